@@ -1,0 +1,49 @@
+# Set-up, build, data, run and test on Debian 12 (as root for the installs).
+BUILD   ?= build
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+# What the program, its tests and its map data need from Debian.
+PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
+           gmt gmt-gshhg gmt-dcw hamradio-files
+DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat
+
+.PHONY: all deps build data run test bench clean
+
+all: build
+
+# Install only what is missing; `apt-get update` runs once, and only when needed.
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" != 0 ]; then echo "Missing packages:$$missing (run as root to install them)"; exit 1; fi; \
+	  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Map data (outline files and prefix list) built from Debian's packages.
+data: build
+	@if [ -x tools/data/build-data.sh ]; then tools/data/build-data.sh $(BUILD); fi
+
+run: build
+	@[ -f $(BUILD)/mapper.pnt ] && [ -f $(BUILD)/prefix.dat ] || $(MAKE) --no-print-directory data
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "vornel: no display found. Start it from a desktop session, or under a virtual display: xvfb-run -s '-screen 0 1280x1024x24' $(BUILD)/vornel"; \
+	  exit 1; \
+	fi
+	$(BUILD)/vornel
+
+test: data
+	cd $(BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --output-on-failure -j $(JOBS)
+
+bench: data
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+
+clean:
+	rm -rf $(BUILD)

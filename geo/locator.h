@@ -1,0 +1,16 @@
+#pragma once
+// Six-character Maidenhead locators.
+#include <string>
+
+namespace vornel {
+
+// Latitude -90..90 and longitude -180..180 in degrees to a locator such as
+// "JP83RG". Longitude 180 wraps to field A.
+std::string LatLonToLocator(double Lat, double Lon);
+
+// Upper-cases `Text` in place. On success sets Lat/Lon to the centre of the
+// sub-square and Invalid = false; on a malformed text sets Invalid = true and
+// leaves Lat/Lon unchanged. Characters after the sixth are not examined.
+void LocatorToLatLon(double& Lat, double& Lon, std::string& Text, bool& Invalid);
+
+}  // namespace vornel

@@ -1,0 +1,19 @@
+#pragma once
+// Reading typed numbers and laying numbers out for readouts and labels.
+#include <string>
+
+namespace vornel {
+
+// Replaces every comma of `Text` by a point (in place), then reads the
+// number at its start: blanks, tabs and line feeds are ignored, an optional
+// sign, digits with at most one point, an optional E or D exponent; "&H" and
+// "&O" introduce hexadecimal and octal whole numbers. No number gives 0.
+double ParseNumber(std::string& Text);
+
+// Lays out `value` by a pattern of '#' and '0' digit places with an optional
+// '.', followed by literal text ("##0", "#####", "##0.00", "##### km/ ").
+// '0' places are always written, '#' places only when needed; rounding is to
+// the nearest, halves away from zero; no thousands separators.
+std::string FormatNumber(double value, const std::string& pattern);
+
+}  // namespace vornel

@@ -1,0 +1,96 @@
+#include "geo/projection.h"
+
+#include <cmath>
+
+#include "geo/constants.h"
+
+namespace vornel {
+
+void MapState::SetHomeFromSettings() {
+  HomeLat = static_cast<float>(Settings.CenterLat * RadPerDeg);
+  HomeLon = static_cast<float>(Settings.CenterLon * RadPerDeg);
+}
+
+namespace {
+
+using HomeTrig = MapState::HomeTrigCache;
+
+inline const HomeTrig& Trig(const MapState& s) {
+  HomeTrig& t = s.HomeTrig;
+  if (!t.valid || t.lat != s.HomeLat) {
+    t.lat = s.HomeLat;
+    t.sinLat = std::sin(static_cast<double>(s.HomeLat));
+    t.cosLat = std::cos(static_cast<double>(s.HomeLat));
+    t.valid = true;
+  }
+  return t;
+}
+
+// arccos by the arctangent, as the projection has always computed it.
+inline double ArcCosAtan(double x) { return Pi / 2 - std::atan(x / std::sqrt(1 - x * x)); }
+
+// Bearing from home (radians, 0..2pi) for a point at angular distance c.
+inline double Bearing(const HomeTrig& h, double sinPhi, double c, double sinDLon) {
+  double q = (sinPhi - h.sinLat * std::cos(c)) / (h.cosLat * std::sin(c));
+  double a;
+  if (q > 0.999999) a = 0;
+  else if (q < -0.999999) a = Pi;
+  else a = ArcCosAtan(q);
+  if (sinDLon < 0) a = 2 * Pi - a;
+  return a;
+}
+
+}  // namespace
+
+void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
+  const HomeTrig& h = Trig(s);
+  const double phi = Lat * RadPerDeg;
+  const double dLon = Lon * RadPerDeg - static_cast<double>(s.HomeLon);
+  const double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
+  const double cosDLon = std::cos(dLon);
+  const float k = static_cast<float>(h.sinLat * sinPhi + h.cosLat * cosPhi * cosDLon);
+  const double kd = k;
+  if (kd > 0.99999999) {  // at home
+    Flag = 999;
+    return;
+  }
+  // k of -1 (the antipode, reachable only with CosLimit -1) has no bearing.
+  if (kd < s.CosLimit || kd <= -1.0) {
+    s.PenUp = 1;
+    s.PrnPenUp = 1;
+    Flag = 999;
+    return;
+  }
+  const double c = ArcCosAtan(kd);
+  double d = c * EarthRadiusKm;
+  if (Flag == -1) {
+    if (d > s.Settings.RangeKm) d = s.Settings.RangeKm;
+  } else if (d > s.MaxDist) {
+    s.PenUp = 1;
+    s.PrnPenUp = 1;
+    Flag = 999;
+    return;
+  }
+  const double a = Bearing(h, sinPhi, c, std::sin(dLon));
+  s.Azimuth = a;
+  s.ProjY = std::cos(a) * d;
+  s.ProjX = std::sin(a) * d;
+}
+
+DistBear DistanceBearing(const MapState& s, double Lat, double Lon) {
+  const HomeTrig& h = Trig(s);
+  const double phi = Lat * RadPerDeg;
+  const double lambda = Lon * RadPerDeg;
+  const double k = h.sinLat * std::sin(phi) +
+                   h.cosLat * std::cos(phi) * std::cos(static_cast<double>(s.HomeLon) - lambda);
+  double c;
+  if (k >= 1) c = 0;
+  else if (k <= -1) c = Pi;
+  else c = std::acos(k);
+  DistBear r{EarthRadiusKm * c, 0.0};
+  if (c == 0) return r;  // at home: no direction
+  r.BearingDeg = Bearing(h, std::sin(phi), c, std::sin(lambda - static_cast<double>(s.HomeLon))) * DegPerRad;
+  return r;
+}
+
+}  // namespace vornel
