@@ -1,0 +1,54 @@
+#pragma once
+// A drawing surface in user coordinates (map km: x to the right, y up, set
+// by two corners). The map picture and the printer page implement it, so
+// every layer is written once and draws on both.
+#include <cstdint>
+#include <string>
+
+namespace vornel {
+
+enum class PenStyle { Solid, Dot };
+enum class DrawMode { Copy, Invert };
+
+class Surface {
+ public:
+  virtual ~Surface() = default;
+
+  // User scale: (x1, y1) at the top-left corner, (x2, y2) at the bottom-right.
+  virtual void SetScale(double x1, double y1, double x2, double y2) = 0;
+  // Size of the device in device pixels.
+  virtual int DeviceWidth() const = 0;
+  virtual int DeviceHeight() const = 0;
+  // True when the user point maps to device coordinates that fit signed
+  // 16 bits; the primitives drop points that do not.
+  virtual bool FitsDevice(double x, double y) const = 0;
+
+  // Every point, line, circle and text output moves the current point.
+  virtual void Dot(double x, double y) = 0;
+  virtual void Line(double x1, double y1, double x2, double y2) = 0;
+  virtual void LineTo(double x, double y) = 0;  // from the current point
+  virtual void Circle(double x, double y, double radius) = 0;  // radius in x units
+  virtual void MoveTo(double x, double y) = 0;
+  virtual double CurrentX() const = 0;
+  virtual double CurrentY() const = 0;
+
+  // Writes text with its top-left corner at the current point; afterwards the
+  // current point is at the start of the next text line (same x, one text
+  // height further down).
+  virtual void Print(const std::string& utf8) = 0;
+  // Text extent in user units, signed like the axes: with y up the height
+  // is negative.
+  virtual double TextWidth(const std::string& utf8) const = 0;
+  virtual double TextHeight(const std::string& utf8) const = 0;
+
+  virtual void SetFont(const std::string& name, double sizePoints, bool bold) = 0;
+  virtual void SetForeColor(int32_t bgr) = 0;  // pen and text, 0x00BBGGRR
+  // On the map picture a new background colour also wipes the picture.
+  virtual void SetBackColor(int32_t bgr) = 0;
+  virtual void SetFontTransparent(bool transparent) = 0;  // text background
+  virtual void SetPenWidth(int pixels) = 0;
+  virtual void SetPenStyle(PenStyle style) = 0;
+  virtual void SetDrawMode(DrawMode mode) = 0;
+};
+
+}  // namespace vornel
