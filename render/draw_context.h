@@ -1,6 +1,7 @@
 #pragma once
 // What a layer draws with: the shared map state, the map picture, the
 // printer page while a printout is open, and the window's services.
+#include <chrono>
 #include <string>
 
 #include "render/surface.h"
@@ -39,6 +40,25 @@ struct DrawContext {
 
   // The printer page while PrintToo is 1.
   Surface* Page() const { return s.PrintToo == 1 ? printer : nullptr; }
+
+  // Layers report progress and yield through these two: the status box is
+  // touched only when its text changes, and the window's event pass is
+  // skipped when the last one was moments ago, so checkpoints stay cheap.
+  void Status(const std::string& text) {
+    if (text == lastStatus_) return;
+    lastStatus_ = text;
+    hooks.SetStatus(text);
+  }
+  void ProcessEvents() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastEvents_ < std::chrono::milliseconds(2)) return;
+    lastEvents_ = now;
+    hooks.ProcessEvents();
+  }
+
+ private:
+  std::string lastStatus_;
+  std::chrono::steady_clock::time_point lastEvents_{};
 };
 
 }  // namespace vornel

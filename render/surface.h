@@ -16,6 +16,9 @@ class Surface {
 
   // User scale: (x1, y1) at the top-left corner, (x2, y2) at the bottom-right.
   virtual void SetScale(double x1, double y1, double x2, double y2) = 0;
+  // Makes the surface a square of `twips` a side (the map picture; a page
+  // keeps its size).
+  virtual void ResizeTwips(int twips) { (void)twips; }
   // Size of the device in device pixels.
   virtual int DeviceWidth() const = 0;
   virtual int DeviceHeight() const = 0;
