@@ -3,6 +3,7 @@
 // printer page while a printout is open, and the window's services.
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "render/surface.h"
 #include "settings/map_state.h"
@@ -32,6 +33,10 @@ class RunHooks {
 };
 
 struct DrawContext {
+  DrawContext(MapState& state, Surface& screenSurface, Surface* page, RunHooks& runHooks,
+              std::string programFolder)
+      : s(state), screen(screenSurface), printer(page), hooks(runHooks), folder(std::move(programFolder)) {}
+
   MapState& s;
   Surface& screen;
   Surface* printer;  // the open printer page, or null
