@@ -185,10 +185,10 @@ class TestGeo : public QObject {
     ProjectPoint(s, 50, 17.46, flag);  // due south
     QCOMPARE(s.Azimuth, Pi);
     QVERIFY(s.ProjY < -1400);
-    ProjectPoint(s, 63.27, 17.45, flag);  // a hair west
+    ProjectPoint(s, 63.27, 17.3, flag);  // a little west
     QVERIFY(s.Azimuth > 3 * Pi / 2 && s.Azimuth < 2 * Pi);
     QVERIFY(s.ProjX < 0);
-    ProjectPoint(s, 40, 60, flag);
+    ProjectPoint(s, 70, 60, flag);  // north-east
     QVERIFY(s.Azimuth > 0 && s.Azimuth < Pi / 2);
   }
 
