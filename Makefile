@@ -6,7 +6,7 @@ PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files
 DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat
 
-.PHONY: all deps build data run test bench clean
+.PHONY: all deps build data run test test-asan bench clean
 
 all: build
 
@@ -41,6 +41,13 @@ run: build
 
 test: data
 	cd $(BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --output-on-failure -j $(JOBS)
+
+# The tests again in a separate build with AddressSanitizer and UBSan.
+test-asan: data
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: data
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done
