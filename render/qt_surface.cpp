@@ -10,6 +10,9 @@ namespace vornel {
 namespace {
 // Longest polyline handed to the painter in one call; longer runs are split.
 constexpr qsizetype kMaxBatch = 8192;
+// Polyline vertices this close (in device pixels) to the one before the
+// last are merged into the last.
+constexpr double kMergePixels = 0.4;
 // Width of a one-pixel screen line on paper, in millimetres: fine but
 // clearly visible on any printer.
 constexpr double kPaperMmPerPixel = 0.15;
@@ -30,11 +33,15 @@ int32_t PainterSurface::FromQColor(QColor c) { return c.red() | (c.green() << 8)
 void PainterSurface::SetScale(double x1, double y1, double x2, double y2) {
   Flush();
   x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
+  UpdateMapping();
 }
 
-QPointF PainterSurface::ToDevice(double x, double y) const {
-  return QPointF((x - x1_) / (x2_ - x1_) * DeviceWidth(), (y - y1_) / (y2_ - y1_) * DeviceHeight());
+void PainterSurface::UpdateMapping() {
+  sx_ = DeviceWidth() / (x2_ - x1_);
+  sy_ = DeviceHeight() / (y2_ - y1_);
 }
+
+QPointF PainterSurface::ToDevice(double x, double y) const { return QPointF((x - x1_) * sx_, (y - y1_) * sy_); }
 
 bool PainterSurface::FitsDevice(double x, double y) const {
   const QPointF d = ToDevice(x, y);
@@ -113,8 +120,20 @@ void PainterSurface::Line(double x1, double y1, double x2, double y2) {
 
 void PainterSurface::LineTo(double x, double y) {
   if (pending_.isEmpty()) pending_.append(ToDevice(cx_, cy_));
-  pending_.append(ToDevice(x, y));
+  const QPointF d = ToDevice(x, y);
   cx_ = x, cy_ = y;
+  // Vertices closer together than a fraction of a pixel (dense outlines on
+  // a world map) add nothing to the picture: the polyline keeps only the
+  // latest of them, never straying more than that fraction from the rest.
+  const qsizetype n = pending_.size();
+  if (n >= 2) {
+    const QPointF& anchor = pending_[n - 2];
+    if (std::abs(d.x() - anchor.x()) < kMergePixels && std::abs(d.y() - anchor.y()) < kMergePixels) {
+      pending_[n - 1] = d;
+      return;
+    }
+  }
+  pending_.append(d);
   if (pending_.size() >= kMaxBatch) {
     const QPointF last = pending_.back();
     Flush();
@@ -129,7 +148,7 @@ void PainterSurface::Circle(double x, double y, double radius) {
   if (!p) return;
   Prepare(*p);
   // The radius is measured along x; the circle is round on the device.
-  const double r = std::abs(radius * DeviceWidth() / (x2_ - x1_));
+  const double r = std::abs(radius * sx_);
   p->drawEllipse(Pixel(ToDevice(x, y)), r, r);
 }
 
@@ -156,12 +175,12 @@ void PainterSurface::Print(const std::string& utf8) {
 
 double PainterSurface::TextWidth(const std::string& utf8) const {
   const QFontMetricsF fm(font_, Device());
-  return fm.horizontalAdvance(ToQString(utf8)) * (x2_ - x1_) / DeviceWidth();
+  return fm.horizontalAdvance(ToQString(utf8)) / sx_;
 }
 
 double PainterSurface::TextHeight(const std::string&) const {
   const QFontMetricsF fm(font_, Device());
-  return fm.height() * (y2_ - y1_) / DeviceHeight();
+  return fm.height() / sy_;
 }
 
 void PainterSurface::SetFont(const std::string& name, double sizePoints, bool bold) {
@@ -226,6 +245,7 @@ MapPicture::MapPicture(double logicalDpi) : dpi_(logicalDpi > 0 ? logicalDpi : 9
   image_.setDotsPerMeterX(dpm);
   image_.setDotsPerMeterY(dpm);
   image_.fill(ToQColor(BackColor()));
+  UpdateMapping();
 }
 
 MapPicture::~MapPicture() { EndPainter(); }
@@ -245,6 +265,7 @@ void MapPicture::ResizeTwips(int twips) {
   image_.setDotsPerMeterX(dpmX);
   image_.setDotsPerMeterY(dpmY);
   image_.fill(ToQColor(BackColor()));
+  UpdateMapping();
 }
 
 QImage& MapPicture::Image() {
@@ -288,6 +309,7 @@ PrinterPage::PrinterPage(QPagedPaintDevice* device) : device_(device) {
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(device_)) painter_.reset();
   }
+  UpdateMapping();
 }
 
 PrinterPage::~PrinterPage() {

@@ -76,6 +76,8 @@ class PainterSurface : public Surface {
   void Flush();
   // Applies pen, mode and antialiasing for the next drawing to `p`.
   void Prepare(QPainter& p);
+  // Recomputes the user-to-device factors; after any change of device size.
+  void UpdateMapping();
   // The painter must be set up again (new painter or new state).
   void Invalidate() { prepared_ = false; }
 
@@ -83,6 +85,7 @@ class PainterSurface : public Surface {
   QPointF Pixel(QPointF device) const;
 
   double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
+  double sx_ = 1, sy_ = 1;  // device pixels per user unit
   double cx_ = 0, cy_ = 0;
   int32_t fore_ = 0;
   int32_t back_ = 0xFFFFFF;
