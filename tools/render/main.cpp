@@ -62,6 +62,14 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
+// Qt's notes about the session (no runtime folder and the like) are no
+// concern of a command-line renderer; real problems still show.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  if (type == QtWarningMsg && text.startsWith("QStandardPaths:")) return;
+  std::fprintf(stderr, "vornel-render: %s\n", qPrintable(text));
+}
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -71,6 +79,7 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietMessages);
   // Fonts need a GUI application; without a display it runs offscreen.
   if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
