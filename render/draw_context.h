@@ -30,6 +30,9 @@ class RunHooks {
   virtual void ClearDxTexts() {}
   // Page title block and eject question, when printing.
   virtual void PrintCompletion() {}
+  // The drawing run is entering the named step ("Rim", "Outlines",
+  // "Legend", ...; "" when it is done). For timing and diagnostics.
+  virtual void Phase(const char* name) { (void)name; }
 };
 
 struct DrawContext {
@@ -53,6 +56,11 @@ struct DrawContext {
     if (text == lastStatus_) return;
     lastStatus_ = text;
     hooks.SetStatus(text);
+  }
+  // Empties the status box (whatever the last text was).
+  void ClearStatus() {
+    lastStatus_.clear();
+    hooks.SetStatus("");
   }
   void ProcessEvents() {
     auto now = std::chrono::steady_clock::now();

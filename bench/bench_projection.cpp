@@ -1,0 +1,96 @@
+// ProjectPoint over a million points spread over the globe, at the limits
+// of a world map (range 20000 km, rim on). Reported per point.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "geo/projection.h"
+
+using namespace vornel;
+
+namespace {
+
+struct Point {
+  double lat, lon;
+};
+constexpr int kPoints = 1000000;
+
+MapState WorldMap() {
+  MapState s;
+  s.SetHomeFromSettings();
+  s.CosLimit = (20001.0 - 20000) / 100000 - 0.99;
+  s.MaxDist = 0.97 * 20000;
+  return s;
+}
+
+// Whole minutes of arc in random order: outline records, grid samples.
+std::vector<Point> RandomMinutes() {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> lat(-5400, 5400), lon(-10800, 10800);
+  std::vector<Point> p(kPoints);
+  for (Point& q : p) q = {lat(rng) / 60.0, lon(rng) / 60.0};
+  return p;
+}
+
+// Whole minutes along coast-like walks: neighbours lie a few minutes apart,
+// as in an outline file.
+std::vector<Point> OutlineWalk() {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> lat(-5000, 5000), lon(-10800, 10800), step(-4, 4);
+  std::vector<Point> p;
+  p.reserve(kPoints);
+  while (p.size() < size_t(kPoints)) {
+    int la = lat(rng), lo = lon(rng);
+    for (int i = 0; i < 500 && p.size() < size_t(kPoints); ++i) {
+      la = std::clamp(la + step(rng), -5400, 5400);
+      lo = std::clamp(lo + step(rng), -10800, 10800);
+      p.push_back({la / 60.0, lo / 60.0});
+    }
+  }
+  return p;
+}
+
+// Arbitrary positions (typed or computed), which miss the tables.
+std::vector<Point> RandomDoubles() {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180);
+  std::vector<Point> p(kPoints);
+  for (Point& q : p) q = {lat(rng), lon(rng)};
+  return p;
+}
+
+void Run(benchmark::State& state, const std::vector<Point>& points) {
+  MapState s = WorldMap();
+  for (auto _ : state) {
+    for (const Point& p : points) {
+      int flag = 0;
+      ProjectPoint(s, p.lat, p.lon, flag);
+      benchmark::DoNotOptimize(s.ProjX);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(points.size()));
+  state.counters["ns_per_point"] =
+      benchmark::Counter(double(state.iterations()) * double(points.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ProjectMinutesRandom(benchmark::State& state) {
+  static const std::vector<Point> points = RandomMinutes();
+  Run(state, points);
+}
+void BM_ProjectMinutesOutline(benchmark::State& state) {
+  static const std::vector<Point> points = OutlineWalk();
+  Run(state, points);
+}
+void BM_ProjectArbitrary(benchmark::State& state) {
+  static const std::vector<Point> points = RandomDoubles();
+  Run(state, points);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProjectMinutesRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectMinutesOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectArbitrary)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

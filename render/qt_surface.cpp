@@ -1,0 +1,347 @@
+#include "render/qt_surface.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPen>
+#include <cmath>
+
+namespace vornel {
+
+namespace {
+// Longest polyline handed to the painter in one call; longer runs are split.
+constexpr qsizetype kMaxBatch = 8192;
+// Polyline vertices this close (in device pixels) to the one before the
+// last are merged into the last.
+constexpr double kMergePixels = 0.4;
+// Width of a one-pixel screen line on paper, in millimetres: fine but
+// clearly visible on any printer.
+constexpr double kPaperMmPerPixel = 0.15;
+
+QString ToQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+}  // namespace
+
+// ---- PainterSurface -------------------------------------------------------
+
+PainterSurface::~PainterSurface() = default;
+
+QColor PainterSurface::ToQColor(int32_t bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+int32_t PainterSurface::FromQColor(QColor c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+void PainterSurface::SetScale(double x1, double y1, double x2, double y2) {
+  Flush();
+  x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
+  UpdateMapping();
+}
+
+void PainterSurface::UpdateMapping() {
+  sx_ = DeviceWidth() / (x2_ - x1_);
+  sy_ = DeviceHeight() / (y2_ - y1_);
+}
+
+QPointF PainterSurface::ToDevice(double x, double y) const { return QPointF((x - x1_) * sx_, (y - y1_) * sy_); }
+
+bool PainterSurface::FitsDevice(double x, double y) const {
+  const QPointF d = ToDevice(x, y);
+  // Device coordinates are signed 16-bit; NaN fails both tests.
+  return d.x() >= -32768 && d.x() <= 32767 && d.y() >= -32768 && d.y() <= 32767;
+}
+
+void PainterSurface::Prepare(QPainter& p) {
+  if (prepared_ && preparedFor_ == &p) return;
+  const bool invert = mode_ == DrawMode::Invert && CanInvert();
+  QPen pen(ToQColor(fore_));
+  pen.setWidthF(DevicePenWidth(penWidth_));
+  pen.setCosmetic(CosmeticPens());
+  if (style_ == PenStyle::Dot) {
+    pen.setStyle(Qt::DotLine);
+    pen.setCapStyle(Qt::FlatCap);  // square caps would close the gaps
+  } else {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.setFont(font_);
+  p.setCompositionMode(invert ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_SourceOver);
+  // An inverted line must come out exactly the same the second time, so
+  // it is never blended.
+  aa_ = antialias_ && !invert;
+  p.setRenderHint(QPainter::Antialiasing, aa_);
+  prepared_ = true;
+  preparedFor_ = &p;
+}
+
+QPointF PainterSurface::Pixel(QPointF device) const {
+  // With blending, a point on a whole device coordinate should cover that
+  // pixel, not straddle two.
+  return aa_ ? device + QPointF(0.5, 0.5) : device;
+}
+
+void PainterSurface::Flush() {
+  if (pending_.size() < 2) {
+    pending_.clear();
+    return;
+  }
+  if (QPainter* p = Painter()) {
+    Prepare(*p);
+    for (QPointF& pt : pending_) pt = Pixel(pt);
+    p->drawPolyline(pending_);
+  }
+  pending_.clear();
+}
+
+void PainterSurface::Dot(double x, double y) {
+  Flush();
+  cx_ = x, cy_ = y;
+  QPainter* p = Painter();
+  if (!p) return;
+  Prepare(*p);
+  const QPointF d = ToDevice(x, y);
+  const double w = DevicePenWidth(penWidth_);
+  if (w <= 1.0 && CosmeticPens()) {
+    // One whole pixel, crisp, whatever the blending.
+    p->fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), p->pen().color());
+    return;
+  }
+  p->drawPoint(Pixel(d));
+}
+
+void PainterSurface::Line(double x1, double y1, double x2, double y2) {
+  Flush();
+  cx_ = x2, cy_ = y2;
+  QPainter* p = Painter();
+  if (!p) return;
+  Prepare(*p);
+  p->drawLine(Pixel(ToDevice(x1, y1)), Pixel(ToDevice(x2, y2)));
+}
+
+void PainterSurface::LineTo(double x, double y) {
+  if (pending_.isEmpty()) pending_.append(ToDevice(cx_, cy_));
+  const QPointF d = ToDevice(x, y);
+  cx_ = x, cy_ = y;
+  // Vertices closer together than a fraction of a pixel (dense outlines on
+  // a world map) add nothing to the picture: the polyline keeps only the
+  // latest of them, never straying more than that fraction from the rest.
+  const qsizetype n = pending_.size();
+  if (n >= 2) {
+    const QPointF& anchor = pending_[n - 2];
+    if (std::abs(d.x() - anchor.x()) < kMergePixels && std::abs(d.y() - anchor.y()) < kMergePixels) {
+      pending_[n - 1] = d;
+      return;
+    }
+  }
+  pending_.append(d);
+  if (pending_.size() >= kMaxBatch) {
+    const QPointF last = pending_.back();
+    Flush();
+    pending_.append(last);
+  }
+}
+
+void PainterSurface::Circle(double x, double y, double radius) {
+  Flush();
+  cx_ = x, cy_ = y;
+  QPainter* p = Painter();
+  if (!p) return;
+  Prepare(*p);
+  // The radius is measured along x; the circle is round on the device.
+  const double r = std::abs(radius * sx_);
+  p->drawEllipse(Pixel(ToDevice(x, y)), r, r);
+}
+
+void PainterSurface::MoveTo(double x, double y) {
+  Flush();
+  cx_ = x, cy_ = y;
+}
+
+void PainterSurface::Print(const std::string& utf8) {
+  Flush();
+  const double advance = TextHeight(utf8);
+  QPainter* p = Painter();
+  if (p) {
+    Prepare(*p);
+    const QString text = ToQString(utf8);
+    const QFontMetricsF fm(font_, Device());
+    const QPointF topLeft = ToDevice(cx_, cy_);
+    if (!transparent_)
+      p->fillRect(QRectF(topLeft, QSizeF(fm.horizontalAdvance(text), fm.height())), ToQColor(back_));
+    p->drawText(topLeft + QPointF(0, fm.ascent()), text);
+  }
+  cy_ += advance;  // the start of the next text line
+}
+
+double PainterSurface::TextWidth(const std::string& utf8) const {
+  const QFontMetricsF fm(font_, Device());
+  return fm.horizontalAdvance(ToQString(utf8)) / sx_;
+}
+
+double PainterSurface::TextHeight(const std::string&) const {
+  const QFontMetricsF fm(font_, Device());
+  return fm.height() / sy_;
+}
+
+void PainterSurface::SetFont(const std::string& name, double sizePoints, bool bold) {
+  Flush();
+  QFont f(ToQString(name));
+  f.setPointSizeF(sizePoints > 0 ? sizePoints : 1);
+  f.setBold(bold);
+  font_ = f;
+  Invalidate();
+}
+
+void PainterSurface::SetForeColor(int32_t bgr) {
+  if (bgr == fore_) return;
+  Flush();
+  fore_ = bgr;
+  Invalidate();
+}
+
+void PainterSurface::SetBackColor(int32_t bgr) {
+  Flush();
+  back_ = bgr;
+  Wipe();
+}
+
+void PainterSurface::SetFontTransparent(bool transparent) { transparent_ = transparent; }
+
+void PainterSurface::SetPenWidth(int pixels) {
+  pixels = pixels < 1 ? 1 : pixels;
+  if (pixels == penWidth_) return;
+  Flush();
+  penWidth_ = pixels;
+  Invalidate();
+}
+
+void PainterSurface::SetPenStyle(PenStyle style) {
+  if (style == style_) return;
+  Flush();
+  style_ = style;
+  Invalidate();
+}
+
+void PainterSurface::SetDrawMode(DrawMode mode) {
+  if (mode == mode_) return;
+  Flush();
+  mode_ = mode;
+  Invalidate();
+}
+
+void PainterSurface::SetAntialiasing(bool on) {
+  if (on == antialias_) return;
+  Flush();
+  antialias_ = on;
+  Invalidate();
+}
+
+// ---- MapPicture ------------------------------------------------------------
+
+MapPicture::MapPicture(double logicalDpi) : dpi_(logicalDpi > 0 ? logicalDpi : 96) {
+  const int side = TwipsToPixels(15000);
+  image_ = QImage(side, side, QImage::Format_RGB32);
+  const int dpm = int(std::lround(dpi_ / 0.0254));
+  image_.setDotsPerMeterX(dpm);
+  image_.setDotsPerMeterY(dpm);
+  image_.fill(ToQColor(BackColor()));
+  UpdateMapping();
+}
+
+MapPicture::~MapPicture() { EndPainter(); }
+
+int MapPicture::TwipsToPixels(int twips) const {
+  const long px = std::lround(twips * dpi_ / 1440.0);
+  return px < 1 ? 1 : int(px);
+}
+
+void MapPicture::ResizeTwips(int twips) {
+  const int side = TwipsToPixels(twips);
+  if (side == image_.width() && side == image_.height()) return;
+  Flush();
+  EndPainter();
+  const int dpmX = image_.dotsPerMeterX(), dpmY = image_.dotsPerMeterY();
+  image_ = QImage(side, side, QImage::Format_RGB32);
+  image_.setDotsPerMeterX(dpmX);
+  image_.setDotsPerMeterY(dpmY);
+  image_.fill(ToQColor(BackColor()));
+  UpdateMapping();
+}
+
+QImage& MapPicture::Image() {
+  Flush();
+  EndPainter();
+  return image_;
+}
+
+void MapPicture::LoadPicture(const QImage& picture) {
+  Flush();
+  EndPainter();
+  image_.fill(ToQColor(BackColor()));
+  QPainter p(&image_);
+  p.drawImage(0, 0, picture);
+}
+
+QPainter* MapPicture::Painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    Invalidate();
+  }
+  return painter_.get();
+}
+
+QPaintDevice* MapPicture::Device() const { return &image_; }
+
+void MapPicture::Wipe() {
+  EndPainter();
+  image_.fill(ToQColor(BackColor()));
+}
+
+void MapPicture::EndPainter() {
+  if (painter_) painter_->end();
+  painter_.reset();
+}
+
+// ---- PrinterPage -----------------------------------------------------------
+
+PrinterPage::PrinterPage(QPagedPaintDevice* device) : device_(device) {
+  if (device_) {
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(device_)) painter_.reset();
+  }
+  UpdateMapping();
+}
+
+PrinterPage::~PrinterPage() {
+  if (!finished_) Finish();
+}
+
+int PrinterPage::DeviceWidth() const { return device_ ? device_->width() : 0; }
+int PrinterPage::DeviceHeight() const { return device_ ? device_->height() : 0; }
+
+bool PrinterPage::IsOpen() const { return painter_ && painter_->isActive(); }
+
+bool PrinterPage::Finish() {
+  if (finished_) return false;
+  Flush();
+  finished_ = true;
+  if (!painter_) return false;
+  const bool ok = painter_->isActive() && painter_->end();
+  painter_.reset();
+  return ok;
+}
+
+QPainter* PrinterPage::Painter() {
+  if (painter_ && !painter_->isActive()) painter_.reset();  // the device failed
+  return painter_.get();
+}
+
+QPaintDevice* PrinterPage::Device() const { return device_; }
+
+double PrinterPage::DevicePenWidth(int pixels) const {
+  const double dpi = device_ ? device_->logicalDpiX() : 600;
+  const double w = pixels * dpi * kPaperMmPerPixel / 25.4;
+  return w < 1 ? 1 : w;
+}
+
+}  // namespace vornel
