@@ -40,14 +40,10 @@ inline double Bearing(const HomeTrig& h, double sinPhi, double c, double sinDLon
   return a;
 }
 
-}  // namespace
-
-void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
-  const HomeTrig& h = Trig(s);
-  const double phi = Lat * RadPerDeg;
-  const double dLon = Lon * RadPerDeg - static_cast<double>(s.HomeLon);
-  const double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
-  const double cosDLon = std::cos(dLon);
+// Everything after the sines and cosines of the point; ProjectPoint and
+// MinuteProjector share it so that both give the same results.
+inline void ProjectFromTrig(MapState& s, const HomeTrig& h, double sinPhi, double cosPhi, double cosDLon,
+                            double sinDLon, int& Flag) {
   const float k = static_cast<float>(h.sinLat * sinPhi + h.cosLat * cosPhi * cosDLon);
   const double kd = k;
   if (kd > 0.99999999) {  // at home
@@ -71,10 +67,43 @@ void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
     Flag = 999;
     return;
   }
-  const double a = Bearing(h, sinPhi, c, std::sin(dLon));
+  const double a = Bearing(h, sinPhi, c, sinDLon);
   s.Azimuth = a;
   s.ProjY = std::cos(a) * d;
   s.ProjX = std::sin(a) * d;
+}
+
+}  // namespace
+
+void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
+  const HomeTrig& h = Trig(s);
+  const double phi = Lat * RadPerDeg;
+  const double dLon = Lon * RadPerDeg - static_cast<double>(s.HomeLon);
+  ProjectFromTrig(s, h, std::sin(phi), std::cos(phi), std::cos(dLon), std::sin(dLon), Flag);
+}
+
+MinuteProjector::MinuteProjector(const MapState& s) : homeLat_(s.HomeLat), homeLon_(s.HomeLon) {
+  lat_.resize(2 * kMaxLatMin + 1);
+  for (int m = -kMaxLatMin; m <= kMaxLatMin; ++m) {
+    const double phi = (m / 60.0) * RadPerDeg;
+    lat_[m + kMaxLatMin] = {std::sin(phi), std::cos(phi)};
+  }
+  lon_.resize(2 * kMaxLonMin + 1);
+  for (int m = -kMaxLonMin; m <= kMaxLonMin; ++m) {
+    const double dLon = (m / 60.0) * RadPerDeg - static_cast<double>(s.HomeLon);
+    lon_[m + kMaxLonMin] = {std::sin(dLon), std::cos(dLon)};
+  }
+}
+
+void MinuteProjector::Project(MapState& s, int LatMin, int LonMin, int& Flag) const {
+  if (LatMin < -kMaxLatMin || LatMin > kMaxLatMin || LonMin < -kMaxLonMin || LonMin > kMaxLonMin ||
+      s.HomeLat != homeLat_ || s.HomeLon != homeLon_) {
+    ProjectPoint(s, LatMin / 60.0, LonMin / 60.0, Flag);
+    return;
+  }
+  const SinCos& la = lat_[LatMin + kMaxLatMin];
+  const SinCos& lo = lon_[LonMin + kMaxLonMin];
+  ProjectFromTrig(s, Trig(s), la.sin, la.cos, lo.cos, lo.sin, Flag);
 }
 
 DistBear DistanceBearing(const MapState& s, double Lat, double Lon) {

@@ -1,6 +1,8 @@
 #pragma once
 // Azimuthal-equidistant projection on a spherical Earth centred on home,
 // with distance and bearing.
+#include <vector>
+
 #include "settings/map_state.h"
 
 namespace vornel {
@@ -12,6 +14,28 @@ namespace vornel {
 // both pens; a point within about 1.56 km of home is not drawn and leaves
 // the pens alone.
 void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag);
+
+// ProjectPoint for points in whole minutes of arc, as outline files hold
+// them: Project(s, LatMin, LonMin, Flag) gives exactly the results of
+// ProjectPoint(s, LatMin / 60.0, LonMin / 60.0, Flag), with the sines and
+// cosines of the minute grid looked up instead of computed. Built for the
+// home position of `s`; it falls back to ProjectPoint when home has moved
+// or a value lies off the grid.
+class MinuteProjector {
+ public:
+  explicit MinuteProjector(const MapState& s);
+  void Project(MapState& s, int LatMin, int LonMin, int& Flag) const;
+
+ private:
+  static constexpr int kMaxLatMin = 90 * 60;
+  static constexpr int kMaxLonMin = 180 * 60;
+  struct SinCos {
+    double sin, cos;
+  };
+  float homeLat_, homeLon_;
+  std::vector<SinCos> lat_;  // by LatMin + kMaxLatMin
+  std::vector<SinCos> lon_;  // of the longitude difference to home, by LonMin + kMaxLonMin
+};
 
 struct DistBear {
   double DistanceKm;
