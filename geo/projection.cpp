@@ -40,37 +40,34 @@ inline double Bearing(const HomeTrig& h, double sinPhi, double c, double sinDLon
   return a;
 }
 
-// Everything after the sines and cosines of the point; ProjectPoint and
-// MinuteProjector share it so that both give the same results.
-inline void ProjectFromTrig(MapState& s, const HomeTrig& h, double sinPhi, double cosPhi, double cosDLon,
-                            double sinDLon, int& Flag) {
+// The limit tests on k, the cosine of the angular distance c, and the
+// distance d; false (Flag 999) when the point is not drawn.
+inline bool DistanceFromHome(MapState& s, const HomeTrig& h, double sinPhi, double cosPhi, double cosDLon,
+                             int& Flag, double& kd, double& c, double& d) {
   const float k = static_cast<float>(h.sinLat * sinPhi + h.cosLat * cosPhi * cosDLon);
-  const double kd = k;
+  kd = k;
   if (kd > 0.99999999) {  // at home
     Flag = 999;
-    return;
+    return false;
   }
   // k of -1 (the antipode, reachable only with CosLimit -1) has no bearing.
   if (kd < s.CosLimit || kd <= -1.0) {
     s.PenUp = 1;
     s.PrnPenUp = 1;
     Flag = 999;
-    return;
+    return false;
   }
-  const double c = ArcCosAtan(kd);
-  double d = c * EarthRadiusKm;
+  c = ArcCosAtan(kd);
+  d = c * EarthRadiusKm;
   if (Flag == -1) {
     if (d > s.Settings.RangeKm) d = s.Settings.RangeKm;
   } else if (d > s.MaxDist) {
     s.PenUp = 1;
     s.PrnPenUp = 1;
     Flag = 999;
-    return;
+    return false;
   }
-  const double a = Bearing(h, sinPhi, c, sinDLon);
-  s.Azimuth = a;
-  s.ProjY = std::cos(a) * d;
-  s.ProjX = std::sin(a) * d;
+  return true;
 }
 
 }  // namespace
@@ -79,7 +76,13 @@ void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
   const HomeTrig& h = Trig(s);
   const double phi = Lat * RadPerDeg;
   const double dLon = Lon * RadPerDeg - static_cast<double>(s.HomeLon);
-  ProjectFromTrig(s, h, std::sin(phi), std::cos(phi), std::cos(dLon), std::sin(dLon), Flag);
+  const double sinPhi = std::sin(phi);
+  double kd, c, d;
+  if (!DistanceFromHome(s, h, sinPhi, std::cos(phi), std::cos(dLon), Flag, kd, c, d)) return;
+  const double a = Bearing(h, sinPhi, c, std::sin(dLon));
+  s.Azimuth = a;
+  s.ProjY = std::cos(a) * d;
+  s.ProjX = std::sin(a) * d;
 }
 
 MinuteProjector::MinuteProjector(const MapState& s) : homeLat_(s.HomeLat), homeLon_(s.HomeLon) {
@@ -101,9 +104,32 @@ void MinuteProjector::Project(MapState& s, int LatMin, int LonMin, int& Flag) co
     ProjectPoint(s, LatMin / 60.0, LonMin / 60.0, Flag);
     return;
   }
+  const HomeTrig& h = Trig(s);
   const SinCos& la = lat_[LatMin + kMaxLatMin];
   const SinCos& lo = lon_[LonMin + kMaxLonMin];
-  ProjectFromTrig(s, Trig(s), la.sin, la.cos, lo.cos, lo.sin, Flag);
+  double kd, c, d;
+  if (!DistanceFromHome(s, h, la.sin, la.cos, lo.cos, Flag, kd, c, d)) return;
+  // ProjectPoint's bearing with cos c = k, sin c, cos A = q and sin A taken
+  // by square roots instead of a round trip through the angles; the snap
+  // to due north and due south stays.
+  const double q = (la.sin - h.sinLat * kd) / (h.cosLat * std::sqrt(1 - kd * kd));
+  double cosA, sinA;
+  if (q > 0.999999) {
+    cosA = 1, sinA = 0;
+  } else if (q < -0.999999) {
+    cosA = -1, sinA = 0;
+  } else {
+    cosA = q, sinA = std::sqrt(1 - q * q);
+  }
+  if (lo.sin < 0) sinA = -sinA;
+  s.ProjY = cosA * d;
+  s.ProjX = sinA * d;
+}
+
+void MinuteProjector::SetAzimuth(MapState& s) {
+  double a = std::atan2(s.ProjX, s.ProjY);
+  if (a < 0) a += 2 * Pi;
+  s.Azimuth = a;
 }
 
 DistBear DistanceBearing(const MapState& s, double Lat, double Lon) {

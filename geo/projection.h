@@ -16,15 +16,19 @@ namespace vornel {
 void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag);
 
 // ProjectPoint for points in whole minutes of arc, as outline files hold
-// them: Project(s, LatMin, LonMin, Flag) gives exactly the results of
-// ProjectPoint(s, LatMin / 60.0, LonMin / 60.0, Flag), with the sines and
-// cosines of the minute grid looked up instead of computed. Built for the
-// home position of `s`; it falls back to ProjectPoint when home has moved
-// or a value lies off the grid.
+// them, at a fraction of its cost: the sines and cosines of the minute grid
+// are looked up, and the bearing is worked out by square roots. Project(s,
+// LatMin, LonMin, Flag) decides Flag, the pen lifts and the distance
+// exactly as ProjectPoint(s, LatMin / 60.0, LonMin / 60.0, Flag) does; ProjX
+// and ProjY agree to rounding. Azimuth is left alone: SetAzimuth sets it
+// from ProjX and ProjY once a run of points is done. Built for the home
+// position of `s`; falls back to ProjectPoint when home has moved or a value
+// lies off the grid.
 class MinuteProjector {
  public:
   explicit MinuteProjector(const MapState& s);
   void Project(MapState& s, int LatMin, int LonMin, int& Flag) const;
+  static void SetAzimuth(MapState& s);
 
  private:
   static constexpr int kMaxLatMin = 90 * 60;

@@ -45,13 +45,18 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
   const int detail = layer.detailFilter ? s.Settings.OutlineDetail : INT16_MIN;
   const std::string word = layer.word;
   long shown = -1;  // whole percentage on display
+  bool drawn = false;
+  bool stopped = false;
   for (size_t i = 1; i <= n; ++i) {
     const OutlinePoint& p = points[i - 1];
     if (p.Code < detail) continue;
     if (p.StartsLine()) {
       StartLine(s);
       ctx.ProcessEvents();
-      if (s.StopDraw) return false;
+      if (s.StopDraw) {
+        stopped = true;
+        break;
+      }
       const double percent = static_cast<double>(i) / static_cast<double>(n) * 100;
       if (std::lround(percent) != shown) {
         shown = std::lround(percent);
@@ -61,11 +66,13 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
     int flag = 0;
     projector->Project(s, p.LatMin, p.LonMin, flag);
     if (flag < 900) {
+      drawn = true;
       PlotScreen(ctx);
       if (page) PlotPrinter(ctx);
     }
   }
-  return true;
+  if (drawn) MinuteProjector::SetAzimuth(s);
+  return !stopped;
 }
 
 }  // namespace
