@@ -58,7 +58,8 @@ bool WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& 
                       std::string* error) {
   std::vector<uint8_t> bytes = EncodeOutline(points);
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  // An empty file is written without calling fwrite on an empty buffer.
+  bool ok = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok && error) *error = std::strerror(errno);
   return ok;

@@ -46,10 +46,17 @@ struct Run {
   RecordingSurface screen;
   RecordingSurface page{1000, 1414};
   LogHooks hooks;
-  Run() { hooks.s = &s; }
+  // Layers off and no outline files, so what is drawn is the run's own.
+  Run() {
+    hooks.s = &s;
+    s.Settings.BeamHeadings = 0;
+    s.Settings.HeadingLines = 0;
+    s.Settings.LinesMeridians = kFalse;
+    s.Settings.LinesNone = kTrue;
+  }
   void Go(bool print = false) {
     s.PrintToo = print ? 1 : 0;
-    DrawContext ctx(s, screen, &page, hooks, "");
+    DrawContext ctx(s, screen, &page, hooks, "no-outline-files-here");
     RunDrawing(ctx);
   }
 };
@@ -199,6 +206,9 @@ class TestRenderRun : public QObject {
     Run r;
     r.s.Settings.RangeKm = int16_t(range);
     r.s.Settings.BeamHeadings = int16_t(rim);
+    r.s.Settings.HeadingLines = 1;
+    r.s.Settings.LinesMeridians = kTrue;
+    r.s.Settings.LinesNone = kFalse;
     r.s.RangeChanged = 1;
     r.s.PenUp = 0;
     r.Go();

@@ -1,0 +1,138 @@
+// The layers' own cost: projection, plotting protocol and status texts on a
+// surface that draws nothing. Outline files are synthetic lines in a
+// temporary folder, sized like a default map.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "render/layers.h"
+#include "render/outline_file.h"
+#include "render/primitives.h"
+
+using namespace vornel;
+
+namespace {
+
+class NullSurface : public Surface {
+ public:
+  void SetScale(double x1, double y1, double x2, double y2) override { x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2; }
+  int DeviceWidth() const override { return 1000; }
+  int DeviceHeight() const override { return 1000; }
+  bool FitsDevice(double x, double y) const override {
+    const double dx = (x - x1_) / (x2_ - x1_) * 1000, dy = (y - y1_) / (y2_ - y1_) * 1000;
+    return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
+  }
+  void Dot(double x, double y) override { Move(x, y); }
+  void Line(double, double, double x, double y) override { Move(x, y); }
+  void LineTo(double x, double y) override { Move(x, y); }
+  void Circle(double, double, double) override {}
+  void MoveTo(double x, double y) override { cx_ = x, cy_ = y; }
+  double CurrentX() const override { return cx_; }
+  double CurrentY() const override { return cy_; }
+  void Print(const std::string&) override {}
+  double TextWidth(const std::string& t) const override { return 6.0 * t.size(); }
+  double TextHeight(const std::string&) const override { return -10; }
+  void SetFont(const std::string&, double, bool) override {}
+  void SetForeColor(int32_t) override {}
+  void SetBackColor(int32_t) override {}
+  void SetFontTransparent(bool) override {}
+  void SetPenWidth(int) override {}
+  void SetPenStyle(PenStyle) override {}
+  void SetDrawMode(DrawMode) override {}
+  long plotted = 0;
+
+ private:
+  void Move(double x, double y) { cx_ = x, cy_ = y, ++plotted; }
+  double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1, cx_ = 0, cy_ = 0;
+};
+
+// Random-walk lines of 50 to 150 points, whole minutes, detail 1 to 5.
+std::vector<OutlinePoint> SyntheticOutline(int points, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> lat(-4800, 4800), lon(-10800, 10800), step(-6, 6), len(50, 150),
+      detail(1, 5);
+  std::vector<OutlinePoint> out;
+  while (static_cast<int>(out.size()) < points) {
+    int la = lat(rng), lo = lon(rng);
+    for (int n = len(rng), i = 0; i < n; ++i) {
+      out.push_back({static_cast<int16_t>(i == 0 ? 1001 : detail(rng)), static_cast<int16_t>(la),
+                     static_cast<int16_t>(lo)});
+      la = std::clamp(la + step(rng), -5400, 5400);
+      lo = std::clamp(lo + step(rng), -10800, 10800);
+    }
+  }
+  return out;
+}
+
+struct DataFolder {
+  std::string path;
+  DataFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vornel-bench-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+    WriteOutlineFile(path + "/mapper.pnt", SyntheticOutline(200000, 1));
+    WriteOutlineFile(path + "/state.pnt", SyntheticOutline(15000, 2));
+    WriteOutlineFile(path + "/lake.pnt", SyntheticOutline(20000, 3));
+    WriteOutlineFile(path + "/river.pnt", SyntheticOutline(65000, 4));
+  }
+  ~DataFolder() {
+    for (const char* f : {"mapper.pnt", "state.pnt", "lake.pnt", "river.pnt"}) std::remove((path + "/" + f).c_str());
+    rmdir(path.c_str());
+  }
+};
+
+struct Run {
+  MapState s;
+  NullSurface screen;
+  RunHooks hooks;
+  DrawContext ctx;
+  explicit Run(const std::string& folder) : ctx(s, screen, nullptr, hooks, folder) {
+    s.SetHomeFromSettings();
+    SetUpSurfaces(ctx);
+    s.StopDraw = false;
+    s.CosLimit = (20001.0 - s.Settings.RangeKm) / 100000 - 0.99;
+    s.MaxDist = 0.97 * s.Settings.RangeKm;
+  }
+};
+
+// The default map's outlines: 300,000 points.
+void BM_DefaultOutlines(benchmark::State& state) {
+  static DataFolder data;
+  Run run(data.path);
+  for (auto _ : state) DrawOutlines(run.ctx);
+  state.counters["points"] = benchmark::Counter(static_cast<double>(run.screen.plotted) / state.iterations());
+}
+BENCHMARK(BM_DefaultOutlines)->Unit(benchmark::kMillisecond);
+
+void BM_Meridians(benchmark::State& state) {
+  Run run(".");
+  for (auto _ : state) DrawMeridians(run.ctx);
+}
+BENCHMARK(BM_Meridians)->Unit(benchmark::kMillisecond);
+
+// "Fields and squares" with square figures, range 1000 km.
+void BM_FieldsAndSquares(benchmark::State& state) {
+  Run run(".");
+  run.s.Settings.RangeKm = 1000;
+  run.s.Settings.LinesMeridians = kFalse;
+  run.s.Settings.LinesFieldsSquares = kTrue;
+  run.s.Settings.SquareFigures = 1;
+  SetUpSurfaces(run.ctx);
+  run.s.CosLimit = (20001.0 - 1000) / 100000 - 0.99;
+  run.s.MaxDist = 0.97 * 1000;
+  for (auto _ : state) {
+    DrawLocatorLines(run.ctx);
+    DrawLocatorLabels(run.ctx);
+  }
+}
+BENCHMARK(BM_FieldsAndSquares)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

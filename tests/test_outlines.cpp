@@ -1,0 +1,203 @@
+// The outline layers on fixture files, and the minute-grid projector they
+// draw with.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+#include "geo/constants.h"
+#include "geo/projection.h"
+#include "render/layers.h"
+#include "render/outline_file.h"
+#include "tests/layer_fixture.h"
+
+using namespace vornel;
+using namespace vornel::test;
+
+namespace {
+
+using Records = std::vector<OutlinePoint>;
+
+// A line of `n` points from (lat, lon) degrees to the north-east.
+Records Line(double lat, double lon, int n = 2) {
+  Records r;
+  for (int i = 0; i < n; ++i)
+    r.push_back({static_cast<int16_t>(i == 0 ? 1001 : 1), static_cast<int16_t>((lat + i) * 60),
+                 static_cast<int16_t>((lon + i) * 60)});
+  return r;
+}
+
+struct Folder {
+  QTemporaryDir dir;
+  std::string Path() const { return dir.path().toStdString(); }
+  void Write(const std::string& name, const Records& records) {
+    QVERIFY(WriteOutlineFile(Path() + "/" + name, records));
+  }
+};
+
+// Consecutive ops of one colour collapsed to one entry.
+std::vector<int32_t> ColourRuns(const std::vector<Op>& ops) {
+  std::vector<int32_t> runs;
+  for (const Op& o : ops)
+    if (runs.empty() || runs.back() != o.color) runs.push_back(o.color);
+  return runs;
+}
+
+// Within a millimetre.
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6; }
+
+}  // namespace
+
+class TestOutlines : public QObject {
+  Q_OBJECT
+ private slots:
+  void detailFilter_data() {
+    QTest::addColumn<int>("database");
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<std::vector<int>>("drawn");  // record numbers, from 0
+    // Codes: 1001 (line start), 1, 3, 5, 0, -2.
+    QTest::newRow("Mwdb, detail 1") << 1 << 1 << std::vector<int>{0, 1, 2, 3};
+    QTest::newRow("Mwdb, detail 5") << 1 << 5 << std::vector<int>{0, 3};
+    QTest::newRow("Mapper drawn whole") << 0 << 5 << std::vector<int>{0, 1, 2, 3, 4, 5};
+  }
+  void detailFilter() {
+    QFETCH(int, database);
+    QFETCH(int, detail);
+    QFETCH(std::vector<int>, drawn);
+    const Records records{{1001, 3600, 600}, {1, 3630, -630}, {3, 3545, -1203},
+                          {5, -1217, 2719}, {0, 4000, 1000}, {-2, 3000, -100}};
+    Folder folder;
+    folder.Write(database == 1 ? "coast.pnt" : "mapper.pnt", records);
+    LayerFixture f(20000, false, folder.Path());
+    f.s.Settings.OutlineDatabase = static_cast<int16_t>(database);
+    f.s.Settings.OutlineDetail = static_cast<int16_t>(detail);
+    DrawOutlines(*f.ctx);
+
+    const auto& ops = f.screen.ops;
+    QCOMPARE(ops.size(), drawn.size());
+    QCOMPARE(ops[0].kind, Op::Dot);
+    for (size_t i = 0; i < ops.size(); ++i) {
+      const OutlinePoint& p = records[drawn[i]];
+      int flag = 0;
+      ProjectPoint(f.s, p.LatMin / 60.0, p.LonMin / 60.0, flag);
+      QVERIFY(flag < 900);
+      QVERIFY(Near(ops[i].x2, f.s.ProjX) && Near(ops[i].y2, f.s.ProjY));
+      if (i > 0) QCOMPARE(ops[i].kind, Op::Line);
+    }
+  }
+
+  void layersBySettings_data() {
+    QTest::addColumn<int>("database");
+    QTest::addColumn<std::vector<int>>("switches");  // islands, borders, states, lakes, rivers
+    QTest::addColumn<std::vector<int32_t>>("colours");
+    QTest::addColumn<std::vector<std::string>>("statuses");
+    // Colours: coast 1, island 2, border 3, state 4, lake 5, river 6.
+    QTest::newRow("Mwdb, all on") << 1 << std::vector<int>{1, 1, 1, 1, 1} << std::vector<int32_t>{1, 2, 3, 4, 5, 6}
+                                  << std::vector<std::string>{"Coastlines 50 %", "Islands 50 %", "Borders 50 %",
+                                                              "States 50 %", "Lakes 50 %", "Rivers 50 %"};
+    QTest::newRow("Mwdb, grey islands, borders off")
+        << 1 << std::vector<int>{2, 0, 1, 1, 1} << std::vector<int32_t>{1, 4, 5, 6}
+        << std::vector<std::string>{"Coastlines 50 %", "States 50 %", "Lakes 50 %", "Rivers 50 %"};
+    QTest::newRow("Mwdb, coastlines have no switch")
+        << 1 << std::vector<int>{0, 0, 0, 0, 0} << std::vector<int32_t>{1}
+        << std::vector<std::string>{"Coastlines 50 %"};
+    QTest::newRow("Mapper") << 0 << std::vector<int>{1, 1, 1, 1, 1} << std::vector<int32_t>{1, 4, 5, 6}
+                            << std::vector<std::string>{"Map 50 %", "States 50 %", "Lakes 50 %", "Rivers 50 %"};
+    QTest::newRow("Mapper, grey states, lakes off")
+        << 0 << std::vector<int>{0, 0, 2, 0, 1} << std::vector<int32_t>{1, 6}
+        << std::vector<std::string>{"Map 50 %", "Rivers 50 %"};
+  }
+  void layersBySettings() {
+    QFETCH(int, database);
+    QFETCH(std::vector<int>, switches);
+    QFETCH(std::vector<int32_t>, colours);
+    QFETCH(std::vector<std::string>, statuses);
+    Folder folder;
+    // Mapper's world outline is drawn in the coast colour.
+    const char* files[] = {"coast.pnt", "island.pnt", "country.pnt", "mapper.pnt",
+                           "state.pnt", "lake.pnt",   "river.pnt"};
+    for (int i = 0; i < 7; ++i) folder.Write(files[i], Line(40 + i, -20 + 5 * i));
+    LayerFixture f(20000, true, folder.Path());
+    SettingsRecord& set = f.s.Settings;
+    set.OutlineDatabase = static_cast<int16_t>(database);
+    set.ShowIslands = static_cast<int16_t>(switches[0]);
+    set.ShowBorders = static_cast<int16_t>(switches[1]);
+    set.ShowStates = static_cast<int16_t>(switches[2]);
+    set.ShowLakes = static_cast<int16_t>(switches[3]);
+    set.ShowRivers = static_cast<int16_t>(switches[4]);
+    set.CoastColor = 1, set.IslandColor = 2, set.BorderColor = 3;
+    set.StateColor = 4, set.LakeColor = 5, set.RiverColor = 6;
+    DrawOutlines(*f.ctx);
+    QCOMPARE(ColourRuns(f.screen.ops), colours);
+    QCOMPARE(ColourRuns(f.page.ops), colours);
+    QCOMPARE(f.screen.ops.size(), 2 * colours.size());
+    QCOMPARE(f.hooks.statuses, statuses);
+  }
+
+  void missingEmptyAndUpperCaseFiles() {
+    Folder folder;
+    folder.Write("coast.pnt", {});
+    folder.Write("RIVER.PNT", Line(50, 0));
+    LayerFixture f(20000, false, folder.Path());
+    f.s.Settings.OutlineDatabase = 1;
+    DrawOutlines(*f.ctx);
+    QCOMPARE(f.screen.ops.size(), size_t(2));
+    QCOMPARE(f.screen.ops[0].color, f.s.Settings.RiverColor);
+    QCOMPARE(f.hooks.statuses, std::vector<std::string>{"Rivers 50 %"});
+  }
+
+  // The percentage moves at line starts only: a line starting at record 420
+  // of 1000 shows 42, and the layer never reaches 100.
+  void percentagesAtLineStarts() {
+    Records records(1000, OutlinePoint{1, 3000, 600});
+    records[0].Code = 1001;
+    records[419].Code = 1001;
+    records[419].LatMin = 3060;
+    Folder folder;
+    folder.Write("coast.pnt", records);
+    LayerFixture f(20000, false, folder.Path());
+    f.s.Settings.OutlineDatabase = 1;
+    DrawOutlines(*f.ctx);
+    QCOMPARE(f.hooks.statuses, (std::vector<std::string>{"Coastlines 0 %", "Coastlines 42 %"}));
+    QCOMPARE(f.screen.Of(Op::Dot).size(), size_t(2));
+  }
+
+  // A stop is seen at the next line start, after the event pass there, and
+  // ends every later layer too.
+  void stopAtTheNextLineStart() {
+    Records coast = Line(40, 0, 3);
+    for (const auto& p : Line(45, 10, 3)) coast.push_back(p);
+    for (const auto& p : Line(50, 20, 3)) coast.push_back(p);
+    Folder folder;
+    folder.Write("coast.pnt", coast);
+    folder.Write("island.pnt", Line(30, 0));
+    LayerFixture f(20000, false, folder.Path());
+    f.s.Settings.OutlineDatabase = 1;
+    f.hooks.stopAtPass = 2;
+    DrawOutlines(*f.ctx);
+    QCOMPARE(f.screen.ops.size(), size_t(3));
+    QCOMPARE(f.hooks.statuses, std::vector<std::string>{"Coastlines 11 %"});
+  }
+
+  // A line start out of range leaves the pen up, so the line resumes with a
+  // dot; a file that does not begin with a line start carries on from the
+  // last point of the file before it.
+  void penAcrossLinesAndFiles() {
+    Folder folder;
+    folder.Write("coast.pnt", {{1001, 0, -6000}, {1, 3600, 900}, {1, 3660, 960}});
+    folder.Write("island.pnt", {{1, 3720, 1080}, {1, 3750, 1140}});
+    LayerFixture f(1000, false, folder.Path());
+    f.s.Settings.OutlineDatabase = 1;
+    DrawOutlines(*f.ctx);
+    const auto& ops = f.screen.ops;
+    QCOMPARE(ops.size(), size_t(4));
+    QCOMPARE(ops[0].kind, Op::Dot);
+    QCOMPARE(ops[1].kind, Op::Line);
+    QCOMPARE(ops[2].kind, Op::Line);
+    QCOMPARE(ops[2].color, f.s.Settings.IslandColor);
+    QVERIFY(ops[2].x1 == ops[1].x2 && ops[2].y1 == ops[1].y2);
+  }
+};
+
+QTEST_APPLESS_MAIN(TestOutlines)
+#include "test_outlines.moc"
