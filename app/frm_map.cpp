@@ -30,8 +30,19 @@ constexpr int kStatusBoxTwips = 225;
 // ---- the run's side of the window ----
 
 void MapWindowHooks::SetStatus(const std::string& utf8) { w_.SetStatus(utf8); }
-void MapWindowHooks::ProcessEvents() { QCoreApplication::processEvents(); }
-void MapWindowHooks::CommandEvent(CmdEvent e) { w_.ApplyCommandEvent(e); }
+void MapWindowHooks::ProcessEvents() {
+  // The run draws straight into the picture's image; show the progress now
+  // and then, not at every checkpoint.
+  if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= 40) {
+    w_.picMapChild->update();
+    sinceRepaint_.start();
+  }
+  QCoreApplication::processEvents();
+}
+void MapWindowHooks::CommandEvent(CmdEvent e) {
+  w_.ApplyCommandEvent(e);
+  if (e == CmdEvent::RunEnds || e == CmdEvent::BitmapLoaded) w_.picMapChild->update();
+}
 void MapWindowHooks::SetStartCaption(bool running) { w_.SetStartCaption(running); }
 void MapWindowHooks::LayoutStep() { w_.LayoutStep(); }
 // The toolbar's prefix and locator texts are cleared here once it exists.
@@ -331,7 +342,9 @@ void frmMap::LayoutStep() {
   in.surfaceHeight = picMapChild->height();
   layout_ = ComputeLayout(in);
   // The locator field holds 8-bit characters.
-  setWindowTitle(QString::fromLatin1(layout_.caption.data(), qsizetype(layout_.caption.size())));
+  const QString caption = QString::fromLatin1(layout_.caption.data(), qsizetype(layout_.caption.size()));
+  setWindowTitle(caption);
+  setWindowIconText(caption);  // what window managers label an iconified window with
   if (!layout_.placed) return;
 
   auto rect = [](const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); };

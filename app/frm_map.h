@@ -2,6 +2,7 @@
 // frmMap: the main window. Start-up, menu bar and command availability,
 // the view with its scroll bars, the status box, the layout step, help and
 // the mouse readout.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -54,6 +55,7 @@ class MapWindowHooks : public RunHooks {
 
  private:
   frmMap& w_;
+  QElapsedTimer sinceRepaint_;
 };
 
 class frmMap : public QMainWindow {
