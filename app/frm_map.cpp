@@ -333,6 +333,7 @@ void frmMap::LayoutStep() {
   LayoutInput in;
   in.minimized = windowState() & Qt::WindowMinimized;
   in.locator = state_.Settings.Locator();
+  picMapChild->syncSize();  // the run may have resized the image it draws on
   const QWidget* client = centralWidget();
   in.clientWidth = client->width();
   in.clientHeight = client->height();
@@ -383,7 +384,10 @@ void frmMap::SetMapScale(const MapScale& scale) {
 }
 
 MapScale frmMap::CurrentMapScale() const {
-  return hasScale_ ? scale_ : RunMapScale(state_.Settings.RangeKm);
+  if (hasScale_) return scale_;
+  // A run leaves its range in MapRadius; before any run or load, the scale
+  // a run would give at the current range makes the readout meaningful.
+  return RunMapScale(state_.MapRadius > 0 ? state_.MapRadius : state_.Settings.RangeKm);
 }
 
 void frmMap::MapPressed(QPointF pos) {

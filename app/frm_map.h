@@ -95,9 +95,9 @@ class frmMap : public QMainWindow {
   void LayoutStep();
   const LayoutResult& LastLayout() const { return layout_; }
 
-  // The map surface's scale, set by the drawing run and the bitmap load.
-  // Until then the readout uses the scale a run would give at the current
-  // range.
+  // The map surface's scale, for the readout. Set by the bitmap load (and
+  // by the run if it scales otherwise); without it: +-1.2 x MapRadius after
+  // a run, +-1.2 x RangeKm before any.
   void SetMapScale(const MapScale& scale);
   MapScale CurrentMapScale() const;
 

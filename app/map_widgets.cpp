@@ -15,9 +15,11 @@ MapChild::MapChild(QWidget* parent) : QWidget(parent) {
 
 void MapChild::setImage(QImage* image) {
   shown_ = image ? image : &own_;
-  resize(shown_->deviceIndependentSize().toSize());
+  syncSize();
   update();
 }
+
+void MapChild::syncSize() { resize(shown_->deviceIndependentSize().toSize()); }
 
 void MapChild::resetOwnImage(int side, QColor color) {
   side = std::max(1, side);

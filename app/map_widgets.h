@@ -20,6 +20,8 @@ class MapChild : public QWidget {
   // drawing on it.
   void setImage(QImage* image);
   QImage* image() const { return shown_; }
+  // Takes the shown image's size again (after its owner resized it).
+  void syncSize();
   // A fresh own image of `side` pixels, filled with `color`.
   void resetOwnImage(int side, QColor color);
 

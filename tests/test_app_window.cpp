@@ -308,6 +308,32 @@ class TestAppWindow : public QObject {
     QVERIFY(w.State().StopDraw);
   }
 
+  // The run's surface lends its image; a resize by its owner is taken up by
+  // the layout step, and the run's range sets the readout's scale.
+  void runImagePlugsIn() {
+    QTemporaryDir dir;
+    auto s = Start(dir.path());
+    frmMap& w = *s->w;
+    w.resize(1000, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QImage img(300, 300, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    w.picMapChild->setImage(&img);
+    img = QImage(600, 600, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    w.State().MapRadius = 1000;
+    w.Hooks().LayoutStep();
+    QCOMPARE(w.picMapChild->size(), QSize(600, 600));
+    QVERIFY(!w.HScroll1->isVisible());
+    QCOMPARE(w.picMapChild->geometry().center().x(), w.picMap->rect().center().x());
+    QCOMPARE(w.picMapChild->grab().toImage().pixelColor(300, 300), QColor(Qt::blue));
+
+    // 600 px for +-1200 km: 4 km a pixel. 150 px right and up of the centre.
+    QTest::mouseClick(w.picMapChild, Qt::LeftButton, {}, QPoint(450, 150));
+    QVERIFY2(w.Status().startsWith("Mouse: 849 km/ 45°\n"), qPrintable(w.Status()));
+  }
+
   void commandStatesReachTheMenu() {
     QTemporaryDir dir;
     auto s = Start(dir.path());
