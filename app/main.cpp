@@ -1,9 +1,10 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/frm_map.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow w;
+  vornel::frmMap w;
   w.show();
   return app.exec();
 }

@@ -1,0 +1,73 @@
+#include "app/map_widgets.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWheelEvent>
+
+namespace vornel {
+
+MapChild::MapChild(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void MapChild::setImage(QImage* image) {
+  shown_ = image ? image : &own_;
+  syncSize();
+  update();
+}
+
+void MapChild::syncSize() { resize(shown_->deviceIndependentSize().toSize()); }
+
+void MapChild::resetOwnImage(int side, QColor color) {
+  side = std::max(1, side);
+  own_ = QImage(side, side, QImage::Format_RGB32);
+  own_.fill(color);
+  if (shown_ == &own_) setImage(nullptr);
+}
+
+void MapChild::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  const QRect r = e->rect();
+  if (!shown_->isNull()) p.drawImage(r, *shown_, r);
+  // Whatever the image does not cover (a smaller image than the widget).
+  const QRegion rest = QRegion(r) - QRegion(QRect(QPoint(0, 0), shown_->deviceIndependentSize().toSize()));
+  for (const QRect& x : rest) p.fillRect(x, palette().window());
+}
+
+void MapChild::mousePressEvent(QMouseEvent* e) {
+  emit pressed(e->position());
+  QWidget::mousePressEvent(e);
+}
+
+MapView::MapView(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+}
+
+void MapView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    emit escapePressed();
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void MapView::wheelEvent(QWheelEvent* e) { emit wheelTurned(e); }
+
+StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setMargin(2);
+  setAutoFillBackground(true);
+}
+
+void StatusLabel::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+  QLabel::mouseReleaseEvent(e);
+}
+
+}  // namespace vornel

@@ -1,0 +1,70 @@
+#pragma once
+// The widgets of the main window's view: the map surface, the view that
+// holds it and the status text.
+#include <QImage>
+#include <QLabel>
+#include <QPointF>
+#include <QWidget>
+
+namespace vornel {
+
+// picMapChild: paints a persistent image of the map. The image belongs to
+// the widget until someone else's image (the drawing surface's) is given.
+class MapChild : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MapChild(QWidget* parent = nullptr);
+
+  // Shows `image` (not owned; it must outlive its use here) and takes its
+  // size; null goes back to the widget's own image. Call update() after
+  // drawing on it.
+  void setImage(QImage* image);
+  QImage* image() const { return shown_; }
+  // Takes the shown image's size again (after its owner resized it).
+  void syncSize();
+  // A fresh own image of `side` pixels, filled with `color`.
+  void resetOwnImage(int side, QColor color);
+
+ signals:
+  // A mouse button went down at `pos` (pixels from the top-left corner).
+  void pressed(QPointF pos);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  QImage own_;
+  QImage* shown_ = &own_;
+};
+
+// picMap: the window onto the map surface. Takes the keyboard focus for
+// Esc and passes the wheel to the scroll bars.
+class MapView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MapView(QWidget* parent = nullptr);
+
+ signals:
+  void escapePressed();
+  void wheelTurned(QWheelEvent* e);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+};
+
+// lblinfo: the status text; a click on it clears it.
+class StatusLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit StatusLabel(QWidget* parent = nullptr);
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+}  // namespace vornel

@@ -1,0 +1,41 @@
+#pragma once
+// The mouse readout: distance and beam heading of a pointed place from
+// home, read straight off the azimuthal-equidistant map, plus the place's
+// latitude and longitude.
+#include <optional>
+#include <string>
+
+#include "settings/map_state.h"
+
+namespace vornel {
+
+// User coordinates of the map surface's corners (km, x right, y up).
+struct MapScale {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The scale a drawing run gives the surface: +-1.2 x the range around home.
+MapScale RunMapScale(double rangeKm);
+
+struct MapPoint {
+  double x = 0, y = 0;
+};
+// A position on the surface (pixels from its top-left corner) in map km.
+MapPoint PixelToMap(const MapScale& scale, double px, double py, double widthPx, double heightPx);
+
+struct GeoPoint {
+  double lat = 0, lon = 0;  // degrees, longitude in (-180, 180]
+};
+// Inverse of the projection: the place at map position (x, y) km from home
+// (s.HomeLat, s.HomeLon).
+GeoPoint InverseProject(const MapState& s, double x, double y);
+
+// The readout text for a press at (x, y) km. No value when nothing is to
+// change (a press on an axis through home); an empty text beyond 20001 km.
+// Kilometre mode adds the place's latitude and longitude on two more lines.
+std::optional<std::string> MouseReadout(const MapState& s, double x, double y);
+
+// "63.27 N", "33.50 S", "17.46 E", "70.25 W": positive is north or east.
+std::string LatitudeText(double lat);
+std::string LongitudeText(double lon);
+
+}  // namespace vornel
