@@ -234,27 +234,22 @@ double ArcDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
 
 constexpr double kMinPerRad = DegPerRad * 60;
 
-int16_t LevelOf(double rankMin) {
+}  // namespace
+
+int16_t LevelForRank(double rankMin) {
   int16_t level = 1;
   for (int i = 0; i < 4; ++i)
     if (rankMin > kDetailToleranceMin[i]) level = static_cast<int16_t>(i + 2);
   return level;
 }
 
-}  // namespace
-
-std::vector<int16_t> DetailLevels(const MinuteLine& line) {
+std::vector<double> DetailRanks(const MinuteLine& line) {
   const size_t n = line.size();
-  std::vector<int16_t> levels(n, 5);
-  if (n < 3) return levels;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  std::vector<double> rank(n, kInf);
+  if (n < 3) return rank;
   std::vector<Vec3> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = ToVec(line[i]);
-
-  // rank[k]: the tolerance (minutes) below which point k is kept; a point is
-  // never ranked above the split that made it a candidate.
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  std::vector<double> rank(n, 0.0);
-  rank[0] = rank[n - 1] = kInf;
   struct Span {
     size_t first, last;
     double cap;
@@ -277,7 +272,15 @@ std::vector<int16_t> DetailLevels(const MinuteLine& line) {
     stack.push_back({s.first, best, rank[best]});
     stack.push_back({best, s.last, rank[best]});
   }
-  for (size_t k = 1; k + 1 < n; ++k) levels[k] = LevelOf(rank[k]);
+  return rank;
+}
+
+std::vector<int16_t> DetailLevels(const MinuteLine& line) {
+  const size_t n = line.size();
+  std::vector<int16_t> levels(n, 5);
+  if (n < 3) return levels;
+  const std::vector<double> rank = DetailRanks(line);
+  for (size_t k = 1; k + 1 < n; ++k) levels[k] = LevelForRank(rank[k]);
 
   // At least three different places at level 5 (or all the line has).
   auto countPlaces = [&](size_t limit) {

@@ -55,14 +55,21 @@ bool SamePlace(const MinutePoint& a, const MinutePoint& b);
 // Rounds to whole minutes of arc and drops points that repeat the one before.
 MinuteLine ToMinutes(const GeoLine& line);
 
-// Detail level (1 to 5) of every point of a line: 5 is drawn at every
-// detail setting, 1 only at the finest. Levels come from a ranked
-// Douglas-Peucker simplification on the sphere (a point's rank is the
-// smallest tolerance that would drop it) with tolerances of kDetailTolerance;
-// the ends are 5. A line keeps at least three different places at every
-// level when it has them (its best ranked points are raised to 5), so no
-// island shrinks to a dash. Element 0 belongs to the line's start record.
+// Rank of every point of a line, minutes of arc: the smallest tolerance at
+// which a Douglas-Peucker simplification on the sphere drops the point (a
+// point never ranks above the split that made it a candidate). The ends
+// rank infinitely high.
+std::vector<double> DetailRanks(const MinuteLine& line);
+
+// Detail level of a rank: 5 above the last tolerance, 2 above the first,
+// else 1. Level 5 is drawn at every detail setting, 1 only at the finest.
 inline constexpr double kDetailToleranceMin[4] = {1.0, 3.0, 8.0, 20.0};  // levels 2..5
+int16_t LevelForRank(double rankMin);
+
+// Detail level (1 to 5) of every point of a line, from its rank. A line
+// keeps at least three different places at every level when it has them
+// (its best ranked points are raised to 5), so no island shrinks to a dash.
+// Element 0 belongs to the line's start record.
 std::vector<int16_t> DetailLevels(const MinuteLine& line);
 
 // Appends a line: its first point as a start record, the rest with their
