@@ -86,6 +86,15 @@ bool LoadBuilt(const char* name, std::vector<OutlinePoint>& recs) {
   return ReadOutlineFile(BuildFile(name).toStdString(), recs) && !recs.empty();
 }
 
+// The crude and low GSHHG resolutions are too coarse for the checks of
+// places to a few kilometres.
+bool BuiltCoarse() {
+  QFile stamp(BuildFile("outlines.stamp"));
+  if (!stamp.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = stamp.readAll().trimmed();
+  return text.endsWith(" c") || text.endsWith(" l");
+}
+
 QString Fixture(const char* name) { return QString(VORNEL_SOURCE_DIR "/data/fixtures/") + name; }
 
 }  // namespace
@@ -354,6 +363,7 @@ class TestDataOutlines : public QObject {
     QFETCH(double, km);
     std::vector<OutlinePoint> recs;
     if (!LoadBuilt(qPrintable(file), recs)) QSKIP("map data not built (make data)");
+    if (BuiltCoarse()) QSKIP("map data built at a coarse resolution");
     const double d = NearestKm(recs, lat, lon);
     QVERIFY2(near ? d <= km : d > km, qPrintable(QString("%1 km").arg(d)));
   }
@@ -370,6 +380,7 @@ class TestDataOutlines : public QObject {
 
   void detailThinsTheMap() {
     // The points each detail setting draws over every filtered layer.
+    if (BuiltCoarse()) QSKIP("map data built at a coarse resolution");
     size_t drawn[6] = {};
     for (const char* name : {"coast.pnt", "island.pnt", "country.pnt", "state.pnt", "lake.pnt", "river.pnt"}) {
       std::vector<OutlinePoint> recs;

@@ -8,6 +8,7 @@
 #
 # RESOLUTION (or the variable VORNEL_RESOLUTION) is one of GSHHG's
 # c (crude), l (low), i (intermediate, the default), h (high), f (full).
+# Without one, the outline files keep the resolution they were built at.
 set -euo pipefail
 
 die() {
@@ -16,13 +17,18 @@ die() {
 }
 
 [ $# -ge 1 ] && [ $# -le 2 ] || die "usage: build-data.sh BUILD_DIR [c|l|i|h|f]"
-res=${2:-${VORNEL_RESOLUTION:-i}}
+[ -d "$1" ] || die "no folder $1: build the program first (make build)"
+build=$(cd "$1" && pwd)
+stamp=$build/outlines.stamp
+res=${2:-${VORNEL_RESOLUTION:-}}
+if [ -z "$res" ]; then
+  res=$(sed -n 's/^GSHHG resolution \([clihf]\)$/\1/p' "$stamp" 2> /dev/null || true)
+  res=${res:-i}
+fi
 case $res in
   c | l | i | h | f) ;;
   *) die "unknown resolution '$res': use c, l, i, h or f" ;;
 esac
-[ -d "$1" ] || die "no folder $1: build the program first (make build)"
-build=$(cd "$1" && pwd)
 script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
 outline_tool=$build/vornel-build-outlines
 prefix_tool=$build/vornel-build-prefixes
@@ -57,7 +63,6 @@ fi
 # ------------------------------------------------------------- outline files
 outlines=""
 for f in coast island country mapper state lake river; do outlines="$outlines $build/$f.pnt"; done
-stamp=$build/outlines.stamp
 gshhg=$(gmt get DIR_GSHHG 2> /dev/null || true)
 dcw=$(gmt get DIR_DCW 2> /dev/null || true)
 sources=""
