@@ -1,0 +1,62 @@
+// vornel-build-prefixes: writes "prefix.dat" from the DXCC country file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dx/field_reader.h"
+#include "tools/data/prefixes.h"
+#include "tools/data/write_file.h"
+
+using namespace vornel;
+using namespace vornel::data;
+
+namespace {
+int Usage() {
+  std::fprintf(stderr,
+               "usage: vornel-build-prefixes [--cty FILE] --out FILE\n"
+               "  --cty FILE  the DXCC country file (default %s)\n"
+               "  --out FILE  the prefix list to write, normally prefix.dat in the program's folder\n",
+               kDebianCtyPath);
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cty = kDebianCtyPath, out;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--cty") && i + 1 < argc) cty = argv[++i];
+    else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) out = argv[++i];
+    else return Usage();
+  }
+  if (out.empty()) return Usage();
+
+  std::string text, error;
+  if (!ReadTextFile(cty, text)) {
+    std::fprintf(stderr, "vornel-build-prefixes: cannot read %s (Debian package hamradio-files)\n", cty.c_str());
+    return 1;
+  }
+  std::vector<CtyEntity> entities;
+  if (!ParseCty(text, entities, &error)) {
+    std::fprintf(stderr, "vornel-build-prefixes: %s: %s\n", cty.c_str(), error.c_str());
+    return 1;
+  }
+  if (entities.empty()) {
+    std::fprintf(stderr, "vornel-build-prefixes: %s holds no entities\n", cty.c_str());
+    return 1;
+  }
+  const std::vector<PrefixLine> lines = BuildPrefixLines(entities);
+  const std::string body = FormatPrefixFile(lines);
+  bool ok = ReplaceFile(out, [&](const std::string& path, std::string& why) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool done = f && std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    if (f && std::fclose(f) != 0) done = false;
+    if (!done) why = "cannot write " + path;
+    return done;
+  }, error);
+  if (!ok) {
+    std::fprintf(stderr, "vornel-build-prefixes: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu prefixes of %zu entities\n", out.c_str(), lines.size(), entities.size());
+  return 0;
+}
