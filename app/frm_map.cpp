@@ -1,5 +1,7 @@
 #include "app/frm_map.h"
 
+#include "render/draw_run.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,14 +36,14 @@ void MapWindowHooks::ProcessEvents() {
   // The run draws straight into the picture's image; show the progress now
   // and then, not at every checkpoint.
   if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= 40) {
-    w_.picMapChild->update();
+    w_.RefreshMap();
     sinceRepaint_.start();
   }
   QCoreApplication::processEvents();
 }
 void MapWindowHooks::CommandEvent(CmdEvent e) {
   w_.ApplyCommandEvent(e);
-  if (e == CmdEvent::RunEnds || e == CmdEvent::BitmapLoaded) w_.picMapChild->update();
+  if (e == CmdEvent::RunEnds || e == CmdEvent::BitmapLoaded) w_.RefreshMap();
 }
 void MapWindowHooks::SetStartCaption(bool running) { w_.SetStartCaption(running); }
 void MapWindowHooks::LayoutStep() { w_.LayoutStep(); }
@@ -159,7 +161,17 @@ void frmMap::Startup() {
 
   // The map surface keeps its drawing in an image; blank until the first
   // run or bitmap load.
-  picMapChild->resetOwnImage(TwipsToPixels(state_.Settings.MapWindowSize, LogicalDpi()), Qt::white);
+  picture_ = std::make_unique<MapPicture>(LogicalDpi());
+  picture_->SetBackColor(0x00FFFFFF);
+  picture_->ResizeTwips(state_.Settings.MapWindowSize);
+  picMapChild->setImage(&picture_->Image());
+  if (!drawRun_) {
+    SetDrawRun([](frmMap& w) {
+      DrawContext ctx(w.State(), w.Picture(), nullptr, w.Hooks(), w.FolderPath());
+      RunDrawing(ctx);
+      w.RefreshMap();
+    });
+  }
 
   state_.SetHomeFromSettings();
   state_.CosLimit = -0.99;
@@ -240,6 +252,12 @@ void frmMap::SyncCommands() {
 void frmMap::SetStartCaption(bool running) {
   running_ = running;
   mnuStart->setText(running ? "&Stop" : "&Start");
+}
+
+void frmMap::RefreshMap() {
+  picture_->Image();  // draws what is pending
+  picMapChild->syncSize();
+  picMapChild->update();
 }
 
 void frmMap::SetPrintCaption(bool eject) { mnuprint->setText(eject ? "&Eject" : "&Print"); }

@@ -14,6 +14,7 @@
 #include "app/layout.h"
 #include "app/readout.h"
 #include "render/draw_context.h"
+#include "render/qt_surface.h"
 #include "settings/map_state.h"
 #include "settings/settings_file.h"
 
@@ -101,8 +102,13 @@ class frmMap : public QMainWindow {
   void SetMapScale(const MapScale& scale);
   MapScale CurrentMapScale() const;
 
-  // The drawing run, plugged in by its owner; "&Start" calls it.
+  // The drawing run; "&Start" calls it. By default it draws the map on the
+  // map picture; tests may plug in their own.
   void SetDrawRun(std::function<void(frmMap&)> run) { drawRun_ = std::move(run); }
+  // The persistent map picture the run draws on and the view shows.
+  MapPicture& Picture() { return *picture_; }
+  // Puts what has been drawn so far on the screen.
+  void RefreshMap();
 
   // Stores the window geometry (normal state only), closes the files and
   // ends the program. Runs once.
@@ -174,6 +180,7 @@ class frmMap : public QMainWindow {
   bool hasScale_ = false;
   MapScale scale_;
   std::function<void(frmMap&)> drawRun_;
+  std::unique_ptr<MapPicture> picture_;
   bool running_ = false;  // the caption of mnuStart is "&Stop"
   bool inRun_ = false;    // the run function has not returned yet
   bool exited_ = false;

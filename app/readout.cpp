@@ -38,10 +38,6 @@ GeoPoint InverseProject(const MapState& s, double x, double y) {
   return {lat * DegPerRad, lon * DegPerRad};
 }
 
-std::string LatitudeText(double lat) { return FormatNumber(std::fabs(lat), "##0.00") + (lat > 0 ? " N" : " S"); }
-
-std::string LongitudeText(double lon) { return FormatNumber(std::fabs(lon), "##0.00") + (lon > 0 ? " E" : " W"); }
-
 std::optional<std::string> MouseReadout(const MapState& s, double x, double y) {
   if (x == 0 || y == 0) return std::nullopt;
   const double d = std::sqrt(x * x + y * y);

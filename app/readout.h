@@ -34,8 +34,5 @@ GeoPoint InverseProject(const MapState& s, double x, double y);
 // Kilometre mode adds the place's latitude and longitude on two more lines.
 std::optional<std::string> MouseReadout(const MapState& s, double x, double y);
 
-// "63.27 N", "33.50 S", "17.46 E", "70.25 W": positive is north or east.
-std::string LatitudeText(double lat);
-std::string LongitudeText(double lon);
 
 }  // namespace vornel

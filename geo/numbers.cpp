@@ -125,4 +125,8 @@ std::string FormatNumber(double value, const std::string& pattern) {
   return out + suffix;
 }
 
+std::string LatitudeText(double lat) { return FormatNumber(std::fabs(lat), "##0.00") + (lat > 0 ? " N" : " S"); }
+
+std::string LongitudeText(double lon) { return FormatNumber(std::fabs(lon), "##0.00") + (lon > 0 ? " E" : " W"); }
+
 }  // namespace vornel

@@ -16,4 +16,9 @@ double ParseNumber(std::string& Text);
 // the nearest, halves away from zero; no thousands separators.
 std::string FormatNumber(double value, const std::string& pattern);
 
+// Positions as the legend and the readouts write them: "63.27 N",
+// "17.46 E"; zero counts as south and west ("0.00 S", "0.00 W").
+std::string LatitudeText(double lat);
+std::string LongitudeText(double lon);
+
 }  // namespace vornel

@@ -10,14 +10,6 @@
 
 namespace vornel {
 
-std::string LatitudeText(double lat) {
-  return FormatNumber(std::fabs(lat), "##0.00") + (lat > 0 ? " N" : " S");
-}
-
-std::string LongitudeText(double lon) {
-  return FormatNumber(std::fabs(lon), "##0.00") + (lon > 0 ? " E" : " W");
-}
-
 std::string RangeLegend(int rangeKm, bool inKm) {
   if (inKm) return "Range = " + std::to_string(rangeKm) + " km";
   return "Range = " + FormatNumber(rangeKm / RangeKmPerMile, "#####") + " miles";

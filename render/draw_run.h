@@ -7,10 +7,6 @@
 
 namespace vornel {
 
-// "63.27 N" / "33.50 S" (zero counts as south) and "17.46 E" / "70.25 W"
-// (zero counts as west).
-std::string LatitudeText(double lat);
-std::string LongitudeText(double lon);
 
 // The legend's lines: "Range = 20000 km" (or "Range = 12466 miles"),
 // "Center = 63.27 N / 17.46 E", "Locator = JP83RG".
