@@ -126,6 +126,15 @@ class TestDataOutlines : public QObject {
     QCOMPARE(Show(StitchPieces(Parse(pieces.constData()))), lines);
   }
 
+  void repeatedPiecesAreDropped() {
+    // The second piece is the first a hair apart, the third the first
+    // reversed; the fourth differs by a whole minute and stays.
+    std::vector<GeoLine> pieces = Parse(">\n0 0\n1 0\n>\n0.001 0\n1 0.001\n>\n1 0\n0 0\n>\n0 0\n1 0.02\n");
+    DropRepeatedPieces(pieces);
+    QCOMPARE(pieces.size(), size_t(2));
+    QCOMPARE(pieces[1].back().Lat, 0.02);
+  }
+
   void parseErrorNamesTheLine() {
     std::vector<GeoLine> lines;
     std::string error;

@@ -66,7 +66,8 @@ for f in coast island country mapper state lake river; do outlines="$outlines $b
 gshhg=$(gmt get DIR_GSHHG 2> /dev/null || true)
 dcw=$(gmt get DIR_DCW 2> /dev/null || true)
 sources=""
-for f in "$gshhg/binned_GSHHS_$res.nc" "$gshhg/binned_border_$res.nc" "$gshhg/binned_river_$res.nc"; do
+for f in "$gshhg/binned_GSHHS_$res.nc" "$gshhg/binned_border_$res.nc" "$gshhg/binned_border_f.nc" \
+  "$gshhg/binned_river_$res.nc"; do
   sources="$sources $f"
 done
 [ -n "$dcw" ] && sources="$sources $dcw/dcw-gmt.nc"
@@ -87,9 +88,12 @@ cd "$work" # gmt leaves its history file in the current folder
 # the builder with the USA's polygon). Rivers: 1 permanent major,
 # 2 additional major.
 dump() {
-  local name=$1
-  shift
-  if ! gmt coast -Rd -D"$res" -M "$@" > "$name.txt" 2> "$name.err"; then
+  dump_at "$res" "$@"
+}
+dump_at() {
+  local at=$1 name=$2
+  shift 2
+  if ! gmt coast -Rd -D"$at" -M "$@" > "$name.txt" 2> "$name.err"; then
     cat "$name.err" >&2
     die "gmt coast $* failed: are the Debian packages gmt-gshhg and gmt-dcw installed?"
   fi
@@ -103,7 +107,10 @@ dump lake-islands -W -A0/3/3 &
 p3=$!
 dump borders -N1 &
 p4=$!
-dump states -N2 &
+# State borders at the lower resolutions leave out whole stretches (a
+# straight border crossing a bin without a vertex in it), so they always
+# come from the full resolution; in whole minutes it costs little.
+dump_at f states -N2 &
 p5=$!
 dump rivers -I1 -I2 &
 p6=$!

@@ -30,7 +30,8 @@ int Usage() {
   return 2;
 }
 
-bool Load(const std::vector<std::string>& files, std::vector<GeoLine>& stitched, bool stitch) {
+bool Load(const std::vector<std::string>& files, std::vector<GeoLine>& stitched, bool stitch,
+          bool dropRepeats = false) {
   for (const std::string& file : files) {
     std::vector<GeoLine> pieces;
     std::string error;
@@ -38,6 +39,7 @@ bool Load(const std::vector<std::string>& files, std::vector<GeoLine>& stitched,
       std::fprintf(stderr, "vornel-build-outlines: %s\n", error.c_str());
       return false;
     }
+    if (dropRepeats) DropRepeatedPieces(pieces);
     if (stitch) pieces = StitchPieces(pieces);
     stitched.insert(stitched.end(), pieces.begin(), pieces.end());
   }
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
   OutlineSources src;
   std::vector<GeoLine> area;
   if (!Load(shores, src.Shores, true) || !Load(lakes, src.Lakes, true) ||
-      !Load(borders, src.Borders, true) || !Load(states, src.States, true) ||
+      !Load(borders, src.Borders, true, true) || !Load(states, src.States, true, true) ||
       !Load(within, area, false) || !Load(rivers, src.Rivers, true))
     return 1;
   if (!within.empty()) src.States = KeepInside(src.States, PolygonSet(area));

@@ -1,3 +1,4 @@
+
 #include "tools/data/outlines.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "dx/field_reader.h"
@@ -189,6 +191,25 @@ bool SamePlace(const MinutePoint& a, const MinutePoint& b) {
   if (a.Lat != b.Lat) return false;
   if (a.Lat == 5400 || a.Lat == -5400) return true;
   return a.Lon == b.Lon || (std::abs(a.Lon) == 10800 && std::abs(b.Lon) == 10800);
+}
+
+void DropRepeatedPieces(std::vector<GeoLine>& pieces) {
+  std::set<std::vector<int32_t>> seen;
+  std::vector<GeoLine> kept;
+  kept.reserve(pieces.size());
+  for (GeoLine& piece : pieces) {
+    std::vector<int32_t> key, back;
+    for (const GeoPoint& p : piece) {
+      MinutePoint m = ToMinutes(GeoLine{p}).front();
+      if (std::abs(m.Lon) == 10800) m.Lon = 10800;  // 180 W is 180 E
+      key.push_back(m.Lat * 65536 + m.Lon);
+    }
+    back.assign(key.rbegin(), key.rend());
+    if (seen.count(key) || seen.count(back)) continue;
+    seen.insert(key);
+    kept.push_back(std::move(piece));
+  }
+  pieces = std::move(kept);
 }
 
 MinuteLine ToMinutes(const GeoLine& line) {

@@ -38,6 +38,11 @@ bool IsClosed(const GeoLine& line);
 // order and the direction of each line, so equal input gives equal output.
 std::vector<GeoLine> StitchPieces(const std::vector<GeoLine>& pieces);
 
+// Drops pieces that repeat an earlier one in whole minutes of arc, either
+// way round: the border dumps hold many borders twice, a hair apart, and the
+// second copy would only be drawn over the first.
+void DropRepeatedPieces(std::vector<GeoLine>& pieces);
+
 // Area enclosed by a closed ring on the sphere of EarthRadiusKm, km²: the
 // smaller of the two regions it bounds, so a ring round a pole works too.
 double RingAreaKm2(const GeoLine& ring);
