@@ -26,7 +26,6 @@ inline const HomeTrig& Trig(const MapState& s) {
     t.lat = s.HomeLat;
     t.sinLat = std::sin(static_cast<double>(s.HomeLat));
     t.cosLat = std::cos(static_cast<double>(s.HomeLat));
-    t.perCosLat = 1 / t.cosLat;
     t.valid = true;
   }
   return t;

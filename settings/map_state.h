@@ -50,7 +50,7 @@ struct MapState {
   // sin and cos of HomeLat for the projection, refreshed when HomeLat moves.
   struct HomeTrigCache {
     float lat = 0.0f;
-    double sinLat = 0.0, cosLat = 1.0, perCosLat = 1.0;
+    double sinLat = 0.0, cosLat = 1.0;
     bool valid = false;
   };
   mutable HomeTrigCache HomeTrig;
