@@ -4,6 +4,10 @@
 // file to a temporary folder and draws that.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
+#include <string>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -59,16 +63,39 @@ SettingsRecord EveryLayer() {
   return set;
 }
 
+// Times the run's steps, so that the report shows where a run spends it.
+class PhaseClock : public RunHooks {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void Phase(const char* name) override {
+    const Clock::time_point now = Clock::now();
+    if (!current_.empty()) spent_[current_] += std::chrono::duration<double, std::milli>(now - since_).count();
+    current_ = name;
+    since_ = now;
+  }
+  // Milliseconds per run in each step, as benchmark counters.
+  void Report(benchmark::State& state) const {
+    for (const auto& [name, ms] : spent_)
+      state.counters[name + "_ms"] = benchmark::Counter(ms / double(state.iterations()));
+  }
+
+ private:
+  std::string current_;
+  Clock::time_point since_;
+  std::map<std::string, double> spent_;
+};
+
 void RunMap(benchmark::State& state, const SettingsRecord& settings) {
   MapState s;
   s.Settings = settings;
   MapPicture picture(96);
-  RunHooks hooks;
+  PhaseClock hooks;
   for (auto _ : state) {
     DrawContext ctx(s, picture, nullptr, hooks, g_folder);
     RunDrawing(ctx);
     benchmark::DoNotOptimize(picture.Image().constBits());
   }
+  hooks.Report(state);
 }
 
 void BM_DefaultMap(benchmark::State& state) { RunMap(state, SettingsRecord{}); }

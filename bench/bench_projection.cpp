@@ -1,7 +1,15 @@
-// ProjectPoint over a million points spread over the globe, at the limits
-// of a world map (range 20000 km, rim on). Reported per point.
+// ProjectPoint over a million points, at the limits of a world map (range
+// 20000 km, rim on), reported per point (ns_per_point):
+// - MinutesRandom, the main case: whole arc-minutes spread over the globe
+//   in random order (outline and grid points, which the per-minute tables
+//   serve), so every point is a cache miss and an unpredictable branch;
+// - MinutesOutline: whole arc-minutes along coast-like walks;
+// - Arbitrary: arbitrary doubles, which need the library's sin and cos
+//   (two sincos calls a point) and cannot be as fast.
+// ProjectMinutes on the same walks is what the outline layers call.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -87,10 +95,30 @@ void BM_ProjectArbitrary(benchmark::State& state) {
   static const std::vector<Point> points = RandomDoubles();
   Run(state, points);
 }
+void BM_ProjectMinutesEntry(benchmark::State& state) {
+  static const std::vector<Point> points = OutlineWalk();
+  static const std::vector<std::pair<int, int>> minutes = [] {
+    std::vector<std::pair<int, int>> m;
+    for (const Point& p : points) m.push_back({int(std::lround(p.lat * 60)), int(std::lround(p.lon * 60))});
+    return m;
+  }();
+  MapState s = WorldMap();
+  for (auto _ : state) {
+    for (auto [la, lo] : minutes) {
+      int flag = 0;
+      ProjectMinutes(s, la, lo, flag);
+      benchmark::DoNotOptimize(s.ProjX);
+    }
+  }
+  state.counters["ns_per_point"] =
+      benchmark::Counter(double(state.iterations()) * double(minutes.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 }  // namespace
 
 BENCHMARK(BM_ProjectMinutesRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectMinutesOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectArbitrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectMinutesEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

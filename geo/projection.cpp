@@ -1,7 +1,10 @@
 #include "geo/projection.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "geo/constants.h"
@@ -31,74 +34,160 @@ inline const HomeTrig& Trig(const MapState& s) {
 // Nearly every projected point lies on whole minutes of arc (outline files,
 // grid and graticule samples), so the sines and cosines of latitudes and of
 // longitude differences from home are kept per minute. An entry is the very
-// value the direct computation gives: the table is filled on first use with
-// the same expression.
+// value the direct computation gives: it is filled with the same expression.
 struct SinCos {
-  double sin = 0, cos = 0;
-  uint32_t gen = 0;  // 0: not filled yet
+  double sin, cos;
 };
 
-class MinuteTables {
+inline SinCos Direct(double rad) { return {std::sin(rad), std::cos(rad)}; }
+
+// The literal distance of a point whose k (cosine of the angular
+// distance) is `k`: arccos by the arctangent, as the projection has
+// always computed it. Limit tests are decided on this value.
+double LiteralDistance(float k) {
+  const double kd = k;
+  return (Pi / 2 - std::atan(kd / std::sqrt(1 - kd * kd))) * EarthRadiusKm;
+}
+
+// Floats in order as integers, for bisection over every float k.
+int32_t OrderKey(float f) {
+  const int32_t b = std::bit_cast<int32_t>(f);
+  return b < 0 ? -(b & 0x7FFFFFFF) : b;
+}
+float FromOrderKey(int32_t key) {
+  return key < 0 ? std::bit_cast<float>(static_cast<int32_t>(-key) | INT32_MIN) : std::bit_cast<float>(key);
+}
+
+// The smallest float k in (-1, 1) whose literal distance is not beyond
+// `limit`: a point is beyond the limit exactly when its k is below it.
+// The literal distance falls strictly as k grows: neighbouring floats k
+// lie at least a metre apart, far more than the rounding of the formula.
+float DistanceThreshold(double limit) {
+  int32_t lo = OrderKey(std::nextafter(-1.0f, 0.0f)), hi = OrderKey(std::nextafter(1.0f, 0.0f));
+  auto within = [&](int32_t key) { return !(LiteralDistance(FromOrderKey(key)) > limit); };
+  if (within(lo)) return -std::numeric_limits<float>::infinity();
+  if (!within(hi)) return std::numeric_limits<float>::infinity();
+  while (hi - lo > 1) {  // within(hi), !within(lo)
+    const int32_t mid = lo + (hi - lo) / 2;
+    (within(mid) ? hi : lo) = mid;
+  }
+  return FromOrderKey(hi);
+}
+
+// arccos of k = cos c, given s = sin c = sqrt(1 - k^2), without a division
+// or a branch: from the nearest k_j = j / 1024 of a table of arccos and sine,
+// c = c_j - asin(s_j k - k_j s) (the sine of c_j - c), the arcsine of that
+// small difference by its series. Within about 5e-16 rad of arccos k.
+class ArcCosTable {
+ public:
+  static constexpr int kSteps = 1024;
+  ArcCosTable() {
+    for (int j = -kSteps; j <= kSteps; ++j) {
+      const double kj = j * (1.0 / kSteps);
+      entries_[j + kSteps] = {std::acos(kj), std::sqrt(1 - kj * kj)};
+    }
+  }
+  double operator()(double k, double s) const {
+    const double x = k * kSteps;
+    const int j = static_cast<int>(x + std::copysign(0.5, x));
+    const Entry& e = entries_[j + kSteps];
+    const double kj = j * (1.0 / kSteps);
+    // |delta| <= 0.032 (at the ends, where arccos is steepest): the terms
+    // up to delta^9 leave less than 1e-18.
+    const double delta = e.sinC * k - kj * s;
+    const double z = delta * delta;
+    const double series =
+        delta + delta * z * (1.0 / 6 + z * (3.0 / 40 + z * (5.0 / 112 + z * (35.0 / 1152))));
+    return e.c - series;
+  }
+
+ private:
+  struct Entry {
+    double c, sinC;
+  };
+  Entry entries_[2 * kSteps + 1];
+};
+
+// Everything the projection keeps between calls: per-minute tables, the
+// home's trigonometry and the distance thresholds.
+class ProjectionTables {
  public:
   static constexpr int kLatMinutes = 90 * 60;
   // Samples run a little past the date line (a parallel closes at 181).
   static constexpr int kLonMinutes = 181 * 60;
 
-  MinuteTables() : lat_(2 * kLatMinutes + 1), lon_(2 * kLonMinutes + 1) {}
-
-  // sin and cos of Lat x RadPerDeg, or null when Lat is not a whole minute.
-  const SinCos* Lat(double Lat) {
-    int i;
-    if (!MinuteIndex(Lat, kLatMinutes, i)) return nullptr;
-    SinCos& e = lat_[i];
-    if (!e.gen) {
-      const double phi = Lat * RadPerDeg;
-      e.sin = std::sin(phi);
-      e.cos = std::cos(phi);
-      e.gen = 1;
-    }
-    return &e;
+  ProjectionTables() : lat_(2 * kLatMinutes + 1), lon_(2 * kLonMinutes + 1) {
+    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat_[m + kLatMinutes] = Direct(m / 60.0 * RadPerDeg);
   }
 
-  // sin and cos of Lon x RadPerDeg - HomeLon, or null.
-  const SinCos* DLon(double Lon, float homeLon) {
-    int i;
-    if (!MinuteIndex(Lon, kLonMinutes, i)) return nullptr;
-    if (homeLon != lonHome_ || !lonGen_) {
-      lonHome_ = homeLon;
-      if (++lonGen_ == 0) {  // wrapped: forget every entry
-        for (SinCos& e : lon_) e.gen = 0;
-        lonGen_ = 1;
-      }
-    }
-    SinCos& e = lon_[i];
-    if (e.gen != lonGen_) {
-      const double dLon = Lon * RadPerDeg - static_cast<double>(homeLon);
-      e.sin = std::sin(dLon);
-      e.cos = std::cos(dLon);
-      e.gen = lonGen_;
-    }
-    return &e;
+  // Brings the home-dependent parts up to date; cheap when home is unchanged.
+  void ForHome(const MapState& s) {
+    const uint64_t key = uint64_t(std::bit_cast<uint32_t>(s.HomeLat)) << 32 | std::bit_cast<uint32_t>(s.HomeLon);
+    if (homeValid_ && key == homeKey_) return;
+    homeKey_ = key;
+    homeValid_ = true;
+    const double lat = s.HomeLat;
+    sinLat = std::sin(lat);
+    cosLat = std::cos(lat);
+    perCosLat = 1 / cosLat;
+    homeLon_ = s.HomeLon;
+    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon_[m + kLonMinutes] = Direct(m / 60.0 * RadPerDeg - homeLon_);
   }
+
+  // sin and cos of latitude, and of longitude minus HomeLon: from the
+  // tables for whole minutes, else directly.
+  SinCos Lat(double Lat) const {
+    int m;
+    return WholeMinute(Lat, kLatMinutes, m) ? lat_[m + kLatMinutes] : Direct(Lat * RadPerDeg);
+  }
+  SinCos DLon(double Lon) const {
+    int m;
+    return WholeMinute(Lon, kLonMinutes, m) ? lon_[m + kLonMinutes] : Direct(Lon * RadPerDeg - homeLon_);
+  }
+  SinCos LatMinute(int m) const {
+    return m >= -kLatMinutes && m <= kLatMinutes ? lat_[m + kLatMinutes] : Direct(m / 60.0 * RadPerDeg);
+  }
+  SinCos LonMinute(int m) const {
+    return m >= -kLonMinutes && m <= kLonMinutes ? lon_[m + kLonMinutes] : Direct(m / 60.0 * RadPerDeg - homeLon_);
+  }
+
+  // k below which a point lies beyond MaxDist / beyond the range (clamp).
+  float MaxDistK(double maxDist) { return maxDist_.For(maxDist); }
+  float ClampK(double range) { return clamp_.For(range); }
+
+  // True when deg is m / 60 (as a double) for a whole m within the limit.
+  static bool WholeMinute(double deg, int limit, int& m) {
+    const double x = deg * 60.0;
+    if (!(std::fabs(x) <= limit)) return false;  // NaN too
+    m = static_cast<int>(x + std::copysign(0.5, x));
+    return m / 60.0 == deg;
+  }
+
+  double sinLat = 0, cosLat = 1, perCosLat = 1;  // of HomeLat
+  const ArcCosTable arcCos;
 
  private:
-  // The table index of a whole number of minutes m with m / 60 == deg.
-  static bool MinuteIndex(double deg, int limit, int& index) {
-    const double m = deg * 60.0;
-    if (!(m >= -limit && m <= limit)) return false;  // NaN too
-    const int mi = static_cast<int>(std::lround(m));
-    if (mi / 60.0 != deg) return false;
-    index = mi + limit;
-    return true;
-  }
+  struct Threshold {
+    double limit = std::numeric_limits<double>::quiet_NaN();
+    float k = 0;
+    float For(double l) {
+      if (std::bit_cast<uint64_t>(l) != std::bit_cast<uint64_t>(limit)) {
+        limit = l;
+        k = DistanceThreshold(l);
+      }
+      return k;
+    }
+  };
 
   std::vector<SinCos> lat_, lon_;
-  float lonHome_ = 0;
-  uint32_t lonGen_ = 0;
+  uint64_t homeKey_ = 0;
+  bool homeValid_ = false;
+  double homeLon_ = 0;
+  Threshold maxDist_, clamp_;
 };
 
-MinuteTables& Tables() {
-  thread_local MinuteTables tables;
+ProjectionTables& Tables() {
+  thread_local ProjectionTables tables;
   return tables;
 }
 
@@ -116,25 +205,15 @@ inline double Bearing(const HomeTrig& h, double sinPhi, double c, double sinDLon
   return a;
 }
 
-}  // namespace
-
-void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
-  const HomeTrig& h = Trig(s);
-  MinuteTables& tables = Tables();
-  double sinPhi, cosPhi, sinDLon, cosDLon;
-  if (const SinCos* t = tables.Lat(Lat)) {
-    sinPhi = t->sin, cosPhi = t->cos;
-  } else {
-    const double phi = Lat * RadPerDeg;
-    sinPhi = std::sin(phi), cosPhi = std::cos(phi);
-  }
-  if (const SinCos* t = tables.DLon(Lon, s.HomeLon)) {
-    sinDLon = t->sin, cosDLon = t->cos;
-  } else {
-    const double dLon = Lon * RadPerDeg - static_cast<double>(s.HomeLon);
-    sinDLon = std::sin(dLon), cosDLon = std::cos(dLon);
-  }
-  const float k = static_cast<float>(h.sinLat * sinPhi + h.cosLat * cosPhi * cosDLon);
+// The projection once the sines and cosines are known. Every decision
+// (drawn or not, pens, clamp) is the literal algorithm's: k is computed
+// and rounded as always, and the distance limits are compared on k
+// against thresholds found with the literal distance. The coordinates use
+// cos c = k, sin c = sqrt(1 - k^2), cos A = q and sin A = +-sqrt(1 - q^2),
+// which changes them by rounding only; the bearing itself is worked out
+// only when asked for (MapState::Azimuth).
+[[gnu::always_inline]] inline void Project(MapState& s, ProjectionTables& h, SinCos phi, SinCos dLon, int& Flag) {
+  const float k = static_cast<float>(h.sinLat * phi.sin + h.cosLat * phi.cos * dLon.cos);
   const double kd = k;
   if (kd > 0.99999999) {  // at home
     Flag = 999;
@@ -147,20 +226,58 @@ void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
     Flag = 999;
     return;
   }
-  const double c = ArcCosAtan(kd);
-  double d = c * EarthRadiusKm;
+  bool clamped = false;
   if (Flag == -1) {
-    if (d > s.Settings.RangeKm) d = s.Settings.RangeKm;
-  } else if (d > s.MaxDist) {
+    clamped = k < h.ClampK(s.Settings.RangeKm);
+  } else if (k < h.MaxDistK(s.MaxDist)) {
     s.PenUp = 1;
     s.PrnPenUp = 1;
     Flag = 999;
     return;
   }
-  const double a = Bearing(h, sinPhi, c, sinDLon);
-  s.Azimuth = a;
-  s.ProjY = std::cos(a) * d;
-  s.ProjX = std::sin(a) * d;
+  const double sinC = std::sqrt(1 - kd * kd);
+  const double d = clamped ? double(s.Settings.RangeKm) : h.arcCos(kd, sinC) * EarthRadiusKm;
+  // Along the bearing A: cos A = q and sin A = +-sqrt(1 - q^2). (q carries
+  // the rounding of k to a float, so sin A must come from q, not from the
+  // point's own sines.)
+  const double perSinC = 1 / sinC;
+  const double q = (phi.sin - h.sinLat * kd) * perSinC * h.perCosLat;
+  double cosA, sinA;
+  if (q > 0.999999) {
+    cosA = 1, sinA = 0;
+  } else if (q < -0.999999) {
+    cosA = -1, sinA = 0;
+  } else {
+    cosA = q;
+    sinA = std::sqrt(1 - q * q);
+  }
+  if (dLon.sin < 0) sinA = -sinA;  // west of home
+  s.BearingCos = q;
+  s.BearingWest = dLon.sin < 0;
+  s.ProjY = cosA * d;
+  s.ProjX = sinA * d;
+}
+
+}  // namespace
+
+void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
+  ProjectionTables& tables = Tables();
+  tables.ForHome(s);
+  Project(s, tables, tables.Lat(Lat), tables.DLon(Lon), Flag);
+}
+
+void ProjectMinutes(MapState& s, int LatMin, int LonMin, int& Flag) {
+  ProjectionTables& tables = Tables();
+  tables.ForHome(s);
+  Project(s, tables, tables.LatMinute(LatMin), tables.LonMinute(LonMin), Flag);
+}
+
+double MapState::Azimuth() const {
+  double a;
+  if (BearingCos > 0.999999) a = 0;
+  else if (BearingCos < -0.999999) a = Pi;
+  else a = ArcCosAtan(BearingCos);
+  return BearingWest ? 2 * Pi - a : a;
 }
 
 DistBear DistanceBearing(const MapState& s, double Lat, double Lon) {

@@ -12,6 +12,9 @@ namespace vornel {
 // both pens; a point within about 1.56 km of home is not drawn and leaves
 // the pens alone.
 void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag);
+// The same for a point given in whole minutes of arc (outline records):
+// exactly ProjectPoint(s, LatMin / 60.0, LonMin / 60.0, Flag).
+void ProjectMinutes(MapState& s, int LatMin, int LonMin, int& Flag);
 
 struct DistBear {
   double DistanceKm;

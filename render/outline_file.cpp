@@ -44,13 +44,28 @@ bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points)
   points.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  std::vector<uint8_t> bytes;
-  uint8_t buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
+  // Records are read straight into place, a block at a time; a trailing
+  // partial record is dropped as DecodeOutline does.
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) points.reserve(size_t(st.st_size) / kOutlineRecordSize);
+  uint8_t buf[kOutlineRecordSize * 8192];
+  size_t have = 0, n;
+  while ((n = std::fread(buf + have, 1, sizeof buf - have, f)) > 0) {
+    have += n;
+    const size_t whole = have / kOutlineRecordSize, first = points.size();
+    points.resize(first + whole);
+    OutlinePoint* out = points.data() + first;
+    for (size_t i = 0; i < whole; ++i) {
+      const uint8_t* p = buf + i * kOutlineRecordSize;
+      out[i] = {Le16(p), Le16(p + 2), Le16(p + 4)};
+    }
+    const size_t used = whole * kOutlineRecordSize;
+    std::memmove(buf, buf + used, have - used);
+    have -= used;
+  }
+  const bool ok = !std::ferror(f);
   std::fclose(f);
-  if (ok) points = DecodeOutline(bytes.data(), bytes.size());
+  if (!ok) points.clear();
   return ok;
 }
 

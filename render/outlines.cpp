@@ -60,7 +60,7 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
       }
     }
     int flag = 0;
-    ProjectPoint(s, p.LatMin / 60.0, p.LonMin / 60.0, flag);
+    ProjectMinutes(s, p.LatMin, p.LonMin, flag);
     if (flag < 900) {
       PlotScreen(ctx);
       if (page) PlotPrinter(ctx);

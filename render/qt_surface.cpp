@@ -2,7 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QPainterPath>
 #include <QPen>
+#include <QStaticText>
 #include <cmath>
 
 namespace vornel {
@@ -81,52 +83,74 @@ QPointF PainterSurface::Pixel(QPointF device) const {
 }
 
 void PainterSurface::Flush() {
-  if (pending_.size() < 2) {
-    pending_.clear();
-    return;
-  }
-  if (QPainter* p = Painter()) {
-    Prepare(*p);
-    for (QPointF& pt : pending_) pt = Pixel(pt);
-    p->drawPolyline(pending_);
+  const bool any = !runs_.empty();
+  if (any) {
+    if (QPainter* p = Painter()) {
+      Prepare(*p);
+      // One path for every polyline waiting: the painter's set-up is paid
+      // once, not once per (typically ten-point) outline line.
+      QPainterPath path;
+      path.reserve(int(pending_.size()));
+      for (size_t r = 0; r < runs_.size(); ++r) {
+        const qsizetype from = runs_[r], to = r + 1 < runs_.size() ? runs_[r + 1] : pending_.size();
+        path.moveTo(Pixel(pending_[from]));
+        for (qsizetype i = from + 1; i < to; ++i) path.lineTo(Pixel(pending_[i]));
+      }
+      p->drawPath(path);
+    }
   }
   pending_.clear();
+  runs_.clear();
+  runOpen_ = false;
 }
 
 void PainterSurface::Dot(double x, double y) {
-  Flush();
   cx_ = x, cy_ = y;
-  QPainter* p = Painter();
-  if (!p) return;
-  Prepare(*p);
+  runOpen_ = false;
   const QPointF d = ToDevice(x, y);
   const double w = DevicePenWidth(penWidth_);
   if (w <= 1.0 && CosmeticPens()) {
-    // One whole pixel, crisp, whatever the blending.
-    p->fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), p->pen().color());
+    // One whole pixel, crisp, whatever the blending. Waiting polylines are
+    // of the same colour, so the pixel need not wait for them.
+    const int px = int(std::floor(d.x())), py = int(std::floor(d.y()));
+    if (mode_ == DrawMode::Copy && PutPixel(px, py, fore_)) return;
+    Flush();
+    QPainter* p = Painter();
+    if (!p) return;
+    Prepare(*p);
+    p->fillRect(QRectF(px, py, 1, 1), p->pen().color());
     return;
   }
+  Flush();
+  QPainter* p = Painter();
+  if (!p) return;
+  Prepare(*p);
   p->drawPoint(Pixel(d));
 }
 
 void PainterSurface::Line(double x1, double y1, double x2, double y2) {
-  Flush();
+  // A polyline of its own, drawn with the others (rim ticks, heading lines).
+  runs_.push_back(pending_.size());
+  pending_.append(ToDevice(x1, y1));
+  pending_.append(ToDevice(x2, y2));
   cx_ = x2, cy_ = y2;
-  QPainter* p = Painter();
-  if (!p) return;
-  Prepare(*p);
-  p->drawLine(Pixel(ToDevice(x1, y1)), Pixel(ToDevice(x2, y2)));
+  runOpen_ = true;
+  if (pending_.size() >= kMaxBatch) Flush();
 }
 
 void PainterSurface::LineTo(double x, double y) {
-  if (pending_.isEmpty()) pending_.append(ToDevice(cx_, cy_));
+  if (!runOpen_) {
+    runs_.push_back(pending_.size());
+    pending_.append(ToDevice(cx_, cy_));
+    runOpen_ = true;
+  }
   const QPointF d = ToDevice(x, y);
   cx_ = x, cy_ = y;
   // Vertices closer together than a fraction of a pixel (dense outlines on
   // a world map) add nothing to the picture: the polyline keeps only the
   // latest of them, never straying more than that fraction from the rest.
   const qsizetype n = pending_.size();
-  if (n >= 2) {
+  if (n - runs_.back() >= 2) {
     const QPointF& anchor = pending_[n - 2];
     if (std::abs(d.x() - anchor.x()) < kMergePixels && std::abs(d.y() - anchor.y()) < kMergePixels) {
       pending_[n - 1] = d;
@@ -137,7 +161,9 @@ void PainterSurface::LineTo(double x, double y) {
   if (pending_.size() >= kMaxBatch) {
     const QPointF last = pending_.back();
     Flush();
+    runs_.push_back(0);
     pending_.append(last);
+    runOpen_ = true;
   }
 }
 
@@ -153,8 +179,29 @@ void PainterSurface::Circle(double x, double y, double radius) {
 }
 
 void PainterSurface::MoveTo(double x, double y) {
-  Flush();
   cx_ = x, cy_ = y;
+  runOpen_ = false;
+}
+
+const PainterSurface::TextCache::Entry& PainterSurface::Text(const std::string& utf8) const {
+  TextCache& c = text_;
+  if (!c.metrics || c.device != Device()) {
+    c.entries.clear();
+    c.metrics.emplace(font_, Device());
+    c.device = Device();
+  }
+  auto it = c.entries.find(utf8);
+  if (it == c.entries.end()) {
+    // Labels repeat (grid names, heading numbers): shaped once per font.
+    if (c.entries.size() > 4096) c.entries.clear();
+    const QString text = ToQString(utf8);
+    TextCache::Entry e{c.metrics->horizontalAdvance(text), QStaticText(text)};
+    e.layout.setTextFormat(Qt::PlainText);
+    e.layout.setPerformanceHint(QStaticText::AggressiveCaching);
+    e.layout.prepare(QTransform(), font_);
+    it = c.entries.emplace(utf8, std::move(e)).first;
+  }
+  return it->second;
 }
 
 void PainterSurface::Print(const std::string& utf8) {
@@ -163,24 +210,19 @@ void PainterSurface::Print(const std::string& utf8) {
   QPainter* p = Painter();
   if (p) {
     Prepare(*p);
-    const QString text = ToQString(utf8);
-    const QFontMetricsF fm(font_, Device());
+    const TextCache::Entry& e = Text(utf8);
     const QPointF topLeft = ToDevice(cx_, cy_);
-    if (!transparent_)
-      p->fillRect(QRectF(topLeft, QSizeF(fm.horizontalAdvance(text), fm.height())), ToQColor(back_));
-    p->drawText(topLeft + QPointF(0, fm.ascent()), text);
+    if (!transparent_) p->fillRect(QRectF(topLeft, QSizeF(e.width, text_.metrics->height())), ToQColor(back_));
+    p->drawStaticText(topLeft, e.layout);
   }
   cy_ += advance;  // the start of the next text line
 }
 
-double PainterSurface::TextWidth(const std::string& utf8) const {
-  const QFontMetricsF fm(font_, Device());
-  return fm.horizontalAdvance(ToQString(utf8)) / sx_;
-}
+double PainterSurface::TextWidth(const std::string& utf8) const { return Text(utf8).width / sx_; }
 
 double PainterSurface::TextHeight(const std::string&) const {
-  const QFontMetricsF fm(font_, Device());
-  return fm.height() / sy_;
+  Text(std::string());
+  return text_.metrics->height() / sy_;
 }
 
 void PainterSurface::SetFont(const std::string& name, double sizePoints, bool bold) {
@@ -189,6 +231,7 @@ void PainterSurface::SetFont(const std::string& name, double sizePoints, bool bo
   f.setPointSizeF(sizePoints > 0 ? sizePoints : 1);
   f.setBold(bold);
   font_ = f;
+  text_ = TextCache();
   Invalidate();
 }
 
@@ -291,6 +334,14 @@ QPainter* MapPicture::Painter() {
 }
 
 QPaintDevice* MapPicture::Device() const { return &image_; }
+
+bool MapPicture::PutPixel(int x, int y, int32_t bgr) {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return true;  // clipped away
+  // The painter draws straight into this buffer, so a pixel set here sits
+  // among its output in drawing order.
+  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = ToQColor(bgr).rgb();
+  return true;
+}
 
 void MapPicture::Wipe() {
   EndPainter();

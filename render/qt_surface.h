@@ -3,10 +3,16 @@
 // and the printer page (any paged device: a printer or a PDF writer).
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <QStaticText>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "render/surface.h"
 
@@ -71,6 +77,12 @@ class PainterSurface : public Surface {
   virtual bool CosmeticPens() const = 0;
   // Fills the whole device with the back colour (the picture only).
   virtual void Wipe() {}
+  // Sets one device pixel to an opaque colour without the painter, when
+  // the device allows it (the picture); false to use the painter.
+  virtual bool PutPixel(int x, int y, int32_t bgr) {
+    (void)x, (void)y, (void)bgr;
+    return false;
+  }
 
   // Draws any pending polyline; every other operation calls it first.
   void Flush();
@@ -84,6 +96,19 @@ class PainterSurface : public Surface {
  private:
   QPointF Pixel(QPointF device) const;
 
+  // Metrics of the current font on the device, and texts laid out in it.
+  struct TextCache {
+    struct Entry {
+      double width;  // device pixels
+      QStaticText layout;
+    };
+    std::optional<QFontMetricsF> metrics;
+    const QPaintDevice* device = nullptr;
+    std::unordered_map<std::string, Entry> entries;
+  };
+  const TextCache::Entry& Text(const std::string& utf8) const;
+  mutable TextCache text_;
+
   double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
   double sx_ = 1, sy_ = 1;  // device pixels per user unit
   double cx_ = 0, cy_ = 0;
@@ -94,7 +119,12 @@ class PainterSurface : public Surface {
   PenStyle style_ = PenStyle::Solid;
   DrawMode mode_ = DrawMode::Copy;
   QFont font_;
+  // Polylines waiting to be drawn: their vertices in device pixels, and
+  // where each begins. runOpen_: the last vertex is the current point, so
+  // LineTo continues that polyline.
   QPolygonF pending_;
+  std::vector<qsizetype> runs_;
+  bool runOpen_ = false;
   bool antialias_ = true;
   bool aa_ = false;  // blending in force on the prepared painter
   bool prepared_ = false;
@@ -130,6 +160,7 @@ class MapPicture : public PainterSurface {
   bool CanInvert() const override { return true; }
   bool CosmeticPens() const override { return true; }
   void Wipe() override;
+  bool PutPixel(int x, int y, int32_t bgr) override;
 
  private:
   void EndPainter();

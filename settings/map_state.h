@@ -19,7 +19,11 @@ struct MapState {
   double CosLimit = -0.99;
   double ProjX = 0;
   double ProjY = 0;
-  double Azimuth = 0;
+  // Bearing of the last point drawn, radians clockwise from north, 0..2pi;
+  // worked out from its cosine when asked for (drawing never needs it).
+  double Azimuth() const;
+  double BearingCos = 1;
+  bool BearingWest = false;
 
   // Pen-lift flags of the screen and printer primitives. PenUp is also the
   // state of the DX path line: 0 shown, 1 none, 2 erase requested.

@@ -121,7 +121,7 @@ class TestAppReadout : public QObject {
         const double d = std::hypot(s.ProjX, s.ProjY);
         // The projection works through 32-bit floats and snaps bearings
         // within a milliradian of due north or south onto the meridian.
-        if (d < 50 || d > 19000 || std::fabs(std::sin(s.Azimuth)) < 0.01) continue;
+        if (d < 50 || d > 19000 || std::fabs(std::sin(s.Azimuth())) < 0.01) continue;
         const GeoPoint g = InverseProject(s, s.ProjX, s.ProjY);
         QVERIFY2(std::fabs(g.lat - lat) < 2e-3 && LonDiff(g.lon, lon) < 2e-3 / std::max(0.05, std::cos(lat * M_PI / 180)),
                  qPrintable(QString("%1,%2 -> %3,%4").arg(lat).arg(lon).arg(g.lat).arg(g.lon)));

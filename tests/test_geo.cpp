@@ -179,17 +179,17 @@ class TestGeo : public QObject {
     // The 32-bit k leaves the bearing of a point due north a hair off zero.
     QVERIFY(std::fabs(s.ProjX) < 2);
     QVERIFY(s.ProjY > 700);
-    QVERIFY(s.Azimuth < 3e-3 || s.Azimuth > 2 * Pi - 3e-3);
+    QVERIFY(s.Azimuth() < 3e-3 || s.Azimuth() > 2 * Pi - 3e-3);
     ProjectPoint(s, 80, 17.46, flag);
-    QCOMPARE(s.Azimuth, 0.0);
+    QCOMPARE(s.Azimuth(), 0.0);
     ProjectPoint(s, 50, 17.46, flag);  // due south
-    QCOMPARE(s.Azimuth, Pi);
+    QCOMPARE(s.Azimuth(), Pi);
     QVERIFY(s.ProjY < -1400);
     ProjectPoint(s, 63.27, 17.3, flag);  // a little west
-    QVERIFY(s.Azimuth > 3 * Pi / 2 && s.Azimuth < 2 * Pi);
+    QVERIFY(s.Azimuth() > 3 * Pi / 2 && s.Azimuth() < 2 * Pi);
     QVERIFY(s.ProjX < 0);
     ProjectPoint(s, 70, 60, flag);  // north-east
-    QVERIFY(s.Azimuth > 0 && s.Azimuth < Pi / 2);
+    QVERIFY(s.Azimuth() > 0 && s.Azimuth() < Pi / 2);
   }
 
   void limitsLiftBothPens() {
@@ -240,7 +240,7 @@ class TestGeo : public QObject {
     QCOMPARE(flag, -1);
     QVERIFY(std::fabs(s.ProjX - 5000 * std::sin(Pi / 4)) < 0.5);
     QVERIFY(std::fabs(s.ProjY - 5000 * std::cos(Pi / 4)) < 0.5);
-    QVERIFY(std::fabs(s.Azimuth - Pi / 4) < 1e-4);
+    QVERIFY(std::fabs(s.Azimuth() - Pi / 4) < 1e-4);
   }
 
   void antipodeWithoutCosineLimitIsNotDrawn() {

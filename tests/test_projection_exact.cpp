@@ -1,8 +1,9 @@
-// ProjectPoint keeps per-minute tables of sines and cosines; its results
-// must stay bit for bit those of the plain formulas.
+// ProjectPoint keeps tables and takes algebraic short cuts; against the
+// projection written out step by step it must take every decision the same
+// way (drawn or not, Flag, pen lifts) and place points the same up to
+// floating rounding.
 #include <QTest>
 #include <cmath>
-#include <cstring>
 #include <random>
 
 #include "geo/constants.h"
@@ -19,29 +20,41 @@ double (*volatile Atan)(double) = std::atan;
 
 double AcosByAtan(double x) { return Pi / 2 - Atan(x / std::sqrt(1 - x * x)); }
 
+struct Result {
+  int flag;
+  int penUp, prnPenUp;
+  double x, y, azimuth;
+  // How far rounding alone may move q, the cosine of the bearing: a few
+  // ulp of the terms it is made of, and the rounding of c, which is
+  // absolute and so large beside a small sin c (near home, near the
+  // antipode).
+  double dq = 0;
+};
+
 // The projection exactly as written down, one step after the other.
-void ReferenceProject(MapState& s, double Lat, double Lon, int& Flag) {
+Result ReferenceProject(const MapState& s, double Lat, double Lon, int Flag) {
+  Result r{Flag, 0, 0, 0, 0, 0};
   const double phi = Lat * RadPerDeg, lambda = Lon * RadPerDeg;
   const double homeLat = s.HomeLat, homeLon = s.HomeLon;
   const float k = static_cast<float>(Sin(homeLat) * Sin(phi) + Cos(homeLat) * Cos(phi) * Cos(lambda - homeLon));
   const double kd = k;
   if (kd > 0.99999999) {
-    Flag = 999;
-    return;
+    r.flag = 999;
+    return r;
   }
-  if (kd < s.CosLimit || kd <= -1.0) {
-    s.PenUp = s.PrnPenUp = 1;
-    Flag = 999;
-    return;
+  if (kd < s.CosLimit || kd <= -1.0) {  // -1: the antipode has no bearing
+    r.penUp = r.prnPenUp = 1;
+    r.flag = 999;
+    return r;
   }
   const double c = AcosByAtan(kd);
   double d = c * EarthRadiusKm;
   if (Flag == -1) {
     if (d > s.Settings.RangeKm) d = s.Settings.RangeKm;
   } else if (d > s.MaxDist) {
-    s.PenUp = s.PrnPenUp = 1;
-    Flag = 999;
-    return;
+    r.penUp = r.prnPenUp = 1;
+    r.flag = 999;
+    return r;
   }
   const double q = (Sin(phi) - Sin(homeLat) * Cos(c)) / (Cos(homeLat) * Sin(c));
   double a;
@@ -49,94 +62,168 @@ void ReferenceProject(MapState& s, double Lat, double Lon, int& Flag) {
   else if (q < -0.999999) a = Pi;
   else a = AcosByAtan(q);
   if (Sin(lambda - homeLon) < 0) a = 2 * Pi - a;
-  s.Azimuth = a;
-  s.ProjY = Cos(a) * d;
-  s.ProjX = Sin(a) * d;
+  r.azimuth = a;
+  r.y = Cos(a) * d;
+  r.x = Sin(a) * d;
+  const double terms = (std::fabs(Sin(phi)) + std::fabs(Sin(homeLat))) / std::fabs(Cos(homeLat) * Sin(c));
+  r.dq = 4e-16 * terms + 1e-15 * std::fabs(q) / Sin(c);
+  return r;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+Result FastProject(MapState& s, double Lat, double Lon, int Flag) {
+  s.PenUp = s.PrnPenUp = 0;
+  ProjectPoint(s, Lat, Lon, Flag);
+  return {Flag, s.PenUp, s.PrnPenUp, s.ProjX, s.ProjY, s.Azimuth()};
+}
+
+// Point at distance `km` and bearing `bearing` (radians) from home.
+std::pair<double, double> Destination(const MapState& s, double km, double bearing) {
+  const double c = km / EarthRadiusKm, h = s.HomeLat;
+  const double lat = std::asin(std::sin(h) * std::cos(c) + std::cos(h) * std::sin(c) * std::cos(bearing));
+  const double lon = s.HomeLon + std::atan2(std::sin(bearing) * std::sin(c) * std::cos(h),
+                                            std::cos(c) - std::sin(h) * std::sin(lat));
+  return {lat * DegPerRad, std::remainder(lon * DegPerRad, 360.0)};
+}
+
+// The angle between two bearings, across 0 / 2 pi.
+double AngleApart(double a, double b) {
+  const double d = std::fabs(a - b);
+  return std::min(d, 2 * Pi - d);
+}
 
 }  // namespace
 
 class TestProjectionExact : public QObject {
   Q_OBJECT
  private slots:
-  void matchesPlainFormulas_data() {
+  void matchesLiteralAlgorithm_data() {
     QTest::addColumn<double>("homeLat");
     QTest::addColumn<double>("homeLon");
     QTest::addColumn<int>("range");
     QTest::addColumn<bool>("rim");
-    QTest::newRow("default home, world") << 63.27 << 17.46 << 20000 << true;
-    QTest::newRow("default home, 1000 km, no rim") << 63.27 << 17.46 << 1000 << false;
-    QTest::newRow("null island") << 0.0 << 0.0 << 20000 << false;
-    QTest::newRow("south west") << -33.5 << -70.25 << 5000 << true;
-    QTest::newRow("near the pole") << 89.9 << 179.99 << 15000 << false;
-    QTest::newRow("date line") << -12.0 << -180.0 << 100 << true;
+    QTest::addColumn<double>("cosLimit");  // NaN: that of the drawing run
+    const double run = std::nan("");
+    QTest::newRow("default home, world") << 63.27 << 17.46 << 20000 << true << run;
+    QTest::newRow("default home, 1000 km, no rim") << 63.27 << 17.46 << 1000 << false << run;
+    QTest::newRow("null island") << 0.0 << 0.0 << 20000 << false << run;
+    QTest::newRow("south west") << -33.5 << -70.25 << 5000 << true << run;
+    QTest::newRow("near the pole") << 89.9 << 179.99 << 15000 << false << run;
+    QTest::newRow("date line") << -12.0 << -180.0 << 100 << true << run;
+    QTest::newRow("interactive, CosLimit -1") << 48.1 << 11.6 << 20000 << false << -1.0;
+    QTest::newRow("after a run") << 35.7 << 139.7 << 3000 << false << -0.9999;
   }
-  void matchesPlainFormulas() {
+  void matchesLiteralAlgorithm() {
     QFETCH(double, homeLat);
     QFETCH(double, homeLon);
     QFETCH(int, range);
     QFETCH(bool, rim);
-    MapState fast, plain;
-    for (MapState* s : {&fast, &plain}) {
-      s->Settings.CenterLat = float(homeLat);
-      s->Settings.CenterLon = float(homeLon);
-      s->Settings.RangeKm = int16_t(range);
-      s->SetHomeFromSettings();
-      s->CosLimit = (20001.0 - range) / 100000 - 0.99;
-      s->MaxDist = rim ? 0.97 * range : std::sqrt(2.0) * 1.2 * range * 1.1;
-    }
-    // Whole minutes (the tables), half minutes and arbitrary values (the
-    // direct path), and the grid's whole degrees up to 181 east.
+    QFETCH(double, cosLimit);
+    MapState s;
+    s.Settings.CenterLat = float(homeLat);
+    s.Settings.CenterLon = float(homeLon);
+    s.Settings.RangeKm = int16_t(range);
+    s.SetHomeFromSettings();
+    s.CosLimit = std::isnan(cosLimit) ? (20001.0 - range) / 100000 - 0.99 : cosLimit;
+    s.MaxDist = rim ? 0.97 * range : std::sqrt(2.0) * 1.2 * range * 1.1;
+
     std::vector<std::pair<double, double>> points;
     std::mt19937 rng(uint32_t(range) * 7 + uint32_t(homeLat * 100));
     std::uniform_int_distribution<int> latMin(-5400, 5400), lonMin(-10860, 10860);
-    std::uniform_real_distribution<double> lat(-90, 90), lon(-181, 181);
+    std::uniform_real_distribution<double> lat(-90, 90), lon(-181, 181), unit(0, 1);
+    // Whole minutes (the tables), half minutes and arbitrary values.
     for (int i = 0; i < 60000; ++i) points.push_back({latMin(rng) / 60.0, lonMin(rng) / 60.0});
     for (int i = 0; i < 20000; ++i) points.push_back({lat(rng), lon(rng)});
     for (int i = 0; i < 5000; ++i) points.push_back({(latMin(rng) + 0.5) / 60.0, lonMin(rng) / 60.0});
+    // The grid's whole degrees, up to 181 east.
     for (int B = -90; B <= 90; B += 3)
       for (int L = -181; L <= 181; L += 2) points.push_back({B, L});
+    // Near home, near the antipode, and at the distance limits: within a
+    // few metres of MaxDist and of the range, and of the cosine limit.
+    const double antipode = Pi * EarthRadiusKm;
+    const double cosLimitKm = std::acos(std::max(-1.0, s.CosLimit)) * EarthRadiusKm;
+    for (double km : {0.5, 1.5, 1.6, 2.5, 3.0, 10.0, antipode - 30, antipode - 1, s.MaxDist, double(range),
+                      cosLimitKm}) {
+      for (int i = 0; i < 3000; ++i) {
+        const double jitter = km > 100 ? (unit(rng) - 0.5) * 0.02 : 0;
+        points.push_back(Destination(s, km + jitter, unit(rng) * 2 * Pi));
+      }
+    }
+    // Due north and south, the home meridian and its opposite.
+    for (int i = -5400; i <= 5400; i += 7) {
+      points.push_back({i / 60.0, homeLon});
+      points.push_back({i / 60.0, std::remainder(homeLon + 180, 360.0)});
+    }
     points.push_back({homeLat, homeLon});
     points.push_back({-homeLat, homeLon + 180});
 
-    int compared = 0;
+    int drawn = 0;
+    double worstKm = 0;
     for (int mode : {0, -1}) {
       for (auto [la, lo] : points) {
-        int f1 = mode, f2 = mode;
-        fast.PenUp = plain.PenUp = 0;
-        fast.PrnPenUp = plain.PrnPenUp = 0;
-        ProjectPoint(fast, la, lo, f1);
-        ReferenceProject(plain, la, lo, f2);
-        if (f1 != f2 || fast.PenUp != plain.PenUp || fast.PrnPenUp != plain.PrnPenUp ||
-            !SameBits(fast.ProjX, plain.ProjX) || !SameBits(fast.ProjY, plain.ProjY) ||
-            !SameBits(fast.Azimuth, plain.Azimuth))
-          QFAIL(qPrintable(QString("differs at %1, %2 (mode %3): x %4 / %5, y %6 / %7")
-                               .arg(la, 0, 'g', 17).arg(lo, 0, 'g', 17).arg(mode)
-                               .arg(fast.ProjX, 0, 'g', 17).arg(plain.ProjX, 0, 'g', 17)
-                               .arg(fast.ProjY, 0, 'g', 17).arg(plain.ProjY, 0, 'g', 17)));
-        ++compared;
+        const Result ref = ReferenceProject(s, la, lo, mode);
+        const Result got = FastProject(s, la, lo, mode);
+        const QString where = QString("at %1, %2 (mode %3)").arg(la, 0, 'g', 17).arg(lo, 0, 'g', 17).arg(mode);
+        if (got.flag != ref.flag || got.penUp != ref.penUp || got.prnPenUp != ref.prnPenUp)
+          QFAIL(qPrintable("decision differs " + where));
+        if (ref.flag >= 900) continue;
+        ++drawn;
+        // Within 1e-9 km and 1e-12 rad, or what the rounding of q allows
+        // where the bearing is ill-conditioned (q near +-1, sin A small).
+        const double d = std::hypot(ref.x, ref.y), sinA = std::max(std::fabs(ref.x) / d, 1e-3);
+        const double tolA = 1e-12 + ref.dq / sinA;
+        if (std::fabs(got.x - ref.x) > 1e-9 + d * tolA || std::fabs(got.y - ref.y) > 1e-9 + d * ref.dq)
+          QFAIL(qPrintable(QString("position differs %1: x %2 / %3, y %4 / %5")
+                               .arg(where).arg(got.x, 0, 'g', 17).arg(ref.x, 0, 'g', 17)
+                               .arg(got.y, 0, 'g', 17).arg(ref.y, 0, 'g', 17)));
+        if (AngleApart(got.azimuth, ref.azimuth) > tolA)
+          QFAIL(qPrintable(QString("azimuth differs %1: %2 / %3")
+                               .arg(where).arg(got.azimuth, 0, 'g', 17).arg(ref.azimuth, 0, 'g', 17)));
+        worstKm = std::max({worstKm, std::fabs(got.x - ref.x), std::fabs(got.y - ref.y)});
       }
     }
-    QVERIFY(compared > 100000);
+    qInfo("%d points drawn, largest position difference %.3g km", drawn, worstKm);
+    QVERIFY(drawn > 1000);
+  }
+
+  // The whole-minute entry point is ProjectPoint on minutes / 60, bit for bit.
+  void minutesEntryIsTheSame() {
+    MapState a, b;
+    for (MapState* s : {&a, &b}) {
+      s->Settings.CenterLat = -33.5f;
+      s->Settings.CenterLon = -70.25f;
+      s->SetHomeFromSettings();
+    }
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> latMin(-5500, 5500), lonMin(-11000, 11000);
+    for (int i = 0; i < 50000; ++i) {
+      const int la = latMin(rng), lo = lonMin(rng);
+      for (int mode : {0, -1}) {
+        int f1 = mode, f2 = mode;
+        a.PenUp = b.PenUp = 0;
+        ProjectPoint(a, la / 60.0, lo / 60.0, f1);
+        ProjectMinutes(b, la, lo, f2);
+        QCOMPARE(f1, f2);
+        QCOMPARE(a.PenUp, b.PenUp);
+        if (f1 < 900) {
+          QCOMPARE(a.ProjX, b.ProjX);
+          QCOMPARE(a.ProjY, b.ProjY);
+        }
+      }
+    }
   }
 
   // The longitude tables belong to one home; moving home must not reuse them.
   void homeMovesBetweenCalls() {
-    MapState a, b, ref;
+    MapState a, b;
     a.Settings.CenterLon = 17.46f;
     b.Settings.CenterLon = -70.25f;
-    for (MapState* s : {&a, &b, &ref}) s->SetHomeFromSettings();
+    for (MapState* s : {&a, &b}) s->SetHomeFromSettings();
     for (int i = -10800; i <= 10800; i += 97) {
       for (MapState* s : {&a, &b}) {
-        ref.HomeLat = s->HomeLat, ref.HomeLon = s->HomeLon;
-        ref.CosLimit = s->CosLimit, ref.MaxDist = s->MaxDist;
-        int f1 = 0, f2 = 0;
-        ProjectPoint(*s, 1000 / 60.0, i / 60.0, f1);
-        ReferenceProject(ref, 1000 / 60.0, i / 60.0, f2);
-        QCOMPARE(f1, f2);
-        if (f1 < 900) QVERIFY(SameBits(s->ProjX, ref.ProjX) && SameBits(s->ProjY, ref.ProjY));
+        const Result ref = ReferenceProject(*s, 1000 / 60.0, i / 60.0, 0);
+        const Result got = FastProject(*s, 1000 / 60.0, i / 60.0, 0);
+        QCOMPARE(got.flag, ref.flag);
+        if (got.flag < 900) QVERIFY(std::fabs(got.x - ref.x) < 1e-6 && std::fabs(got.y - ref.y) < 1e-6);
       }
     }
   }
