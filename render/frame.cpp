@@ -20,7 +20,7 @@ void OnBoth(DrawContext& ctx, Fn fn) {
 
 void HeadingNumber(Surface& surface, int heading, double R) {
   const double theta = heading * RadPerDeg;
-  const std::string number = " " + std::to_string(heading);
+  const std::string number = std::string(" ").append(std::to_string(heading));
   // Centred on the number with its leading blank; the trailing blank is
   // written but not counted.
   const double w = surface.TextWidth(number);

@@ -75,7 +75,7 @@ class TestRenderLayers : public QObject {
       const auto texts = sf->Of(Op::Text);
       QCOMPARE(int(texts.size()), numbers);
       QCOMPARE(texts.front().text, std::string(" 0 "));
-      QCOMPARE(texts.back().text, " " + std::to_string(last) + " ");
+      QCOMPARE(texts.back().text, std::string(" ").append(std::to_string(last)).append(" "));
       for (const Op& t : texts) {
         QCOMPARE(t.font, std::string("Arial"));
         QCOMPARE(t.fontSize, 9.0);
@@ -85,7 +85,7 @@ class TestRenderLayers : public QObject {
       // Centred on the number with its leading blank only, a quarter text
       // height below the anchor at 1.05 R.
       const int h = step;  // the second number
-      const std::string number = " " + std::to_string(h);
+      const std::string number = std::string(" ").append(std::to_string(h));
       const double th = h * RadPerDeg;
       QVERIFY(Near(texts[1].x1, std::sin(th) * 1.05 * R - sf->TextWidth(number) / 2));
       QVERIFY(Near(texts[1].y1, std::cos(th) * 1.05 * R + sf->TextHeight(number) / 4));
