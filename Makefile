@@ -34,7 +34,7 @@ data: build
 run: build
 	@[ -f $(BUILD)/mapper.pnt ] && [ -f $(BUILD)/prefix.dat ] || $(MAKE) --no-print-directory data
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "vornel: no display found. Start it from a desktop session, or under a virtual display: xvfb-run -s '-screen 0 1280x1024x24' $(BUILD)/vornel"; \
+	  echo "vornel: no display found. Start it from a desktop session, or under a virtual display (Debian package xvfb): xvfb-run -s '-screen 0 1280x1024x24' $(BUILD)/vornel"; \
 	  exit 1; \
 	fi
 	$(BUILD)/vornel
