@@ -1,8 +1,11 @@
 // ProjectPoint over a million points, at the limits of a world map (range
 // 20000 km, rim on), reported per point (ns_per_point):
-// - MinutesRandom, the main case: whole arc-minutes spread over the globe
-//   in random order (outline and grid points, which the per-minute tables
-//   serve), so every point is a cache miss and an unpredictable branch;
+// - GlobeGrid, the main case: whole arc-minutes on a regular grid over the
+//   whole globe, visited in scan order, as maps visit points (graticules,
+//   grids, outline files running along lines);
+// - MinutesRandom: the same kind of points in random order, so that every
+//   point misses both per-minute tables and branches unpredictably: the
+//   worst case for the tables;
 // - MinutesOutline: whole arc-minutes along coast-like walks;
 // - Arbitrary: arbitrary doubles, which need the library's sin and cos
 //   (two sincos calls a point) and cannot be as fast.
@@ -30,6 +33,16 @@ MapState WorldMap() {
   s.CosLimit = (20001.0 - 20000) / 100000 - 0.99;
   s.MaxDist = 0.97 * 20000;
   return s;
+}
+
+// Every 12 minutes of latitude by every 18 minutes of longitude, row by
+// row: 900 x 1200 points.
+std::vector<Point> GlobeGrid() {
+  std::vector<Point> p;
+  p.reserve(900 * 1200);
+  for (int j = 0; j < 900; ++j)
+    for (int i = 0; i < 1200; ++i) p.push_back({(-5400 + 12 * j) / 60.0, (-10800 + 18 * i) / 60.0});
+  return p;
 }
 
 // Whole minutes of arc in random order: outline records, grid samples.
@@ -83,6 +96,10 @@ void Run(benchmark::State& state, const std::vector<Point>& points) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_ProjectGlobeGrid(benchmark::State& state) {
+  static const std::vector<Point> points = GlobeGrid();
+  Run(state, points);
+}
 void BM_ProjectMinutesRandom(benchmark::State& state) {
   static const std::vector<Point> points = RandomMinutes();
   Run(state, points);
@@ -117,6 +134,7 @@ void BM_ProjectMinutesEntry(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ProjectGlobeGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectMinutesRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectMinutesOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectArbitrary)->Unit(benchmark::kMillisecond);

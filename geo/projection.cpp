@@ -117,7 +117,8 @@ class ProjectionTables {
   static constexpr int kLonMinutes = 181 * 60;
 
   ProjectionTables() : lat_(2 * kLatMinutes + 1), lon_(2 * kLonMinutes + 1) {
-    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat_[m + kLatMinutes] = Direct(m / 60.0 * RadPerDeg);
+    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat_[m + kLatMinutes] = {Direct(m / 60.0 * RadPerDeg), m / 60.0};
+    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon_[m + kLonMinutes].deg = m / 60.0;
   }
 
   // Brings the home-dependent parts up to date; cheap when home is unchanged.
@@ -131,37 +132,30 @@ class ProjectionTables {
     cosLat = std::cos(lat);
     perCosLat = 1 / cosLat;
     homeLon_ = s.HomeLon;
-    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon_[m + kLonMinutes] = Direct(m / 60.0 * RadPerDeg - homeLon_);
+    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon_[m + kLonMinutes].sc = Direct(m / 60.0 * RadPerDeg - homeLon_);
   }
 
   // sin and cos of latitude, and of longitude minus HomeLon: from the
   // tables for whole minutes, else directly.
   SinCos Lat(double Lat) const {
-    int m;
-    return WholeMinute(Lat, kLatMinutes, m) ? lat_[m + kLatMinutes] : Direct(Lat * RadPerDeg);
+    const Minute* e = WholeMinute(lat_, Lat, kLatMinutes);
+    return e ? e->sc : Direct(Lat * RadPerDeg);
   }
   SinCos DLon(double Lon) const {
-    int m;
-    return WholeMinute(Lon, kLonMinutes, m) ? lon_[m + kLonMinutes] : Direct(Lon * RadPerDeg - homeLon_);
+    const Minute* e = WholeMinute(lon_, Lon, kLonMinutes);
+    return e ? e->sc : Direct(Lon * RadPerDeg - homeLon_);
   }
   SinCos LatMinute(int m) const {
-    return m >= -kLatMinutes && m <= kLatMinutes ? lat_[m + kLatMinutes] : Direct(m / 60.0 * RadPerDeg);
+    return m >= -kLatMinutes && m <= kLatMinutes ? lat_[m + kLatMinutes].sc : Direct(m / 60.0 * RadPerDeg);
   }
   SinCos LonMinute(int m) const {
-    return m >= -kLonMinutes && m <= kLonMinutes ? lon_[m + kLonMinutes] : Direct(m / 60.0 * RadPerDeg - homeLon_);
+    return m >= -kLonMinutes && m <= kLonMinutes ? lon_[m + kLonMinutes].sc : Direct(m / 60.0 * RadPerDeg - homeLon_);
   }
 
   // k below which a point lies beyond MaxDist / beyond the range (clamp).
   float MaxDistK(double maxDist) { return maxDist_.For(maxDist); }
   float ClampK(double range) { return clamp_.For(range); }
 
-  // True when deg is m / 60 (as a double) for a whole m within the limit.
-  static bool WholeMinute(double deg, int limit, int& m) {
-    const double x = deg * 60.0;
-    if (!(std::fabs(x) <= limit)) return false;  // NaN too
-    m = static_cast<int>(x + std::copysign(0.5, x));
-    return m / 60.0 == deg;
-  }
 
   double sinLat = 0, cosLat = 1, perCosLat = 1;  // of HomeLat
   const ArcCosTable arcCos;
@@ -179,7 +173,22 @@ class ProjectionTables {
     }
   };
 
-  std::vector<SinCos> lat_, lon_;
+  // A table entry and its minute in degrees (m / 60 as a double), which
+  // tells whether a double is that whole minute without a division.
+  struct Minute {
+    SinCos sc;
+    double deg;
+  };
+  // The entry of deg when it is m / 60 for a whole m within the limit.
+  static const Minute* WholeMinute(const std::vector<Minute>& table, double deg, int limit) {
+    const double x = deg * 60.0;
+    if (!(std::fabs(x) <= limit)) return nullptr;  // NaN too
+    const int m = static_cast<int>(x + std::copysign(0.5, x));
+    const Minute& e = table[m + limit];
+    return e.deg == deg ? &e : nullptr;
+  }
+
+  std::vector<Minute> lat_, lon_;
   uint64_t homeKey_ = 0;
   bool homeValid_ = false;
   double homeLon_ = 0;

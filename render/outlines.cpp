@@ -25,7 +25,8 @@ struct OutlineLayer {
 };
 
 // Draws one layer; false when a stop request ends the whole operation.
-bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlinePoint>& points) {
+bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlinePoint>& points,
+               std::vector<PlotPoint>& queue) {
   if (!layer.on) return true;
   const std::string path = FindFileInFolder(ctx.folder, layer.file);
   // Outline files are optional: a missing or unreadable one is skipped.
@@ -43,10 +44,22 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
   const std::string word = layer.word;
   long shown = -1;  // whole percentage on display
   bool stopped = false;
+  // On the picture alone a line's points go to the surface in one call. A
+  // queued point takes the pen state the projection left as its lift and
+  // lowers s.PenUp; after the call s.PenUp is what plotting each point in
+  // turn would have left.
+  auto flushQueue = [&] {
+    if (queue.empty()) return;
+    int pen = 0;
+    ctx.screen.PlotRun(queue.data(), queue.size(), pen);
+    if (pen == 1) s.PenUp = 1;
+    queue.clear();
+  };
   for (size_t i = 1; i <= n; ++i) {
     const OutlinePoint& p = points[i - 1];
     if (p.Code < detail) continue;
     if (p.StartsLine()) {
+      flushQueue();
       StartLine(s);
       ctx.ProcessEvents();
       if (s.StopDraw) {
@@ -62,10 +75,16 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
     int flag = 0;
     ProjectMinutes(s, p.LatMin, p.LonMin, flag);
     if (flag < 900) {
-      PlotScreen(ctx);
-      if (page) PlotPrinter(ctx);
+      if (page) {
+        PlotScreen(ctx);
+        PlotPrinter(ctx);
+      } else {
+        queue.push_back({s.ProjX, s.ProjY, s.PenUp == 1});
+        s.PenUp = 0;
+      }
     }
   }
+  flushQueue();
   return !stopped;
 }
 
@@ -86,9 +105,10 @@ void DrawOutlines(DrawContext& ctx) {
       {"lake.pnt", "Lakes ", set.LakeColor, IsChecked(set.ShowLakes), true},
       {"river.pnt", "Rivers ", set.RiverColor, IsChecked(set.ShowRivers), true},
   };
-  std::vector<OutlinePoint> points;  // one buffer for every layer
+  std::vector<OutlinePoint> points;  // buffers for every layer
+  std::vector<PlotPoint> queue;
   for (const OutlineLayer& layer : layers)
-    if (!DrawLayer(ctx, layer, points)) return;
+    if (!DrawLayer(ctx, layer, points, queue)) return;
 }
 
 }  // namespace vornel

@@ -43,8 +43,6 @@ void PainterSurface::UpdateMapping() {
   sy_ = DeviceHeight() / (y2_ - y1_);
 }
 
-QPointF PainterSurface::ToDevice(double x, double y) const { return QPointF((x - x1_) * sx_, (y - y1_) * sy_); }
-
 bool PainterSurface::FitsDevice(double x, double y) const {
   const QPointF d = ToDevice(x, y);
   // Device coordinates are signed 16-bit; NaN fails both tests.
@@ -92,7 +90,7 @@ void PainterSurface::Flush() {
       QPainterPath path;
       path.reserve(int(pending_.size()));
       for (size_t r = 0; r < runs_.size(); ++r) {
-        const qsizetype from = runs_[r], to = r + 1 < runs_.size() ? runs_[r + 1] : pending_.size();
+        const qsizetype from = runs_[r], to = r + 1 < runs_.size() ? runs_[r + 1] : qsizetype(pending_.size());
         path.moveTo(Pixel(pending_[from]));
         for (qsizetype i = from + 1; i < to; ++i) path.lineTo(Pixel(pending_[i]));
       }
@@ -130,26 +128,25 @@ void PainterSurface::Dot(double x, double y) {
 
 void PainterSurface::Line(double x1, double y1, double x2, double y2) {
   // A polyline of its own, drawn with the others (rim ticks, heading lines).
-  runs_.push_back(pending_.size());
-  pending_.append(ToDevice(x1, y1));
-  pending_.append(ToDevice(x2, y2));
+  runs_.push_back(qsizetype(pending_.size()));
+  pending_.push_back(ToDevice(x1, y1));
+  pending_.push_back(ToDevice(x2, y2));
   cx_ = x2, cy_ = y2;
   runOpen_ = true;
-  if (pending_.size() >= kMaxBatch) Flush();
+  if (qsizetype(pending_.size()) >= kMaxBatch) Flush();
 }
 
-void PainterSurface::LineTo(double x, double y) {
+[[gnu::always_inline]] inline void PainterSurface::Extend(double x, double y, QPointF d) {
   if (!runOpen_) {
-    runs_.push_back(pending_.size());
-    pending_.append(ToDevice(cx_, cy_));
+    runs_.push_back(qsizetype(pending_.size()));
+    pending_.push_back(ToDevice(cx_, cy_));
     runOpen_ = true;
   }
-  const QPointF d = ToDevice(x, y);
   cx_ = x, cy_ = y;
   // Vertices closer together than a fraction of a pixel (dense outlines on
   // a world map) add nothing to the picture: the polyline keeps only the
   // latest of them, never straying more than that fraction from the rest.
-  const qsizetype n = pending_.size();
+  const qsizetype n = qsizetype(pending_.size());
   if (n - runs_.back() >= 2) {
     const QPointF& anchor = pending_[n - 2];
     if (std::abs(d.x() - anchor.x()) < kMergePixels && std::abs(d.y() - anchor.y()) < kMergePixels) {
@@ -157,13 +154,34 @@ void PainterSurface::LineTo(double x, double y) {
       return;
     }
   }
-  pending_.append(d);
-  if (pending_.size() >= kMaxBatch) {
-    const QPointF last = pending_.back();
-    Flush();
-    runs_.push_back(0);
-    pending_.append(last);
-    runOpen_ = true;
+  pending_.push_back(d);
+  if (qsizetype(pending_.size()) >= kMaxBatch) [[unlikely]] SplitRun();
+}
+
+void PainterSurface::SplitRun() {
+  const QPointF last = pending_.back();
+  Flush();
+  runs_.push_back(0);
+  pending_.push_back(last);
+  runOpen_ = true;
+}
+
+void PainterSurface::LineTo(double x, double y) { Extend(x, y, ToDevice(x, y)); }
+
+void PainterSurface::PlotRun(const PlotPoint* points, size_t count, int& penUp) {
+  // FitsDevice, Dot and LineTo without a call per point.
+  for (size_t i = 0; i < count; ++i) {
+    const PlotPoint& p = points[i];
+    if (p.lift) penUp = 1;
+    const QPointF d = ToDevice(p.x, p.y);
+    if (!(d.x() >= -32768 && d.x() <= 32767 && d.y() >= -32768 && d.y() <= 32767)) {
+      penUp = 1;
+    } else if (penUp == 1) {
+      penUp = 0;
+      Dot(p.x, p.y);
+    } else {
+      Extend(p.x, p.y, d);
+    }
   }
 }
 

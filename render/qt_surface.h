@@ -28,15 +28,17 @@ class PainterSurface : public Surface {
   ~PainterSurface() override;
 
   void SetScale(double x1, double y1, double x2, double y2) override;
-  bool FitsDevice(double x, double y) const override;
+  // final: PlotRun relies on these exact rules.
+  bool FitsDevice(double x, double y) const final;
 
-  void Dot(double x, double y) override;
+  void Dot(double x, double y) final;
   void Line(double x1, double y1, double x2, double y2) override;
-  void LineTo(double x, double y) override;
+  void LineTo(double x, double y) final;
   void Circle(double x, double y, double radius) override;
   void MoveTo(double x, double y) override;
   double CurrentX() const override { return cx_; }
   double CurrentY() const override { return cy_; }
+  void PlotRun(const PlotPoint* points, size_t count, int& penUp) override;
 
   void Print(const std::string& utf8) override;
   double TextWidth(const std::string& utf8) const override;
@@ -51,7 +53,7 @@ class PainterSurface : public Surface {
   void SetDrawMode(DrawMode mode) override;
 
   // Device position of a user point (pixels, fractional).
-  QPointF ToDevice(double x, double y) const;
+  QPointF ToDevice(double x, double y) const { return QPointF((x - x1_) * sx_, (y - y1_) * sy_); }
   int32_t ForeColor() const { return fore_; }
   int32_t BackColor() const { return back_; }
   const QFont& Font() const { return font_; }
@@ -95,6 +97,10 @@ class PainterSurface : public Surface {
 
  private:
   QPointF Pixel(QPointF device) const;
+  // LineTo to user point (x, y), at `d` on the device.
+  void Extend(double x, double y, QPointF d);
+  // Draws a polyline grown to the batch limit and goes on with its end.
+  [[gnu::noinline]] void SplitRun();
 
   // Metrics of the current font on the device, and texts laid out in it.
   struct TextCache {
@@ -122,7 +128,7 @@ class PainterSurface : public Surface {
   // Polylines waiting to be drawn: their vertices in device pixels, and
   // where each begins. runOpen_: the last vertex is the current point, so
   // LineTo continues that polyline.
-  QPolygonF pending_;
+  std::vector<QPointF> pending_;
   std::vector<qsizetype> runs_;
   bool runOpen_ = false;
   bool antialias_ = true;

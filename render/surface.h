@@ -2,6 +2,7 @@
 // A drawing surface in user coordinates (map km: x to the right, y up, set
 // by two corners). The map picture and the printer page implement it, so
 // every layer is written once and draws on both.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,13 @@ namespace vornel {
 
 enum class PenStyle { Solid, Dot };
 enum class DrawMode { Copy, Invert };
+
+// A projected point queued for Surface::PlotRun; `lift`: the pen was lifted
+// since the point before it.
+struct PlotPoint {
+  double x, y;
+  bool lift;
+};
 
 class Surface {
  public:
@@ -34,6 +42,27 @@ class Surface {
   virtual void MoveTo(double x, double y) = 0;
   virtual double CurrentX() const = 0;
   virtual double CurrentY() const = 0;
+
+  // Plots a run of points as the picture's primitive does one at a time,
+  // with the pen-lift flag `penUp` (1: lifted) carried in and out: a lift
+  // sets it; a point whose device coordinates do not fit 16 bits is dropped
+  // and sets it; a point with the pen lifted is a dot and lowers it; any
+  // other is a line from the current point. One call for a whole outline
+  // line instead of two per point; surfaces may do it faster.
+  virtual void PlotRun(const PlotPoint* points, size_t count, int& penUp) {
+    for (size_t i = 0; i < count; ++i) {
+      const PlotPoint& p = points[i];
+      if (p.lift) penUp = 1;
+      if (!FitsDevice(p.x, p.y)) {
+        penUp = 1;
+      } else if (penUp == 1) {
+        penUp = 0;
+        Dot(p.x, p.y);
+      } else {
+        LineTo(p.x, p.y);
+      }
+    }
+  }
 
   // Writes text with its top-left corner at the current point; afterwards the
   // current point is at the start of the next text line (same x, one text

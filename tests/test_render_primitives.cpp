@@ -5,6 +5,8 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "recording_surface.h"
 #include "render/primitives.h"
@@ -32,6 +34,50 @@ void Plot(DrawContext& ctx, double x, double y) {
   ctx.s.ProjX = x, ctx.s.ProjY = y;
   PlotScreen(ctx);
   if (ctx.s.PrintToo == 1) PlotPrinter(ctx);
+}
+
+// PlotScreen point by point, as the layers plotted before PlotRun: a
+// point's lift is a projection that lifted the pen before it.
+int PlotOneByOne(DrawContext& ctx, const std::vector<PlotPoint>& points, int penUp) {
+  ctx.s.PenUp = penUp;
+  for (const PlotPoint& p : points) {
+    if (p.lift) ctx.s.PenUp = 1;
+    ctx.s.ProjX = p.x, ctx.s.ProjY = p.y;
+    PlotScreen(ctx);
+  }
+  return ctx.s.PenUp;
+}
+
+// Points in km on a 1000 km map (1000 x 1000 pixels: 2.4 km a pixel).
+std::vector<PlotPoint> RunCase(const char* name) {
+  const double nan = std::nan("");
+  const std::string n = name;
+  if (n == "line after a lift") return {{10, 10, true}, {20, 30, false}, {1300, 0, false}, {-40, -50, false}};
+  if (n == "overflow inside") return {{0, 0, true}, {10, 10, false}, {200000, 0, false}, {20, 20, false}, {30, 30, false}};
+  if (n == "lifts inside") return {{0, 0, true}, {10, 10, false}, {20, 20, true}, {30, 30, false}, {40, 45, true}};
+  if (n == "continues the pen") return {{5, 5, false}, {60, 70, false}, {90, -70, false}};
+  if (n == "ends on an overflow") return {{5, 5, true}, {60, 70, false}, {0, 1e7, false}, {nan, 0, false}};
+  // Steps of a fraction of a pixel, which the picture merges.
+  std::vector<PlotPoint> fine;
+  for (int i = 0; i < 400; ++i) fine.push_back({-500 + i * 0.7, 300 * std::sin(i * 0.05), i == 0 || i == 250});
+  return fine;
+}
+
+void RunCases() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("penUp");
+  for (const char* name : {"line after a lift", "overflow inside", "lifts inside", "continues the pen",
+                           "ends on an overflow", "sub-pixel steps"})
+    for (int pen : {0, 1}) QTest::newRow(qPrintable(QString("%1, pen %2").arg(name).arg(pen))) << QString(name) << pen;
+}
+
+bool SameOps(const std::vector<Op>& a, const std::vector<Op>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].kind != b[i].kind || a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1 || a[i].x2 != b[i].x2 ||
+        a[i].y2 != b[i].y2)
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -125,6 +171,57 @@ class TestRenderPrimitives : public QObject {
     Plot(ctx, 40, 40);
     QCOMPARE(screen.ops.back().kind, Op::Dot);
     QCOMPARE(s.PenUp, 0);
+  }
+
+  // PlotRun is PlotScreen for each point: the same calls, the same pen.
+  void plotRunMatchesPlotScreen_data() { RunCases(); }
+  void plotRunMatchesPlotScreen() {
+    QFETCH(QString, name);
+    QFETCH(int, penUp);
+    const std::vector<PlotPoint> points = RunCase(qPrintable(name));
+    MapState s;
+    s.Settings.RangeKm = 1000;
+    RunHooks hooks;
+    RecordingSurface single, run;
+    DrawContext one(s, single, nullptr, hooks, ""), batch(s, run, nullptr, hooks, "");
+    SetUpSurfaces(one);
+    SetUpSurfaces(batch);
+    single.MoveTo(1, 2);
+    run.MoveTo(1, 2);
+    const int expected = PlotOneByOne(one, points, penUp);
+    int pen = penUp;
+    run.PlotRun(points.data(), points.size(), pen);
+    QCOMPARE(pen, expected);
+    QVERIFY(!single.ops.empty());
+    QVERIFY(SameOps(run.ops, single.ops));
+  }
+
+  // The picture's own PlotRun draws what its Dot and LineTo calls would.
+  void pictureRunMatchesPlotScreen_data() { RunCases(); }
+  void pictureRunMatchesPlotScreen() {
+    QFETCH(QString, name);
+    QFETCH(int, penUp);
+    const std::vector<PlotPoint> points = RunCase(qPrintable(name));
+    MapState s;
+    s.Settings.RangeKm = 1000;
+    RunHooks hooks;
+    MapPicture single, run;
+    DrawContext one(s, single, nullptr, hooks, ""), batch(s, run, nullptr, hooks, "");
+    SetUpSurfaces(one);
+    SetUpSurfaces(batch);
+    for (MapPicture* p : {&single, &run}) {
+      p->SetBackColor(0xFFFFFF);
+      p->SetForeColor(0x800000);
+      p->MoveTo(1, 2);
+    }
+    const int expected = PlotOneByOne(one, points, penUp);
+    int pen = penUp;
+    run.PlotRun(points.data(), points.size(), pen);
+    QCOMPARE(pen, expected);
+    QCOMPARE(run.CurrentX(), single.CurrentX());
+    QCOMPARE(run.CurrentY(), single.CurrentY());
+    QVERIFY(single.Image() != QImage(single.Image().size(), single.Image().format()));
+    QCOMPARE(run.Image(), single.Image());
   }
 
   void printerPointOutsideClipLiftsOnlyThePrinterPen() {
