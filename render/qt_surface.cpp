@@ -14,7 +14,7 @@ namespace {
 constexpr qsizetype kMaxBatch = 8192;
 // Polyline vertices this close (in device pixels) to the one before the
 // last are merged into the last.
-constexpr double kMergePixels = 0.4;
+constexpr double kMergePixels = 0.75;
 // Width of a one-pixel screen line on paper, in millimetres: fine but
 // clearly visible on any printer.
 constexpr double kPaperMmPerPixel = 0.15;
