@@ -42,6 +42,8 @@ void MapWindowHooks::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 void MapWindowHooks::CommandEvent(CmdEvent e) {
+  // A run scales the surface anew; a bitmap's earlier scale no longer holds.
+  if (e == CmdEvent::RunStarts) w_.ClearMapScale();
   w_.ApplyCommandEvent(e);
   if (e == CmdEvent::RunEnds || e == CmdEvent::BitmapLoaded) w_.RefreshMap();
 }
@@ -400,6 +402,8 @@ void frmMap::SetMapScale(const MapScale& scale) {
   scale_ = scale;
   hasScale_ = true;
 }
+
+void frmMap::ClearMapScale() { hasScale_ = false; }
 
 MapScale frmMap::CurrentMapScale() const {
   if (hasScale_) return scale_;

@@ -100,6 +100,8 @@ class frmMap : public QMainWindow {
   // by the run if it scales otherwise); without it: +-1.2 x MapRadius after
   // a run, +-1.2 x RangeKm before any.
   void SetMapScale(const MapScale& scale);
+  // Back to the run's scale; every drawing run starts with this.
+  void ClearMapScale();
   MapScale CurrentMapScale() const;
 
   // The drawing run; "&Start" calls it. By default it draws the map on the

@@ -8,7 +8,7 @@ namespace vornel {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 double ReadRadix(const std::string& t, size_t i, int radix) {
   double v = 0;

@@ -261,6 +261,16 @@ class TestAppWindow : public QObject {
     QTest::mouseClick(w.picMapChild, Qt::LeftButton, {}, at);
     QVERIFY(w.Status().startsWith("Mouse: " + QString::number(qRound(std::hypot(x, y) / 20))));
 
+    // The next run scales the surface anew: its range, not the earlier scale.
+    w.SetDrawRun([](frmMap& m) {
+      m.Hooks().CommandEvent(CmdEvent::RunStarts);
+      m.State().MapRadius = 20000;
+      m.Hooks().CommandEvent(CmdEvent::RunEnds);
+    });
+    w.mnuStart->trigger();
+    QTest::mouseClick(w.picMapChild, Qt::LeftButton, {}, at);
+    QCOMPARE(w.Status(), expect);
+
     // Busy (a run in progress): nothing changes.
     w.SetStatus(QString("Map 12 %"));
     w.State().StopDraw = false;

@@ -103,6 +103,9 @@ class TestGeo : public QObject {
     QTest::newRow("blanks inside") << "  1 2.5 " << 12.5 << "  1 2.5 ";
     QTest::newRow("tab and line feed") << "\t-4\n2" << -42.0 << "\t-4\n2";
     QTest::newRow("trailing text") << "12abc" << 12.0 << "12abc";
+    // Only blanks, tabs and line feeds are passed over; a carriage return is not.
+    QTest::newRow("carriage return ends it") << "5\r3" << 5.0 << "5\r3";
+    QTest::newRow("carriage return first") << "\r5" << 0.0 << "\r5";
     QTest::newRow("plus sign") << "+7" << 7.0 << "+7";
     QTest::newRow("leading point") << "-.5" << -0.5 << "-.5";
     QTest::newRow("exponent E") << "1E3" << 1000.0 << "1E3";
