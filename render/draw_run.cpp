@@ -45,14 +45,17 @@ void DrawLegend(DrawContext& ctx) {
     screen.MoveTo(-R, screen.CurrentY());
     screen.Print(line);
   }
+
+  // The bar's label shares the legend's filled background.
+  const ScaleBar bar = ChooseScaleBar(set.RangeKm, inKm);
+  if (!bar.label.empty()) {
+    screen.MoveTo(-R, -0.91 * R);
+    screen.Print(bar.label);
+  }
   // Later labels (layers of the next run, overlays) choose their own
   // background; leave the picture as the run found it.
   screen.SetFontTransparent(true);
-
-  const ScaleBar bar = ChooseScaleBar(set.RangeKm, inKm);
   if (bar.label.empty()) return;
-  screen.MoveTo(-R, -0.91 * R);
-  screen.Print(bar.label);
   screen.SetPenWidth(2);
   const double y = -0.97 * R, tick = -0.965 * R, right = -R + bar.lengthKm;
   screen.Line(-R, y, right, y);

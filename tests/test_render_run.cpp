@@ -152,6 +152,11 @@ class TestRenderRun : public QObject {
       }
       QCOMPARE(t[3].x1, -R);
       QCOMPARE(t[3].y1, -0.91 * R);
+      // The bar label still has the legend's filled background; texts after
+      // the run are transparent again.
+      QVERIFY(!t[3].transparent);
+      r.screen.Print("after");
+      QVERIFY(r.screen.ops.back().transparent);
       const double L = km ? 1000 : 1604.3;
       const std::vector<Op> lines = r.screen.Of(Op::Line);
       QCOMPARE(lines.size(), size_t(3));
