@@ -6,20 +6,25 @@
 namespace vornel {
 
 std::string LatLonToLocator(double Lat, double Lon) {
-  double a = (Lat + 90) / 10;
-  double b = (Lon + 180) / 20;
-  if (b >= 18) b -= 18;
+  // Counted in whole sub-squares (5' of longitude, 2.5' of latitude) from
+  // 180 W and 90 S. Taking the fractions apart by repeated multiplication
+  // puts a position on a square or sub-square edge a hair short of it
+  // (109.75 degrees from 180 W gave sub-square U instead of V), so the
+  // digits come from one truncation of the whole count; the tiny allowance
+  // covers positions that are an edge but not exactly representable.
+  auto units = [](double fromEdge, double perDegree) {
+    return static_cast<long>(std::floor(fromEdge * perDegree + 1e-9));
+  };
+  long lon = units(Lon + 180, 12);  // 240 a field, 24 a square
+  long lat = units(Lat + 90, 24);   // 240 a field, 24 a square
+  if (lon >= 18 * 240) lon -= 18 * 240;  // 180 E is field A, as 180 W
   std::string loc(6, ' ');
-  loc[0] = static_cast<char>(65 + std::floor(b));
-  loc[1] = static_cast<char>(65 + std::floor(a));
-  b = (b - std::floor(b)) * 10;
-  a = (a - std::floor(a)) * 10;
-  loc[2] = static_cast<char>(48 + std::floor(b));
-  loc[3] = static_cast<char>(48 + std::floor(a));
-  b = (b - std::floor(b)) * 24;
-  a = (a - std::floor(a)) * 24;
-  loc[4] = static_cast<char>(65 + std::floor(b));
-  loc[5] = static_cast<char>(65 + std::floor(a));
+  loc[0] = static_cast<char>(65 + lon / 240);
+  loc[1] = static_cast<char>(65 + lat / 240);
+  loc[2] = static_cast<char>(48 + lon % 240 / 24);
+  loc[3] = static_cast<char>(48 + lat % 240 / 24);
+  loc[4] = static_cast<char>(65 + lon % 24);
+  loc[5] = static_cast<char>(65 + lat % 24);
   return loc;
 }
 

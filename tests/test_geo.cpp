@@ -44,6 +44,11 @@ class TestGeo : public QObject {
     QTest::newRow("north pole") << 90.0 << 0.0 << "JS00AA";
     QTest::newRow("sub-square centre") << 63.2708333333 << 17.4583333333 << "JP83RG";
     QTest::newRow("southern, western") << -33.9 << -70.6 << "FF46QC";
+    // On a sub-square edge: 109.75 degrees east of 180 W is 21 sub-squares
+    // into square 4, which repeated multiplication puts a hair short of.
+    QTest::newRow("sub-square edge, longitude") << -33.5 << -70.25 << "FF46VM";
+    QTest::newRow("sub-square edge, latitude") << 10.125 << 0.0 << "JK00AD";
+    QTest::newRow("square edge") << 45.0 << 2.0 << "JN15AA";
   }
   void latLonToLocator() {
     QFETCH(double, lat);
