@@ -229,8 +229,15 @@ void PainterSurface::Print(const std::string& utf8) {
   if (p) {
     Prepare(*p);
     const TextCache::Entry& e = Text(utf8);
-    const QPointF topLeft = ToDevice(cx_, cy_);
-    if (!transparent_) p->fillRect(QRectF(topLeft, QSizeF(e.width, text_.metrics->height())), ToQColor(back_));
+    QPointF topLeft = ToDevice(cx_, cy_);
+    // On the picture texts start on whole pixels: crisper letters, and the
+    // filled boxes of a legend's lines meet without blended seams.
+    if (CosmeticPens()) topLeft = QPointF(std::round(topLeft.x()), std::round(topLeft.y()));
+    if (!transparent_) {
+      const QRectF box(topLeft, QSizeF(e.width, text_.metrics->height()));
+      if (CosmeticPens()) p->fillRect(box.toAlignedRect(), ToQColor(back_));
+      else p->fillRect(box, ToQColor(back_));
+    }
     p->drawStaticText(topLeft, e.layout);
   }
   cy_ += advance;  // the start of the next text line
