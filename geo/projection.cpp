@@ -18,19 +18,6 @@ void MapState::SetHomeFromSettings() {
 
 namespace {
 
-using HomeTrig = MapState::HomeTrigCache;
-
-inline const HomeTrig& Trig(const MapState& s) {
-  HomeTrig& t = s.HomeTrig;
-  if (!t.valid || t.lat != s.HomeLat) {
-    t.lat = s.HomeLat;
-    t.sinLat = std::sin(static_cast<double>(s.HomeLat));
-    t.cosLat = std::cos(static_cast<double>(s.HomeLat));
-    t.valid = true;
-  }
-  return t;
-}
-
 // Nearly every projected point lies on whole minutes of arc (outline files,
 // grid and graticule samples), so the sines and cosines of latitudes and of
 // longitude differences from home are kept per minute. An entry is the very
@@ -204,7 +191,7 @@ ProjectionTables& Tables() {
 inline double ArcCosAtan(double x) { return Pi / 2 - std::atan(x / std::sqrt(1 - x * x)); }
 
 // Bearing from home (radians, 0..2pi) for a point at angular distance c.
-inline double Bearing(const HomeTrig& h, double sinPhi, double c, double sinDLon) {
+inline double Bearing(const ProjectionTables& h, double sinPhi, double c, double sinDLon) {
   double q = (sinPhi - h.sinLat * std::cos(c)) / (h.cosLat * std::sin(c));
   double a;
   if (q > 0.999999) a = 0;
@@ -290,7 +277,8 @@ double MapState::Azimuth() const {
 }
 
 DistBear DistanceBearing(const MapState& s, double Lat, double Lon) {
-  const HomeTrig& h = Trig(s);
+  ProjectionTables& h = Tables();
+  h.ForHome(s);
   const double phi = Lat * RadPerDeg;
   const double lambda = Lon * RadPerDeg;
   const double k = h.sinLat * std::sin(phi) +

@@ -46,14 +46,6 @@ struct MapState {
 
   // HomeLat/HomeLon from the record's degrees.
   void SetHomeFromSettings();
-
-  // sin and cos of HomeLat for the projection, refreshed when HomeLat moves.
-  struct HomeTrigCache {
-    float lat = 0.0f;
-    double sinLat = 0.0, cosLat = 1.0;
-    bool valid = false;
-  };
-  mutable HomeTrigCache HomeTrig;
 };
 
 }  // namespace vornel
