@@ -1,11 +1,10 @@
 #pragma once
-// Which menu commands are available. Every change of a command's enabled
-// state goes through CommandTable, so the rules live in one place; the main
-// window only mirrors the table into its menu.
+// The menu commands: what they are called, where they sit, and when they
+// are available. Every change of a command's enabled state goes through
+// CommandTable, so the rules live in one place; the main window builds its
+// menu from kCommands and mirrors the table into it.
 #include <array>
 #include <vector>
-
-#include "render/draw_context.h"
 
 namespace vornel {
 
@@ -25,6 +24,36 @@ enum class Cmd {
 };
 inline constexpr int kCmdCount = static_cast<int>(Cmd::Exit) + 1;
 
+// Where a command sits: on the menu bar, or in the "&File" menu.
+enum class MenuPlace { Bar, FileMenu };
+
+struct CommandInfo {
+  Cmd cmd;
+  const char* caption;
+  const char* objectName;  // as the rest of the program knows the control
+  MenuPlace place;
+};
+
+// The menu bar in order ("&File" holds the commands placed in it).
+inline constexpr std::array<CommandInfo, kCmdCount> kCommands{{
+    {Cmd::Start, "&Start", "mnuStart", MenuPlace::Bar},
+    {Cmd::File, "&File", "mnuFile", MenuPlace::Bar},
+    {Cmd::Save, "&Save as bmp", "mnuSave", MenuPlace::FileMenu},
+    {Cmd::LoadBmp, "&Load bmp", "mnuLoadbmp", MenuPlace::FileMenu},
+    {Cmd::AddPoints, "Add &points", "mnupnt", MenuPlace::FileMenu},
+    {Cmd::AddPrefix, "Add pre&fix", "mnupfx", MenuPlace::FileMenu},
+    // "Add &text": writes the texts of a point file beside their circles.
+    {Cmd::AddText, "Add &text", "mnucty", MenuPlace::FileMenu},
+    {Cmd::AddLines, "Add &lines", "mnuline", MenuPlace::FileMenu},
+    {Cmd::Print, "&Print", "mnuprint", MenuPlace::Bar},
+    {Cmd::DxPos, "&DX pos", "mnudxpos", MenuPlace::Bar},
+    {Cmd::Settings, "S&ettings", "mnupref", MenuPlace::Bar},
+    {Cmd::Exit, "E&xit", "mnuexit", MenuPlace::Bar},
+}};
+
+// What switches commands on and off.
+enum class CmdEvent { StartUp, RunStarts, RunEnds, BitmapLoaded, SettingsSavedRangeChanged, PageKeptOpen };
+
 struct CmdChanges {
   std::vector<Cmd> on;
   std::vector<Cmd> off;
@@ -32,21 +61,28 @@ struct CmdChanges {
 
 class CommandTable {
  public:
-  // Every command starts available; the start-up event then switches off
-  // what needs a map.
+  // Every built command starts available; the start-up event then switches
+  // off what needs a map.
   CommandTable() { enabled_.fill(true); }
 
-  bool Enabled(Cmd c) const { return enabled_[static_cast<int>(c)]; }
+  // A command is available when it is built and its state is on.
+  bool Enabled(Cmd c) const { return built_[Index(c)] && enabled_[Index(c)]; }
+  // The state the events left, built or not.
+  bool SwitchedOn(Cmd c) const { return enabled_[Index(c)]; }
   // Applies the switching of one event.
   void Apply(CmdEvent e);
   // For the cases no event names (leaving the eject state, for instance).
-  void Set(Cmd c, bool on) { enabled_[static_cast<int>(c)] = on; }
+  void Set(Cmd c, bool on) { enabled_[Index(c)] = on; }
+  // A command whose handler exists; the others stay unavailable.
+  void SetBuilt(Cmd c) { built_[Index(c)] = true; }
 
   // The commands an event switches on and off.
   static CmdChanges ChangesOf(CmdEvent e);
 
  private:
+  static int Index(Cmd c) { return static_cast<int>(c); }
   std::array<bool, kCmdCount> enabled_{};
+  std::array<bool, kCmdCount> built_{};
 };
 
 }  // namespace vornel

@@ -1,7 +1,5 @@
 #include "app/frm_map.h"
 
-#include "render/draw_run.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,32 +25,40 @@ constexpr const char* kTitle = "VRN";
 constexpr const char* kHelpFile = "vrnwin.hlp";
 constexpr const char* kPrefixIndexFile = "pfx.tmp";
 constexpr int kStatusBoxTwips = 225;
+// The picture is shown this often while a run draws into it.
+constexpr int kRepaintMs = 40;
 }  // namespace
 
-// ---- the run's side of the window ----
+// ---- the window's side of a drawing run ----
 
-void MapWindowHooks::SetStatus(const std::string& utf8) { w_.SetStatus(utf8); }
-void MapWindowHooks::ProcessEvents() {
-  // The run draws straight into the picture's image; show the progress now
-  // and then, not at every checkpoint.
-  if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= 40) {
-    w_.RefreshMap();
-    sinceRepaint_.start();
+class frmMap::RunView : public RunObserver {
+ public:
+  explicit RunView(frmMap& w) : w_(w) {}
+  void SetStatus(const std::string& utf8) override { w_.SetStatus(QString::fromStdString(utf8)); }
+  void ProcessEvents() override {
+    // The run draws straight into the picture's image; show the progress
+    // now and then, not at every checkpoint.
+    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= kRepaintMs) {
+      w_.RefreshMap();
+      sinceRepaint_.start();
+    }
+    QCoreApplication::processEvents();
   }
-  QCoreApplication::processEvents();
-}
-void MapWindowHooks::CommandEvent(CmdEvent e) {
-  // A run scales the surface anew; a bitmap's earlier scale no longer holds.
-  if (e == CmdEvent::RunStarts) w_.ClearMapScale();
-  w_.ApplyCommandEvent(e);
-  if (e == CmdEvent::RunEnds || e == CmdEvent::BitmapLoaded) w_.RefreshMap();
-}
-void MapWindowHooks::SetStartCaption(bool running) { w_.SetStartCaption(running); }
-void MapWindowHooks::LayoutStep() { w_.LayoutStep(); }
-// The toolbar's prefix and locator texts are cleared here once it exists.
-void MapWindowHooks::ClearDxTexts() {}
-// The print completion (title block, eject question) plugs in here.
-void MapWindowHooks::PrintCompletion() {}
+  void RunStarting() override { w_.ApplyCommandEvent(CmdEvent::RunStarts); }
+  void RunStarted() override {
+    w_.SetStartCaption(true);
+    w_.LayoutStep();
+  }
+  void RunEnded() override {
+    w_.SetStartCaption(false);
+    w_.ApplyCommandEvent(CmdEvent::RunEnds);
+    w_.RefreshMap();
+  }
+
+ private:
+  frmMap& w_;
+  QElapsedTimer sinceRepaint_;
+};
 
 // ---- construction and start-up ----
 
@@ -64,7 +70,7 @@ frmMap::frmMap(MapWindowOptions options, QWidget* parent) : QMainWindow(parent),
   Startup();
 }
 
-frmMap::~frmMap() { settingsFile_.Close(); }
+frmMap::~frmMap() = default;
 
 double frmMap::LogicalDpi() const {
   const QScreen* s = screen();
@@ -73,46 +79,32 @@ double frmMap::LogicalDpi() const {
 }
 
 void frmMap::BuildMenu() {
+  // The commands that do something; the rest stay unavailable until built.
+  const std::array<std::pair<Cmd, void (frmMap::*)()>, 2> handlers{{
+      {Cmd::Start, &frmMap::StartOrStopDrawing},
+      {Cmd::Exit, &frmMap::ExitSequence},
+  }};
   QMenuBar* bar = menuBar();
-  auto top = [&](const char* caption, void (frmMap::*slot)(), const char* name) {
-    QAction* a = bar->addAction(QString::fromUtf8(caption));
-    a->setObjectName(name);
-    connect(a, &QAction::triggered, this, slot);
-    return a;
-  };
-  auto sub = [&](const char* caption, void (frmMap::*slot)(), const char* name) {
-    QAction* a = mnuFile->addAction(QString::fromUtf8(caption));
-    a->setObjectName(name);
-    connect(a, &QAction::triggered, this, slot);
-    return a;
-  };
-  mnuStart = top("&Start", &frmMap::mnuStart_Click, "mnuStart");
-  mnuFile = bar->addMenu("&File");
-  mnuFile->setObjectName("mnuFile");
-  mnuFile->menuAction()->setObjectName("mnuFileAction");
-  mnuSave = sub("&Save as bmp", &frmMap::mnuSave_Click, "mnuSave");
-  mnuLoadbmp = sub("&Load bmp", &frmMap::mnuLoadbmp_Click, "mnuLoadbmp");
-  mnupnt = sub("Add &points", &frmMap::mnupnt_Click, "mnupnt");
-  mnupfx = sub("Add pre&fix", &frmMap::mnupfx_Click, "mnupfx");
-  mnucty = sub("Add &text", &frmMap::mnucty_Click, "mnucty");
-  mnuline = sub("Add &lines", &frmMap::mnuline_Click, "mnuline");
-  mnuprint = top("&Print", &frmMap::mnuprint_Click, "mnuprint");
-  mnudxpos = top("&DX pos", &frmMap::mnudxpos_Click, "mnudxpos");
-  mnupref = top("S&ettings", &frmMap::mnupref_Click, "mnupref");
-  mnuexit = top("E&xit", &frmMap::mnuexit_Click, "mnuexit");
-
-  actions_[int(Cmd::Start)] = mnuStart;
-  actions_[int(Cmd::File)] = mnuFile->menuAction();
-  actions_[int(Cmd::Save)] = mnuSave;
-  actions_[int(Cmd::LoadBmp)] = mnuLoadbmp;
-  actions_[int(Cmd::AddPoints)] = mnupnt;
-  actions_[int(Cmd::AddPrefix)] = mnupfx;
-  actions_[int(Cmd::AddText)] = mnucty;
-  actions_[int(Cmd::AddLines)] = mnuline;
-  actions_[int(Cmd::Print)] = mnuprint;
-  actions_[int(Cmd::DxPos)] = mnudxpos;
-  actions_[int(Cmd::Settings)] = mnupref;
-  actions_[int(Cmd::Exit)] = mnuexit;
+  for (const CommandInfo& info : kCommands) {
+    QAction* a = nullptr;
+    if (info.cmd == Cmd::File) {
+      fileMenu_ = bar->addMenu(QString::fromUtf8(info.caption));
+      fileMenu_->setObjectName(info.objectName);
+      a = fileMenu_->menuAction();
+      a->setObjectName(QString::fromUtf8(info.objectName) + "Action");
+      commands_.SetBuilt(info.cmd);
+    } else {
+      QMenu* menu = info.place == MenuPlace::FileMenu ? fileMenu_ : nullptr;
+      a = menu ? menu->addAction(QString::fromUtf8(info.caption)) : bar->addAction(QString::fromUtf8(info.caption));
+      a->setObjectName(info.objectName);
+      for (const auto& [cmd, slot] : handlers) {
+        if (cmd != info.cmd) continue;
+        connect(a, &QAction::triggered, this, slot);
+        commands_.SetBuilt(cmd);
+      }
+    }
+    actions_[static_cast<int>(info.cmd)] = a;
+  }
 }
 
 void frmMap::BuildView() {
@@ -121,32 +113,32 @@ void frmMap::BuildView() {
   setCentralWidget(client);
   client->installEventFilter(this);
 
-  picMap = new MapView(client);
-  picMap->setObjectName("picMap");
-  picMapChild = new MapChild(picMap);
-  picMapChild->setObjectName("picMapChild");
-  picMapChild->setFocusProxy(picMap);
-  connect(picMapChild, &MapChild::pressed, this, &frmMap::MapPressed);
-  connect(picMap, &MapView::escapePressed, this, [this] { state_.StopDraw = true; });
-  connect(picMap, &MapView::wheelTurned, this, &frmMap::ForwardWheel);
+  picMap_ = new MapView(client);
+  picMap_->setObjectName("picMap");
+  picMapChild_ = new MapChild(picMap_);
+  picMapChild_->setObjectName("picMapChild");
+  picMapChild_->setFocusProxy(picMap_);
+  connect(picMapChild_, &MapChild::pressed, this, &frmMap::ReadOutAt);
+  connect(picMap_, &MapView::escapePressed, this, [this] { doc_->RequestStop(); });
+  connect(picMap_, &MapView::wheelTurned, this, &frmMap::ForwardWheel);
 
-  VScroll1 = new QScrollBar(Qt::Vertical, client);
-  VScroll1->setObjectName("VScroll1");
-  HScroll1 = new QScrollBar(Qt::Horizontal, client);
-  HScroll1->setObjectName("HScroll1");
+  vScroll_ = new QScrollBar(Qt::Vertical, client);
+  vScroll_->setObjectName("VScroll1");
+  hScroll_ = new QScrollBar(Qt::Horizontal, client);
+  hScroll_->setObjectName("HScroll1");
   // The surface moves when a change is complete, not while the thumb is dragged.
-  VScroll1->setTracking(false);
-  HScroll1->setTracking(false);
-  connect(VScroll1, &QScrollBar::valueChanged, this,
-          [this](int v) { PlaceSurface(picMapChild->x(), SurfaceOffset(v)); });
-  connect(HScroll1, &QScrollBar::valueChanged, this,
-          [this](int v) { PlaceSurface(SurfaceOffset(v), picMapChild->y()); });
+  vScroll_->setTracking(false);
+  hScroll_->setTracking(false);
+  connect(vScroll_, &QScrollBar::valueChanged, this,
+          [this](int v) { PlaceSurface(picMapChild_->x(), SurfaceOffset(v)); });
+  connect(hScroll_, &QScrollBar::valueChanged, this,
+          [this](int v) { PlaceSurface(SurfaceOffset(v), picMapChild_->y()); });
 
-  piclabel = new QWidget(client);
-  piclabel->setObjectName("piclabel");
-  lblinfo = new StatusLabel(piclabel);
-  lblinfo->setObjectName("lblinfo");
-  connect(lblinfo, &StatusLabel::clicked, this, [this] { SetStatus(QString()); });
+  piclabel_ = new QWidget(client);
+  piclabel_->setObjectName("piclabel");
+  lblinfo_ = new StatusLabel(piclabel_);
+  lblinfo_->setObjectName("lblinfo");
+  connect(lblinfo_, &StatusLabel::clicked, this, [this] { SetStatus(QString()); });
 }
 
 void frmMap::Startup() {
@@ -159,36 +151,18 @@ void frmMap::Startup() {
 
   // The settings file: created with the defaults when missing, then kept
   // open. A problem leaves defaults (or what could be read) in force.
-  const std::string problem = settingsFile_.Open(FolderPath(), state_.Settings);
-
-  // The map surface keeps its drawing in an image; blank until the first
-  // run or bitmap load.
-  picture_ = std::make_unique<MapPicture>(LogicalDpi());
-  picture_->SetBackColor(0x00FFFFFF);
-  picture_->ResizeTwips(state_.Settings.MapWindowSize);
-  picMapChild->setImage(&picture_->Image());
-  if (!drawRun_) {
-    SetDrawRun([](frmMap& w) {
-      DrawContext ctx(w.State(), w.Picture(), nullptr, w.Hooks(), w.FolderPath());
-      RunDrawing(ctx);
-      w.RefreshMap();
-    });
-  }
-
-  state_.SetHomeFromSettings();
-  state_.CosLimit = -0.99;
+  doc_ = std::make_unique<MapDocument>(folder_.toStdString(), LogicalDpi());
+  const std::string problem = doc_->OpenSettingsFile();
+  picMapChild_->setImage(&doc_->Picture().Image());
   PlaceWindow();
 
-  LoadSettingsDialog();
-  LoadToolbar();
-
   const int box = TwipsToPixels(kStatusBoxTwips, LogicalDpi());
-  piclabel->move(box, box);
+  piclabel_->move(box, box);
   SetStatus(QString());
 
   ApplyCommandEvent(CmdEvent::StartUp);
   LayoutStep();
-  picMap->setFocus();
+  picMap_->setFocus();
 
   if (!problem.empty()) {
     Message(QStringLiteral("The settings file could not be written or read.\n\n%1\n\n"
@@ -198,18 +172,9 @@ void frmMap::Startup() {
   }
 }
 
-// Settings dialog hook: frmTabopt is loaded here, hidden. Loading it fills
-// its home-position boxes, whose change handlers set StopDraw; that is what
-// makes the mouse readout work from the start.
-void frmMap::LoadSettingsDialog() { state_.StopDraw = true; }
-
-// Toolbar hook: Toolbar is loaded here, hidden. Its load builds "pfx.tmp"
-// from "prefix.dat" and sets ToolbarLoaded.
-void frmMap::LoadToolbar() {}
-
 void frmMap::PlaceWindow() {
   const double dpi = LogicalDpi();
-  const SettingsRecord& r = state_.Settings;
+  const SettingsRecord& r = doc_->Settings();
   move(TwipsToPixels(r.WindowLeft, dpi), TwipsToPixels(r.WindowTop, dpi));
   resize(TwipsToPixels(r.WindowWidth, dpi), TwipsToPixels(r.WindowHeight, dpi));
 }
@@ -225,15 +190,15 @@ void frmMap::Message(const QString& text) {
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
-  lblinfo->setText(text);
-  lblinfo->adjustSize();
-  piclabel->resize(lblinfo->size());
+  lblinfo_->setText(text);
+  lblinfo_->adjustSize();
+  piclabel_->resize(lblinfo_->size());
   // An empty box would show as a stray square over the map.
-  piclabel->setVisible(!text.isEmpty());
-  piclabel->raise();
+  piclabel_->setVisible(!text.isEmpty());
+  piclabel_->raise();
 }
 
-QString frmMap::Status() const { return lblinfo->text(); }
+QString frmMap::Status() const { return lblinfo_->text(); }
 
 // ---- commands ----
 
@@ -253,56 +218,29 @@ void frmMap::SyncCommands() {
 
 void frmMap::SetStartCaption(bool running) {
   running_ = running;
-  mnuStart->setText(running ? "&Stop" : "&Start");
+  CommandAction(Cmd::Start)->setText(running ? "&Stop" : "&Start");
 }
 
 void frmMap::RefreshMap() {
-  picture_->Image();  // draws what is pending
-  picMapChild->syncSize();
-  picMapChild->update();
+  doc_->Picture().Image();  // draws what is pending
+  picMapChild_->syncSize();
+  picMapChild_->update();
 }
 
-void frmMap::SetPrintCaption(bool eject) { mnuprint->setText(eject ? "&Eject" : "&Print"); }
-
-void frmMap::mnuStart_Click() {
+void frmMap::StartOrStopDrawing() {
   if (running_) {
-    state_.StopDraw = true;
+    doc_->RequestStop();
     SetStartCaption(false);
     return;
   }
-  // A stopped run may still be finishing inside its last checkpoint; a
-  // second run must not start inside it.
-  if (inRun_ || !drawRun_) return;
-  inRun_ = true;
-  drawRun_(*this);
-  inRun_ = false;
-}
-
-// Entry points filled by the bitmap, overlay and print work.
-void frmMap::mnuSave_Click() {}
-void frmMap::mnuLoadbmp_Click() {}
-void frmMap::mnupnt_Click() {}
-void frmMap::mnupfx_Click() {}
-void frmMap::mnucty_Click() {}
-void frmMap::mnuline_Click() {}
-void frmMap::mnuprint_Click() {}
-
-void frmMap::mnudxpos_Click() {
-  if (running_) return;
-  // Toolbar is shown here, modeless.
-}
-
-void frmMap::mnupref_Click() {
-  // frmTabopt is placed in the middle of the screen and shown modally here.
-}
-
-void frmMap::mnuexit_Click() {
-  // frmAbout (Exit / Cancel) comes here; until then the command exits.
-  ExitSequence();
+  RunView view(*this);
+  RunOptions options;
+  options.headingNumbers = doc_->Settings().BeamHeadings == 1;
+  doc_->RunDrawing(view, options);
+  RefreshMap();
 }
 
 void frmMap::closeEvent(QCloseEvent* e) {
-  // The toolbar is unloaded here when ToolbarLoaded is true.
   ExitSequence();
   e->accept();
 }
@@ -310,17 +248,22 @@ void frmMap::closeEvent(QCloseEvent* e) {
 void frmMap::ExitSequence() {
   if (exited_) return;
   exited_ = true;
-  state_.StopDraw = true;  // a run in progress stops at its next check
+  doc_->RequestStop();  // a run in progress stops at its next check
   const Qt::WindowStates st = windowState();
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
     const double dpi = LogicalDpi();
-    settingsFile_.StoreWindow(state_.Settings, PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi),
-                              PixelsToTwips(width(), dpi), PixelsToTwips(height(), dpi));
+    doc_->StoreWindow(PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi), PixelsToTwips(width(), dpi),
+                      PixelsToTwips(height(), dpi));
   }
-  settingsFile_.Close();
-  // The prefix index is closed by the toolbar's unload; the file goes here.
+  doc_->Close();
   QFile::remove(QDir(folder_).filePath(kPrefixIndexFile));
   if (options_.quitOnExit) QCoreApplication::quit();
+}
+
+// ---- mouse readout ----
+
+void frmMap::ReadOutAt(QPointF pos) {
+  if (std::optional<std::string> text = doc_->ReadoutAt(pos.x(), pos.y())) SetStatus(QString::fromStdString(*text));
 }
 
 // ---- help ----
@@ -352,15 +295,15 @@ void frmMap::changeEvent(QEvent* e) {
 void frmMap::LayoutStep() {
   LayoutInput in;
   in.minimized = windowState() & Qt::WindowMinimized;
-  in.locator = state_.Settings.Locator();
-  picMapChild->syncSize();  // the run may have resized the image it draws on
+  in.locator = doc_->Settings().Locator();
+  picMapChild_->syncSize();  // the run may have resized the image it draws on
   const QWidget* client = centralWidget();
   in.clientWidth = client->width();
   in.clientHeight = client->height();
-  in.vbarWidth = VScroll1->sizeHint().width();
-  in.hbarHeight = HScroll1->sizeHint().height();
-  in.surfaceWidth = picMapChild->width();
-  in.surfaceHeight = picMapChild->height();
+  in.vbarWidth = vScroll_->sizeHint().width();
+  in.hbarHeight = hScroll_->sizeHint().height();
+  in.surfaceWidth = picMapChild_->width();
+  in.surfaceHeight = picMapChild_->height();
   layout_ = ComputeLayout(in);
   // The locator field holds 8-bit characters.
   const QString caption = QString::fromLatin1(layout_.caption.data(), qsizetype(layout_.caption.size()));
@@ -369,9 +312,9 @@ void frmMap::LayoutStep() {
   if (!layout_.placed) return;
 
   auto rect = [](const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); };
-  picMap->setGeometry(rect(layout_.view));
-  HScroll1->setGeometry(rect(layout_.hbar));
-  VScroll1->setGeometry(rect(layout_.vbar));
+  picMap_->setGeometry(rect(layout_.view));
+  hScroll_->setGeometry(rect(layout_.hbar));
+  vScroll_->setGeometry(rect(layout_.vbar));
   auto apply = [](QScrollBar* bar, const ScrollLayout& s) {
     // A negative range cannot live in the bar; the bar is hidden then and
     // the surface is placed from the layout alone.
@@ -382,41 +325,18 @@ void frmMap::LayoutStep() {
     bar->setValue(std::max(0, s.value));
     bar->setVisible(s.visible);
   };
-  apply(HScroll1, layout_.h);
-  apply(VScroll1, layout_.v);
+  apply(hScroll_, layout_.h);
+  apply(vScroll_, layout_.v);
   PlaceSurface(layout_.surfaceLeft, layout_.surfaceTop);
-  piclabel->raise();
+  piclabel_->raise();
 }
 
-void frmMap::PlaceSurface(int left, int top) { picMapChild->move(left, top); }
+void frmMap::PlaceSurface(int left, int top) { picMapChild_->move(left, top); }
 
 void frmMap::ForwardWheel(QWheelEvent* e) {
   const bool sideways = e->angleDelta().x() != 0 || (e->modifiers() & Qt::ShiftModifier);
-  QScrollBar* bar = sideways ? HScroll1 : VScroll1;
+  QScrollBar* bar = sideways ? hScroll_ : vScroll_;
   if (bar->isVisible()) QCoreApplication::sendEvent(bar, e);
-}
-
-// ---- mouse readout ----
-
-void frmMap::SetMapScale(const MapScale& scale) {
-  scale_ = scale;
-  hasScale_ = true;
-}
-
-void frmMap::ClearMapScale() { hasScale_ = false; }
-
-MapScale frmMap::CurrentMapScale() const {
-  if (hasScale_) return scale_;
-  // A run leaves its range in MapRadius; before any run or load, the scale
-  // a run would give at the current range makes the readout meaningful.
-  return RunMapScale(state_.MapRadius > 0 ? state_.MapRadius : state_.Settings.RangeKm);
-}
-
-void frmMap::MapPressed(QPointF pos) {
-  if (!state_.StopDraw) return;  // a run or a line-file reading is busy
-  const MapPoint p =
-      PixelToMap(CurrentMapScale(), pos.x(), pos.y(), picMapChild->width(), picMapChild->height());
-  if (std::optional<std::string> text = MouseReadout(state_, p.x, p.y)) SetStatus(*text);
 }
 
 }  // namespace vornel

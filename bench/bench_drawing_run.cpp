@@ -22,6 +22,7 @@
 #include "render/primitives.h"
 #include "render/qt_surface.h"
 #include "settings/settings_file.h"
+#include "io/files.h"
 
 using namespace vornel;
 

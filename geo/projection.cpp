@@ -11,12 +11,12 @@
 
 namespace vornel {
 
-void MapState::SetHomeFromSettings() {
-  HomeLat = static_cast<float>(Settings.CenterLat * RadPerDeg);
-  HomeLon = static_cast<float>(Settings.CenterLon * RadPerDeg);
-}
-
 namespace {
+
+// A point this close to k = 1 is at home (within about 1.56 km).
+constexpr double kAtHomeK = 0.99999999;
+// Bearing cosines this close to +-1 are due north or south.
+constexpr double kDueNorthSouth = 0.999999;
 
 // Nearly every projected point lies on whole minutes of arc (outline files,
 // grid and graticule samples), so the sines and cosines of latitudes and of
@@ -28,13 +28,12 @@ struct SinCos {
 
 inline SinCos Direct(double rad) { return {std::sin(rad), std::cos(rad)}; }
 
-// The literal distance of a point whose k (cosine of the angular
-// distance) is `k`: arccos by the arctangent, as the projection has
-// always computed it. Limit tests are decided on this value.
-double LiteralDistance(float k) {
-  const double kd = k;
-  return (Pi / 2 - std::atan(kd / std::sqrt(1 - kd * kd))) * EarthRadiusKm;
-}
+// arccos by the arctangent, as the projection has always computed it.
+inline double ArcCosAtan(double x) { return Pi / 2 - std::atan(x / std::sqrt(1 - x * x)); }
+
+// The literal distance of a point whose k (cosine of the angular distance)
+// is `k`. Limit tests are decided on this value.
+double LiteralDistance(float k) { return ArcCosAtan(k) * EarthRadiusKm; }
 
 // Floats in order as integers, for bisection over every float k.
 int32_t OrderKey(float f) {
@@ -74,6 +73,7 @@ class ArcCosTable {
       entries_[j + kSteps] = {std::acos(kj), std::sqrt(1 - kj * kj)};
     }
   }
+  // k within [-1, 1].
   double operator()(double k, double s) const {
     const double x = k * kSteps;
     const int j = static_cast<int>(x + std::copysign(0.5, x));
@@ -95,202 +95,208 @@ class ArcCosTable {
   Entry entries_[2 * kSteps + 1];
 };
 
-// Everything the projection keeps between calls: per-minute tables, the
-// home's trigonometry and the distance thresholds.
-class ProjectionTables {
- public:
-  static constexpr int kLatMinutes = 90 * 60;
-  // Samples run a little past the date line (a parallel closes at 181).
-  static constexpr int kLonMinutes = 181 * 60;
-
-  ProjectionTables() : lat_(2 * kLatMinutes + 1), lon_(2 * kLonMinutes + 1) {
-    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat_[m + kLatMinutes] = {Direct(m / 60.0 * RadPerDeg), m / 60.0};
-    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon_[m + kLonMinutes].deg = m / 60.0;
-  }
-
-  // Brings the home-dependent parts up to date; cheap when home is unchanged.
-  void ForHome(const MapState& s) {
-    const uint64_t key = uint64_t(std::bit_cast<uint32_t>(s.HomeLat)) << 32 | std::bit_cast<uint32_t>(s.HomeLon);
-    if (homeValid_ && key == homeKey_) return;
-    homeKey_ = key;
-    homeValid_ = true;
-    const double lat = s.HomeLat;
-    sinLat = std::sin(lat);
-    cosLat = std::cos(lat);
-    perCosLat = 1 / cosLat;
-    homeLon_ = s.HomeLon;
-    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon_[m + kLonMinutes].sc = Direct(m / 60.0 * RadPerDeg - homeLon_);
-  }
-
-  // sin and cos of latitude, and of longitude minus HomeLon: from the
-  // tables for whole minutes, else directly.
-  SinCos Lat(double Lat) const {
-    const Minute* e = WholeMinute(lat_, Lat, kLatMinutes);
-    return e ? e->sc : Direct(Lat * RadPerDeg);
-  }
-  SinCos DLon(double Lon) const {
-    const Minute* e = WholeMinute(lon_, Lon, kLonMinutes);
-    return e ? e->sc : Direct(Lon * RadPerDeg - homeLon_);
-  }
-  SinCos LatMinute(int m) const {
-    return m >= -kLatMinutes && m <= kLatMinutes ? lat_[m + kLatMinutes].sc : Direct(m / 60.0 * RadPerDeg);
-  }
-  SinCos LonMinute(int m) const {
-    return m >= -kLonMinutes && m <= kLonMinutes ? lon_[m + kLonMinutes].sc : Direct(m / 60.0 * RadPerDeg - homeLon_);
-  }
-
-  // k below which a point lies beyond MaxDist / beyond the range (clamp).
-  float MaxDistK(double maxDist) { return maxDist_.For(maxDist); }
-  float ClampK(double range) { return clamp_.For(range); }
-
-
-  double sinLat = 0, cosLat = 1, perCosLat = 1;  // of HomeLat
-  const ArcCosTable arcCos;
-
- private:
-  struct Threshold {
-    double limit = std::numeric_limits<double>::quiet_NaN();
-    float k = 0;
-    float For(double l) {
-      if (std::bit_cast<uint64_t>(l) != std::bit_cast<uint64_t>(limit)) {
-        limit = l;
-        k = DistanceThreshold(l);
-      }
-      return k;
-    }
-  };
-
-  // A table entry and its minute in degrees (m / 60 as a double), which
-  // tells whether a double is that whole minute without a division.
-  struct Minute {
-    SinCos sc;
-    double deg;
-  };
-  // The entry of deg when it is m / 60 for a whole m within the limit.
-  static const Minute* WholeMinute(const std::vector<Minute>& table, double deg, int limit) {
-    const double x = deg * 60.0;
-    if (!(std::fabs(x) <= limit)) return nullptr;  // NaN too
-    const int m = static_cast<int>(x + std::copysign(0.5, x));
-    const Minute& e = table[m + limit];
-    return e.deg == deg ? &e : nullptr;
-  }
-
-  std::vector<Minute> lat_, lon_;
-  uint64_t homeKey_ = 0;
-  bool homeValid_ = false;
-  double homeLon_ = 0;
-  Threshold maxDist_, clamp_;
+// A table entry and its minute in degrees (m / 60 as a double), which tells
+// whether a double is that whole minute without a division.
+struct Minute {
+  SinCos sc;
+  double deg;
 };
 
-ProjectionTables& Tables() {
-  thread_local ProjectionTables tables;
+constexpr int kLatMinutes = 90 * 60;
+// Samples run a little past the date line (a parallel closes at 181).
+constexpr int kLonMinutes = 181 * 60;
+
+// The entry of deg when it is m / 60 for a whole m within the limit.
+const Minute* WholeMinute(const std::vector<Minute>& table, double deg, int limit) {
+  const double x = deg * 60.0;
+  if (!(std::fabs(x) <= limit)) return nullptr;  // NaN too
+  const int m = static_cast<int>(x + std::copysign(0.5, x));
+  const Minute& e = table[m + limit];
+  return e.deg == deg ? &e : nullptr;
+}
+
+// What does not depend on home: built once, never changed.
+struct CommonTables {
+  CommonTables() : lat(2 * kLatMinutes + 1) {
+    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat[m + kLatMinutes] = {Direct(m / 60.0 * RadPerDeg), m / 60.0};
+  }
+  std::vector<Minute> lat;
+  ArcCosTable arcCos;
+};
+
+const CommonTables& Common() {
+  static const CommonTables tables;
   return tables;
 }
 
-// arccos by the arctangent, as the projection has always computed it.
-inline double ArcCosAtan(double x) { return Pi / 2 - std::atan(x / std::sqrt(1 - x * x)); }
+}  // namespace
 
-// Bearing from home (radians, 0..2pi) for a point at angular distance c.
-inline double Bearing(const ProjectionTables& h, double sinPhi, double c, double sinDLon) {
-  double q = (sinPhi - h.sinLat * std::cos(c)) / (h.cosLat * std::sin(c));
-  double a;
-  if (q > 0.999999) a = 0;
-  else if (q < -0.999999) a = Pi;
-  else a = ArcCosAtan(q);
-  if (sinDLon < 0) a = 2 * Pi - a;
-  return a;
-}
+// The home's trigonometry and the per-minute longitude table.
+struct Projection::Tables {
+  Tables(float homeLatRad, float homeLonRad) : common(Common()), lon(2 * kLonMinutes + 1) {
+    const double lat = homeLatRad;
+    sinLat = std::sin(lat);
+    cosLat = std::cos(lat);
+    perCosLat = 1 / cosLat;
+    homeLon = homeLonRad;
+    for (int m = -kLonMinutes; m <= kLonMinutes; ++m)
+      lon[m + kLonMinutes] = {Direct(m / 60.0 * RadPerDeg - homeLon), m / 60.0};
+  }
+
+  // sin and cos of latitude, and of longitude minus home's: from the tables
+  // for whole minutes, else directly.
+  SinCos Lat(double deg) const {
+    const Minute* e = WholeMinute(common.lat, deg, kLatMinutes);
+    return e ? e->sc : Direct(deg * RadPerDeg);
+  }
+  SinCos DLon(double deg) const {
+    const Minute* e = WholeMinute(lon, deg, kLonMinutes);
+    return e ? e->sc : Direct(deg * RadPerDeg - homeLon);
+  }
+  SinCos LatMinute(int m) const {
+    return m >= -kLatMinutes && m <= kLatMinutes ? common.lat[m + kLatMinutes].sc : Direct(m / 60.0 * RadPerDeg);
+  }
+  SinCos LonMinute(int m) const {
+    return m >= -kLonMinutes && m <= kLonMinutes ? lon[m + kLonMinutes].sc : Direct(m / 60.0 * RadPerDeg - homeLon);
+  }
+
+  const CommonTables& common;
+  std::vector<Minute> lon;
+  double sinLat = 0, cosLat = 1, perCosLat = 1, homeLon = 0;
+};
+
+namespace {
 
 // The projection once the sines and cosines are known. Every decision
-// (drawn or not, pens, clamp) is the literal algorithm's: k is computed
-// and rounded as always, and the distance limits are compared on k
+// (drawn or not, pens, clamp) is the literal algorithm's: k is computed and
+// rounded to a float as always, and the distance limits are compared on k
 // against thresholds found with the literal distance. The coordinates use
 // cos c = k, sin c = sqrt(1 - k^2), cos A = q and sin A = +-sqrt(1 - q^2),
-// which changes them by rounding only; the bearing itself is worked out
-// only when asked for (MapState::Azimuth).
-[[gnu::always_inline]] inline void Project(MapState& s, ProjectionTables& h, SinCos phi, SinCos dLon, int& Flag) {
+// which changes them by rounding only.
+[[gnu::always_inline]] inline Projected Project(const Projection::Tables& h, SinCos phi, SinCos dLon,
+                                                bool clampToRim, double cosLimit, float maxDistK,
+                                                float rangeK, double rangeKm) {
+  Projected r;
   const float k = static_cast<float>(h.sinLat * phi.sin + h.cosLat * phi.cos * dLon.cos);
   const double kd = k;
-  if (kd > 0.99999999) {  // at home
-    Flag = 999;
-    return;
-  }
-  // k of -1 (the antipode, reachable only with CosLimit -1) has no bearing.
-  if (kd < s.CosLimit || kd <= -1.0) {
-    s.PenUp = 1;
-    s.PrnPenUp = 1;
-    Flag = 999;
-    return;
+  if (kd > kAtHomeK) return r;
+  // k of -1 (the antipode, reachable only with a cosine limit of -1) has no
+  // bearing; a NaN k (a position that is not a finite number) is no place.
+  if (kd < cosLimit || !(kd > -1.0)) {
+    r.liftsPens = true;
+    return r;
   }
   bool clamped = false;
-  if (Flag == -1) {
-    clamped = k < h.ClampK(s.Settings.RangeKm);
-  } else if (k < h.MaxDistK(s.MaxDist)) {
-    s.PenUp = 1;
-    s.PrnPenUp = 1;
-    Flag = 999;
-    return;
+  if (clampToRim) {
+    clamped = k < rangeK;
+  } else if (k < maxDistK) {
+    r.liftsPens = true;
+    return r;
   }
   const double sinC = std::sqrt(1 - kd * kd);
-  const double d = clamped ? double(s.Settings.RangeKm) : h.arcCos(kd, sinC) * EarthRadiusKm;
+  const double d = clamped ? rangeKm : h.common.arcCos(kd, sinC) * EarthRadiusKm;
   // Along the bearing A: cos A = q and sin A = +-sqrt(1 - q^2). (q carries
   // the rounding of k to a float, so sin A must come from q, not from the
   // point's own sines.)
   const double perSinC = 1 / sinC;
   const double q = (phi.sin - h.sinLat * kd) * perSinC * h.perCosLat;
   double cosA, sinA;
-  if (q > 0.999999) {
+  if (q > kDueNorthSouth) {
     cosA = 1, sinA = 0;
-  } else if (q < -0.999999) {
+  } else if (q < -kDueNorthSouth) {
     cosA = -1, sinA = 0;
   } else {
     cosA = q;
     sinA = std::sqrt(1 - q * q);
   }
   if (dLon.sin < 0) sinA = -sinA;  // west of home
-  s.BearingCos = q;
-  s.BearingWest = dLon.sin < 0;
-  s.ProjY = cosA * d;
-  s.ProjX = sinA * d;
+  r.drawn = true;
+  r.bearingCos = q;
+  r.west = dLon.sin < 0;
+  r.y = cosA * d;
+  r.x = sinA * d;
+  return r;
+}
+
+// Bearing from home (radians, 0..2pi) for a point at angular distance c.
+double Bearing(const Projection::Tables& h, double sinPhi, double c, double sinDLon) {
+  const double q = (sinPhi - h.sinLat * std::cos(c)) / (h.cosLat * std::sin(c));
+  double a;
+  if (q > kDueNorthSouth) a = 0;
+  else if (q < -kDueNorthSouth) a = Pi;
+  else a = ArcCosAtan(q);
+  if (sinDLon < 0) a = 2 * Pi - a;
+  return a;
 }
 
 }  // namespace
 
-void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag) {
-  ProjectionTables& tables = Tables();
-  tables.ForHome(s);
-  Project(s, tables, tables.Lat(Lat), tables.DLon(Lon), Flag);
-}
-
-void ProjectMinutes(MapState& s, int LatMin, int LonMin, int& Flag) {
-  ProjectionTables& tables = Tables();
-  tables.ForHome(s);
-  Project(s, tables, tables.LatMinute(LatMin), tables.LonMinute(LonMin), Flag);
-}
-
-double MapState::Azimuth() const {
+double Projected::Azimuth() const {
   double a;
-  if (BearingCos > 0.999999) a = 0;
-  else if (BearingCos < -0.999999) a = Pi;
-  else a = ArcCosAtan(BearingCos);
-  return BearingWest ? 2 * Pi - a : a;
+  if (bearingCos > kDueNorthSouth) a = 0;
+  else if (bearingCos < -kDueNorthSouth) a = Pi;
+  else a = ArcCosAtan(bearingCos);
+  return west ? 2 * Pi - a : a;
 }
 
-DistBear DistanceBearing(const MapState& s, double Lat, double Lon) {
-  ProjectionTables& h = Tables();
-  h.ForHome(s);
-  const double phi = Lat * RadPerDeg;
-  const double lambda = Lon * RadPerDeg;
-  const double k = h.sinLat * std::sin(phi) +
-                   h.cosLat * std::cos(phi) * std::cos(static_cast<double>(s.HomeLon) - lambda);
+Projection::Projection() : Projection(0.0f, 0.0f) {}
+
+Projection::Projection(float homeLatRad, float homeLonRad)
+    : homeLat_(homeLatRad), homeLon_(homeLonRad), tables_(std::make_shared<const Tables>(homeLatRad, homeLonRad)) {
+  SetMaxDist(maxDist_);
+  SetRange(range_);
+}
+
+Projection Projection::FromDegrees(double latDeg, double lonDeg) {
+  return Projection(static_cast<float>(latDeg * RadPerDeg), static_cast<float>(lonDeg * RadPerDeg));
+}
+
+void Projection::SetMaxDist(double maxDistKm) {
+  maxDist_ = maxDistKm;
+  maxDistK_ = DistanceThreshold(maxDistKm);
+}
+
+void Projection::SetRange(double rangeKm) {
+  range_ = rangeKm;
+  rangeK_ = DistanceThreshold(rangeKm);
+}
+
+Projected Projection::Project(double lat, double lon, bool clampToRim) const {
+  const Tables& h = *tables_;
+  return vornel::Project(h, h.Lat(lat), h.DLon(lon), clampToRim, cosLimit_, maxDistK_, rangeK_, range_);
+}
+
+Projected Projection::ProjectMinutes(int latMin, int lonMin, bool clampToRim) const {
+  const Tables& h = *tables_;
+  return vornel::Project(h, h.LatMinute(latMin), h.LonMinute(lonMin), clampToRim, cosLimit_, maxDistK_, rangeK_,
+                         range_);
+}
+
+DistBear Projection::DistanceBearing(double lat, double lon) const {
+  const Tables& h = *tables_;
+  const double phi = lat * RadPerDeg;
+  const double lambda = lon * RadPerDeg;
+  const double k = h.sinLat * std::sin(phi) + h.cosLat * std::cos(phi) * std::cos(h.homeLon - lambda);
   double c;
   if (k >= 1) c = 0;
   else if (k <= -1) c = Pi;
   else c = std::acos(k);
   DistBear r{EarthRadiusKm * c, 0.0};
   if (c == 0) return r;  // at home: no direction
-  r.BearingDeg = Bearing(h, std::sin(phi), c, std::sin(lambda - static_cast<double>(s.HomeLon))) * DegPerRad;
+  r.BearingDeg = Bearing(h, std::sin(phi), c, std::sin(lambda - h.homeLon)) * DegPerRad;
   return r;
+}
+
+GeoPoint Projection::Inverse(double x, double y) const {
+  const double lat0 = homeLat_, lon0 = homeLon_;
+  const double c = std::hypot(x, y) / EarthRadiusKm;  // angular distance
+  const double az = std::atan2(x, y);                  // clockwise from north
+  const double sinLat = std::sin(lat0) * std::cos(c) + std::cos(lat0) * std::sin(c) * std::cos(az);
+  const double lat = std::asin(std::clamp(sinLat, -1.0, 1.0));
+  double lon = lon0 + std::atan2(std::sin(az) * std::sin(c) * std::cos(lat0), std::cos(c) - std::sin(lat0) * sinLat);
+  lon = std::remainder(lon, 2 * Pi);
+  if (lon <= -Pi) lon += 2 * Pi;
+  return {lat * DegPerRad, lon * DegPerRad};
 }
 
 }  // namespace vornel

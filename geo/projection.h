@@ -1,25 +1,88 @@
 #pragma once
 // Azimuthal-equidistant projection on a spherical Earth centred on home,
-// with distance and bearing.
-#include "settings/map_state.h"
+// with distance and bearing and the inverse. A Projection is a value: it
+// holds home, the drawing limits and the per-home tables (shared between
+// copies, never changed once built).
+#include <memory>
 
 namespace vornel {
 
-// Flag in: -1 selects clamp mode (points beyond the range land on the rim),
-// anything else normal mode. Flag out: 999 when the point is not drawn,
-// else unchanged. Drawn points set s.ProjX, s.ProjY (km) and s.Azimuth
-// (radians, 0..2pi clockwise from north). Points beyond the limits lift
-// both pens; a point within about 1.56 km of home is not drawn and leaves
-// the pens alone.
-void ProjectPoint(MapState& s, double Lat, double Lon, int& Flag);
-// The same for a point given in whole minutes of arc (outline records):
-// exactly ProjectPoint(s, LatMin / 60.0, LonMin / 60.0, Flag).
-void ProjectMinutes(MapState& s, int LatMin, int LonMin, int& Flag);
+// Limits a drawing run and the idle map use.
+// Cosine of the angular distance below which nothing is drawn when idle
+// (start-up) and after a run.
+inline constexpr double kStartCosLimit = -0.99;
+inline constexpr double kIdleCosLimit = -0.9999;
+// Distance limit in km when none applies: beyond half the circumference.
+inline constexpr double kNoDistanceLimitKm = 32000;
+
+// Where a projected point lands.
+struct Projected {
+  // False: not drawn (at home, beyond a limit, not a finite position).
+  bool drawn = false;
+  // A point rejected for a limit lifts the pens of a line being drawn; a
+  // point at home does not.
+  bool liftsPens = false;
+  double x = 0, y = 0;  // km from home, x east, y north
+  // The bearing as its cosine and side; Azimuth() works it out.
+  double bearingCos = 1;
+  bool west = false;
+  // Radians clockwise from north, 0..2pi.
+  double Azimuth() const;
+};
 
 struct DistBear {
   double DistanceKm;
   double BearingDeg;  // 0..360; 0 for a point at home
 };
-DistBear DistanceBearing(const MapState& s, double Lat, double Lon);
+
+struct GeoPoint {
+  double lat = 0, lon = 0;  // degrees, longitude in (-180, 180]
+};
+
+class Projection {
+ public:
+  // Home at 0 N 0 E.
+  Projection();
+  // Home in radians as 32-bit floats, as the settings give it.
+  Projection(float homeLatRad, float homeLonRad);
+  // Home in degrees (rounded to 32-bit float radians).
+  static Projection FromDegrees(double latDeg, double lonDeg);
+
+  float HomeLat() const { return homeLat_; }
+  float HomeLon() const { return homeLon_; }
+
+  // Points whose cosine of angular distance is below `cosLimit` or whose
+  // distance exceeds `maxDistKm` are not drawn; in clamp mode points beyond
+  // `rangeKm` land on the rim instead.
+  void SetCosLimit(double cosLimit) { cosLimit_ = cosLimit; }
+  void SetMaxDist(double maxDistKm);
+  void SetRange(double rangeKm);
+  double CosLimit() const { return cosLimit_; }
+  double MaxDist() const { return maxDist_; }
+  double Range() const { return range_; }
+
+  // The point at latitude/longitude in degrees. `clampToRim`: points
+  // beyond the range land on the rim in their true direction.
+  Projected Project(double lat, double lon, bool clampToRim = false) const;
+  // The same for whole minutes of arc (outline records): exactly
+  // Project(latMin / 60.0, lonMin / 60.0).
+  Projected ProjectMinutes(int latMin, int lonMin, bool clampToRim = false) const;
+
+  // Great-circle distance and bearing from home.
+  DistBear DistanceBearing(double lat, double lon) const;
+  // The place at map position (x, y) km from home.
+  GeoPoint Inverse(double x, double y) const;
+
+  struct Tables;
+
+ private:
+  float homeLat_ = 0, homeLon_ = 0;
+  double cosLimit_ = kStartCosLimit;
+  double maxDist_ = kNoDistanceLimitKm;
+  double range_ = 0;
+  float maxDistK_;  // k below which a point lies beyond maxDist_
+  float rangeK_;    // k below which a point lies beyond the range
+  std::shared_ptr<const Tables> tables_;
+};
 
 }  // namespace vornel

@@ -1,53 +1,80 @@
 #pragma once
-// What a layer draws with: the shared map state, the map picture, the
-// printer page while a printout is open, and the window's services.
+// What a layer draws with: the settings, the map painter, the run's state,
+// its observer and its options, and the program's folder.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 
-#include "render/surface.h"
-#include "settings/map_state.h"
+#include "render/map_painter.h"
+#include "settings/record.h"
 
 namespace vornel {
 
-// Command availability events (the window keeps the table).
-enum class CmdEvent { StartUp, RunStarts, RunEnds, BitmapLoaded, SettingsSavedRangeChanged, PageKeptOpen };
-
-// The window's side of a drawing run. The defaults suit a run without a
-// window (tests and the headless renderer).
-class RunHooks {
+// Whether a drawing run (or a line-file reading) is under way. A stop
+// request ends it at its next checkpoint.
+class RunState {
  public:
-  virtual ~RunHooks() = default;
-  // The status box text (the box is fitted to it).
+  bool Busy() const { return busy_; }
+  bool StopRequested() const { return !busy_; }
+  void Begin() { busy_ = true; }
+  // A stop request, or the end of the work.
+  void Stop() { busy_ = false; }
+
+ private:
+  bool busy_ = false;
+};
+
+// Who watches a run: the status box, the window's event pass, timings. The
+// defaults suit a run without a window.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // The status box text.
   virtual void SetStatus(const std::string& utf8) { (void)utf8; }
   // Let the window process pending input (Stop, Esc, repaints).
   virtual void ProcessEvents() {}
-  // Whether the settings dialog's beam-heading box is ticked right now.
-  virtual bool BeamHeadingBoxTicked(const MapState& s) { return s.Settings.BeamHeadings == 1; }
-  virtual void CommandEvent(CmdEvent e) { (void)e; }
-  virtual void SetStartCaption(bool running) { (void)running; }
-  virtual void LayoutStep() {}
-  virtual void ClearDxTexts() {}
-  // Page title block and eject question, when printing.
-  virtual void PrintCompletion() {}
-  // The drawing run is entering the named step ("Rim", "Outlines",
-  // "Legend", ...; "" when it is done). For timing and diagnostics.
+  // The run is entering the named step ("Rim", "Outlines", "Legend", ...;
+  // "" when it is done).
   virtual void Phase(const char* name) { (void)name; }
+
+  // The run's milestones: before the picture is wiped; once the surfaces
+  // are set up and the run counts as busy; when the page is complete (while
+  // printing, before the legend); at the end, stopped or not.
+  virtual void RunStarting() {}
+  virtual void RunStarted() {}
+  virtual void PageComplete() {}
+  virtual void RunEnded() {}
+};
+
+// Choices a run takes as values.
+struct RunOptions {
+  // The rim gets its heading numbers (the settings dialog's beam-heading box).
+  bool headingNumbers = true;
 };
 
 struct DrawContext {
-  DrawContext(MapState& state, Surface& screenSurface, Surface* page, RunHooks& runHooks,
-              std::string programFolder)
-      : s(state), screen(screenSurface), printer(page), hooks(runHooks), folder(std::move(programFolder)) {}
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  MapState& s;
-  Surface& screen;
-  Surface* printer;  // the open printer page, or null
-  RunHooks& hooks;
+  DrawContext(const SettingsRecord& settings, MapPainter& mapPainter, RunState& runState, RunObserver& runObserver,
+              RunOptions runOptions, std::string programFolder)
+      : set(settings),
+        painter(mapPainter),
+        run(runState),
+        observer(runObserver),
+        options(runOptions),
+        folder(std::move(programFolder)) {}
+
+  const SettingsRecord& set;
+  MapPainter& painter;
+  RunState& run;
+  RunObserver& observer;
+  RunOptions options;
   std::string folder;  // the program's folder (outline files)
+  // Time for the event-pass throttle; tests drive it by hand.
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
 
-  // The printer page while PrintToo is 1.
-  Surface* Page() const { return s.PrintToo == 1 ? printer : nullptr; }
+  bool Stopped() const { return run.StopRequested(); }
 
   // Layers report progress and yield through these two: the status box is
   // touched only when its text changes, and the window's event pass is
@@ -55,18 +82,20 @@ struct DrawContext {
   void Status(const std::string& text) {
     if (text == lastStatus_) return;
     lastStatus_ = text;
-    hooks.SetStatus(text);
+    observer.SetStatus(text);
   }
   // Empties the status box (whatever the last text was).
   void ClearStatus() {
     lastStatus_.clear();
-    hooks.SetStatus("");
+    observer.SetStatus("");
   }
+  static constexpr std::chrono::milliseconds kEventInterval{2};
   void ProcessEvents() {
-    auto now = std::chrono::steady_clock::now();
-    if (now - lastEvents_ < std::chrono::milliseconds(2)) return;
+    const auto now = clock();
+    if (now - lastEvents_ < kEventInterval) return;
     lastEvents_ = now;
-    hooks.ProcessEvents();
+    painter.Flush();  // the window shows what is drawn so far
+    observer.ProcessEvents();
   }
 
  private:

@@ -6,7 +6,6 @@
 #include "geo/locator.h"
 #include "geo/numbers.h"
 #include "render/layers.h"
-#include "render/primitives.h"
 
 namespace vornel {
 
@@ -31,15 +30,25 @@ namespace {
 
 bool Selected(int16_t option) { return option == kTrue; }
 
+// The legend and the scale bar sit in the picture's lower-left corner, in
+// shares of the map radius.
+constexpr double kLegendTop = -0.98;
+constexpr double kScaleBarLabel = -0.91;
+constexpr double kScaleBar = -0.97;
+constexpr double kScaleBarTick = -0.965;
+// The centre mark: a small circle at home.
+constexpr double kScreenCentreMark = 0.005;  // of the range
+constexpr double kPageCentreMark = 0.002;    // of the map radius
+
 void DrawLegend(DrawContext& ctx) {
-  const SettingsRecord& set = ctx.s.Settings;
-  Surface& screen = ctx.screen;
-  const double R = ctx.s.MapRadius;
+  const SettingsRecord& set = ctx.set;
+  Surface& screen = ctx.painter.Screen();
+  const double R = ctx.painter.MapRadius();
   const bool inKm = set.RangeInKm == kTrue;
   screen.SetForeColor(set.CoastColor);
   screen.SetFont("Arial", 8, false);
   screen.SetFontTransparent(false);
-  screen.MoveTo(-R, -0.98 * R);
+  screen.MoveTo(-R, kLegendTop * R);
   for (const std::string& line : {RangeLegend(set.RangeKm, inKm), CenterLegend(set.CenterLat, set.CenterLon),
                                   LocatorLegend(set.CenterLat, set.CenterLon)}) {
     screen.MoveTo(-R, screen.CurrentY());
@@ -49,7 +58,7 @@ void DrawLegend(DrawContext& ctx) {
   // The bar's label shares the legend's filled background.
   const ScaleBar bar = ChooseScaleBar(set.RangeKm, inKm);
   if (!bar.label.empty()) {
-    screen.MoveTo(-R, -0.91 * R);
+    screen.MoveTo(-R, kScaleBarLabel * R);
     screen.Print(bar.label);
   }
   // Later labels (layers of the next run, overlays) choose their own
@@ -57,7 +66,7 @@ void DrawLegend(DrawContext& ctx) {
   screen.SetFontTransparent(true);
   if (bar.label.empty()) return;
   screen.SetPenWidth(2);
-  const double y = -0.97 * R, tick = -0.965 * R, right = -R + bar.lengthKm;
+  const double y = kScaleBar * R, tick = kScaleBarTick * R, right = -R + bar.lengthKm;
   screen.Line(-R, y, right, y);
   screen.Line(-R, y, -R, tick);
   screen.Line(right, y, right, tick);
@@ -67,82 +76,83 @@ void DrawLegend(DrawContext& ctx) {
 }  // namespace
 
 void RunDrawing(DrawContext& ctx) {
-  MapState& s = ctx.s;
-  const SettingsRecord& set = s.Settings;
-  RunHooks& hooks = ctx.hooks;
+  const SettingsRecord& set = ctx.set;
+  MapPainter& painter = ctx.painter;
+  RunObserver& observer = ctx.observer;
 
-  s.RangeChanged = 0;
-  hooks.CommandEvent(CmdEvent::RunStarts);
+  observer.RunStarting();
   // A loaded bitmap goes with the wipe below; drawing starts in copy mode.
-  ctx.screen.SetDrawMode(DrawMode::Copy);
-  s.SetHomeFromSettings();
-  hooks.ClearDxTexts();
+  painter.Screen().SetDrawMode(DrawMode::Copy);
+  painter.SetHome(static_cast<float>(set.CenterLat * RadPerDeg), static_cast<float>(set.CenterLon * RadPerDeg));
   ctx.ClearStatus();
-  hooks.Phase("Set-up");
-  SetUpSurfaces(ctx);
-  const double R = s.MapRadius;
+  observer.Phase("Set-up");
+  painter.SetUpSurfaces(set.MapWindowSize, set.RangeKm);
+  const double R = painter.MapRadius();
 
-  if (Surface* page = ctx.Page()) {
+  if (Surface* page = painter.Page()) {
     page->SetForeColor(set.CoastColor);
     page->SetFont("Arial", 6, false);
     page->SetFontTransparent(false);
     page->SetPenStyle(PenStyle::Solid);
-    page->Circle(0, 0, 0.002 * R);
+    page->Circle(0, 0, kPageCentreMark * R);
   }
 
-  s.StopDraw = false;
-  hooks.SetStartCaption(true);
-  hooks.LayoutStep();
+  ctx.run.Begin();
+  observer.RunStarted();
 
-  ctx.screen.SetForeColor(set.CoastColor);
-  ctx.screen.SetBackColor(set.BackgroundColor);
-  ctx.screen.SetPenWidth(1);
-  ctx.screen.SetPenStyle(PenStyle::Solid);
-  ctx.screen.Circle(0, 0, 0.005 * set.RangeKm);
+  Surface& screen = painter.Screen();
+  screen.SetForeColor(set.CoastColor);
+  screen.SetBackColor(set.BackgroundColor);
+  screen.SetPenWidth(1);
+  screen.SetPenStyle(PenStyle::Solid);
+  screen.Circle(0, 0, kScreenCentreMark * set.RangeKm);
 
-  s.CosLimit = (20001.0 - set.RangeKm) / 100000.0 - 0.99;
+  // Nearer ranges reach less far round the globe.
+  painter.Proj().SetCosLimit((20001.0 - set.RangeKm) / 100000.0 - 0.99);
 
   const bool gridLines = Selected(set.LinesFields) || Selected(set.LinesFieldsSquares);
   if (set.BeamHeadings == 1) {
-    s.MaxDist = 0.97 * set.RangeKm;
-    hooks.Phase("Rim");
+    // Nothing is drawn across the rim's scale.
+    painter.Proj().SetMaxDist(kRimMajorTick * set.RangeKm);
+    observer.Phase("Rim");
     DrawRim(ctx);
   }
   if (Selected(set.LinesMeridians)) {
-    hooks.Phase("Meridians");
+    observer.Phase("Meridians");
     DrawMeridians(ctx);
   }
   if (gridLines) {
-    hooks.Phase("Locator lines");
+    observer.Phase("Locator lines");
     DrawLocatorLines(ctx);
   }
   if (set.HeadingLines == 1) {
-    hooks.Phase("Heading lines");
+    observer.Phase("Heading lines");
     DrawHeadingLines(ctx);
   }
-  hooks.Phase("Outlines");
+  observer.Phase("Outlines");
   DrawOutlines(ctx);
   if (gridLines && (set.SquareFigures == 1 || set.FieldLetters == 1)) {
-    hooks.Phase("Locator labels");
+    observer.Phase("Locator labels");
     DrawLocatorLabels(ctx);
   }
 
-  if (s.PrintToo == 1) {
-    hooks.Phase("Print");
-    hooks.PrintCompletion();
+  if (painter.Printing()) {
+    observer.Phase("Print");
+    painter.Flush();
+    observer.PageComplete();
   }
 
-  hooks.Phase("Legend");
+  observer.Phase("Legend");
   DrawLegend(ctx);
 
-  hooks.SetStartCaption(false);
-  s.StopDraw = true;
-  hooks.CommandEvent(CmdEvent::RunEnds);
-  s.MaxDist = 32000;
-  s.CosLimit = -0.9999;
+  ctx.run.Stop();
+  painter.Flush();
+  painter.Proj().SetMaxDist(kNoDistanceLimitKm);
+  painter.Proj().SetCosLimit(kIdleCosLimit);
   ctx.ClearStatus();
-  s.PenUp = 1;
-  hooks.Phase("");
+  painter.LiftPens();
+  observer.RunEnded();
+  observer.Phase("");
 }
 
 }  // namespace vornel

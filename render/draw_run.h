@@ -22,8 +22,8 @@ struct ScaleBar {
 };
 ScaleBar ChooseScaleBar(int rangeKm, bool inKm);
 
-// One whole run, as "&Start" (and "&Print", with PrintToo 1) performs it.
-// Stops early inside the layers once StopDraw is set; the legend, the
+// One whole run, as "&Start" (and "&Print", with the page open) performs
+// it. Stops early inside the layers on a stop request; the legend, the
 // scale bar and the end of the run follow in every case.
 void RunDrawing(DrawContext& ctx);
 

@@ -1,14 +1,10 @@
 #include "render/outline_file.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "settings/settings_file.h"
 
 namespace vornel {
 
@@ -40,10 +36,13 @@ std::vector<uint8_t> EncodeOutline(const std::vector<OutlinePoint>& points) {
   return out;
 }
 
-bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points) {
+bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points, std::string* error) {
   points.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
   // Records are read straight into place, a block at a time; a trailing
   // partial record is dropped as DecodeOutline does.
   struct stat st;
@@ -64,6 +63,7 @@ bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points)
     have -= used;
   }
   const bool ok = !std::ferror(f);
+  if (!ok && error) *error = std::strerror(errno);
   std::fclose(f);
   if (!ok) points.clear();
   return ok;
@@ -78,26 +78,6 @@ bool WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& 
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok && error) *error = std::strerror(errno);
   return ok;
-}
-
-std::string FindFileInFolder(const std::string& folder, const std::string& name) {
-  std::string exact = JoinPath(folder, name);
-  struct stat st;
-  if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {};
-  std::string found;
-  while (dirent* e = ::readdir(dir)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      std::string candidate = JoinPath(folder, e->d_name);
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        found = candidate;
-        break;
-      }
-    }
-  }
-  ::closedir(dir);
-  return found;
 }
 
 }  // namespace vornel

@@ -25,13 +25,8 @@ std::vector<OutlinePoint> DecodeOutline(const uint8_t* data, size_t size);
 std::vector<uint8_t> EncodeOutline(const std::vector<OutlinePoint>& points);
 
 // Reads a whole file in one go. False when it cannot be opened or read.
-bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points);
+bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points, std::string* error = nullptr);
 bool WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& points,
                       std::string* error = nullptr);
-
-// The path of `name` in `folder`: the exact name when it exists, else a file
-// whose name differs only in letter case (outline files copied from other
-// systems often come in capitals). Empty when there is none.
-std::string FindFileInFolder(const std::string& folder, const std::string& name);
 
 }  // namespace vornel

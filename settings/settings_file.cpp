@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include "io/files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -36,12 +38,6 @@ bool WriteFirst(std::FILE* f, const SettingsRecord& rec) {
 }
 
 }  // namespace
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
 
 SettingsFile::~SettingsFile() { Close(); }
 

@@ -48,7 +48,4 @@ class SettingsFile {
 bool WriteRecordFile(const std::string& path, const SettingsRecord& rec, std::string* error = nullptr);
 bool ReadRecordFile(const std::string& path, SettingsRecord& rec, std::string* error = nullptr);
 
-// Joins a folder and a file name with the platform's separator.
-std::string JoinPath(const std::string& folder, const std::string& name);
-
 }  // namespace vornel

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "dx/field_reader.h"
+#include "io/field_reader.h"
 
 using namespace vornel;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "dx/field_reader.h"
+#include "io/field_reader.h"
 #include "tools/data/prefixes.h"
 
 using namespace vornel;
@@ -221,3 +221,4 @@ class TestDataPrefixes : public QObject {
 
 QTEST_APPLESS_MAIN(TestDataPrefixes)
 #include "test_data_prefixes.moc"
+#include "io/files.h"

@@ -131,3 +131,4 @@ class TestRenderTool : public QObject {
 
 QTEST_MAIN(TestRenderTool)
 #include "test_render_tool.moc"
+#include "io/files.h"

@@ -223,3 +223,4 @@ class TestSettings : public QObject {
 
 QTEST_APPLESS_MAIN(TestSettings)
 #include "test_settings.moc"
+#include "io/files.h"

@@ -9,6 +9,7 @@
 #include "settings/settings_file.h"
 #include "tools/data/outlines.h"
 #include "tools/data/write_file.h"
+#include "io/files.h"
 
 using namespace vornel;
 using namespace vornel::data;

@@ -6,6 +6,7 @@
 #include "dx/field_reader.h"
 #include "tools/data/prefixes.h"
 #include "tools/data/write_file.h"
+#include "io/files.h"
 
 using namespace vornel;
 using namespace vornel::data;

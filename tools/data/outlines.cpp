@@ -9,8 +9,9 @@
 #include <set>
 #include <utility>
 
-#include "dx/field_reader.h"
+#include "io/field_reader.h"
 #include "geo/constants.h"
+#include "io/files.h"
 
 namespace vornel::data {
 

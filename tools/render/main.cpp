@@ -11,20 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "render/draw_run.h"
-#include "render/qt_surface.h"
+#include "doc/map_document.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
+#include "io/files.h"
 
 using namespace vornel;
 
 namespace {
 
+// The picture's resolution: 15 twips a pixel, so the default map window
+// is 1000 pixels.
+constexpr double kToolDpi = 96;
+
 const char* const kUsage = "usage: vornel-render [--folder DIR] [--out FILE] [--timings]\n";
 
 // Times the run's steps; inside the outline step every outline file is a
 // step of its own, told apart by its status word.
-class TimingHooks : public RunHooks {
+class TimingObserver : public RunObserver {
  public:
   struct Step {
     std::string name;
@@ -32,7 +36,7 @@ class TimingHooks : public RunHooks {
   };
   std::vector<Step> steps;
 
-  TimingHooks() { clock_.start(); }
+  TimingObserver() { clock_.start(); }
   void Phase(const char* name) override {
     Begin(name);
     inOutlines_ = name == std::string("Outlines");
@@ -117,19 +121,21 @@ int main(int argc, char** argv) {
     return Fail("damaged settings file " + setPath + " (" + std::to_string(setInfo.size()) + " bytes, " +
                     std::to_string(kRecordSize) + " expected)",
                 2);
-  MapState state;
+  SettingsRecord settings;
   std::string error;
-  if (!ReadRecordFile(setPath, state.Settings, &error)) return Fail("cannot read " + setPath + ": " + error, 2);
+  if (!ReadRecordFile(setPath, settings, &error)) return Fail("cannot read " + setPath + ": " + error, 2);
 
-  MapPicture picture(96);
-  TimingHooks hooks;
-  DrawContext ctx(state, picture, nullptr, hooks, folderPath);
-  RunDrawing(ctx);
-  const double total = hooks.TotalMs();
+  MapDocument doc(folderPath, kToolDpi);
+  doc.UseSettings(settings);
+  TimingObserver observer;
+  RunOptions options;
+  options.headingNumbers = settings.BeamHeadings == 1;
+  doc.RunDrawing(observer, options);
+  const double total = observer.TotalMs();
 
-  if (!picture.Image().save(out, format)) return Fail("cannot write " + out.toStdString(), 1);
+  if (!doc.Picture().Image().save(out, format)) return Fail("cannot write " + out.toStdString(), 1);
   if (timings) {
-    for (const TimingHooks::Step& step : hooks.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
+    for (const TimingObserver::Step& step : observer.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
     std::printf("%-16s %8.1f ms\n", "Total", total);
   }
   return 0;

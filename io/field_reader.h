@@ -41,7 +41,4 @@ class FieldReader {
   bool afterLineEnd_ = true;
 };
 
-// Reads a whole file into `text`. False when it cannot be opened or read.
-bool ReadTextFile(const std::string& path, std::string& text);
-
 }  // namespace vornel

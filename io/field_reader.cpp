@@ -1,4 +1,4 @@
-#include "dx/field_reader.h"
+#include "io/field_reader.h"
 
 #include <charconv>
 #include <cstdio>
@@ -80,18 +80,6 @@ bool FieldReader::ReadNumber(double& value) {
   if (ec != std::errc() || stop != end) return false;
   value = v;
   return true;
-}
-
-bool ReadTextFile(const std::string& path, std::string& text) {
-  text.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
 }
 
 }  // namespace vornel

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/map_state.h"
+#include "geo/projection.h"
 
 namespace vornel {
 
@@ -22,17 +22,11 @@ struct MapPoint {
 // A position on the surface (pixels from its top-left corner) in map km.
 MapPoint PixelToMap(const MapScale& scale, double px, double py, double widthPx, double heightPx);
 
-struct GeoPoint {
-  double lat = 0, lon = 0;  // degrees, longitude in (-180, 180]
-};
-// Inverse of the projection: the place at map position (x, y) km from home
-// (s.HomeLat, s.HomeLon).
-GeoPoint InverseProject(const MapState& s, double x, double y);
-
-// The readout text for a press at (x, y) km. No value when nothing is to
-// change (a press on an axis through home); an empty text beyond 20001 km.
-// Kilometre mode adds the place's latitude and longitude on two more lines.
-std::optional<std::string> MouseReadout(const MapState& s, double x, double y);
+// The readout text for a press at (x, y) km on the map of `proj`. No value
+// when nothing is to change (a press on an axis through home); an empty
+// text beyond 20001 km. Kilometre mode adds the place's latitude and
+// longitude on two more lines.
+std::optional<std::string> MouseReadout(const Projection& proj, bool inKm, double x, double y);
 
 
 }  // namespace vornel

@@ -1,0 +1,88 @@
+#include "doc/map_document.h"
+
+#include "geo/constants.h"
+#include "render/draw_run.h"
+
+namespace vornel {
+
+namespace {
+
+// Passes a run's reports on to the front end's observer and does the
+// document's own part at the milestones.
+class DocumentRun : public RunObserver {
+ public:
+  DocumentRun(MapDocument& doc, RunObserver& outer) : doc_(doc), outer_(outer) {}
+  void SetStatus(const std::string& utf8) override { outer_.SetStatus(utf8); }
+  void ProcessEvents() override { outer_.ProcessEvents(); }
+  void Phase(const char* name) override { outer_.Phase(name); }
+  void RunStarting() override {
+    doc_.SetRangeChanged(false);
+    // A run scales the surface anew; a bitmap's earlier scale no longer holds.
+    doc_.ClearMapScale();
+    outer_.RunStarting();
+  }
+  void RunStarted() override { outer_.RunStarted(); }
+  void PageComplete() override { outer_.PageComplete(); }
+  void RunEnded() override { outer_.RunEnded(); }
+
+ private:
+  MapDocument& doc_;
+  RunObserver& outer_;
+};
+
+void SetHomeFrom(MapPainter& painter, const SettingsRecord& rec) {
+  painter.SetHome(static_cast<float>(rec.CenterLat * RadPerDeg), static_cast<float>(rec.CenterLon * RadPerDeg));
+  painter.Proj().SetRange(rec.RangeKm);
+}
+
+}  // namespace
+
+MapDocument::MapDocument(std::string folder, double logicalDpi) : folder_(std::move(folder)), picture_(logicalDpi) {}
+
+MapDocument::~MapDocument() { Close(); }
+
+std::string MapDocument::OpenSettingsFile() {
+  std::string problem = settingsFile_.Open(folder_, settings_);
+  SetHomeFrom(painter_, settings_);
+  // Blank until the first run or bitmap load.
+  picture_.SetBackColor(0x00FFFFFF);
+  picture_.ResizeTwips(settings_.MapWindowSize);
+  return problem;
+}
+
+void MapDocument::UseSettings(const SettingsRecord& rec) {
+  settings_ = rec;
+  SetHomeFrom(painter_, settings_);
+}
+
+bool MapDocument::RunDrawing(RunObserver& observer, RunOptions options) {
+  if (inRun_) return false;
+  inRun_ = true;
+  DocumentRun watcher(*this, observer);
+  DrawContext ctx(settings_, painter_, run_, watcher, options, folder_);
+  vornel::RunDrawing(ctx);
+  inRun_ = false;
+  return true;
+}
+
+MapScale MapDocument::CurrentMapScale() const {
+  if (scale_) return *scale_;
+  // A run leaves its range in the map radius; before any run or load, the
+  // scale a run would give at the current range makes the readout meaningful.
+  const double radius = painter_.MapRadius();
+  return RunMapScale(radius > 0 ? radius : settings_.RangeKm);
+}
+
+std::optional<std::string> MapDocument::ReadoutAt(double px, double py) const {
+  if (run_.Busy()) return std::nullopt;  // a run or a line-file reading is busy
+  const MapPoint p = PixelToMap(CurrentMapScale(), px, py, picture_.DeviceWidth(), picture_.DeviceHeight());
+  return MouseReadout(painter_.Proj(), settings_.RangeInKm == kTrue, p.x, p.y);
+}
+
+bool MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error) {
+  return settingsFile_.StoreWindow(settings_, top, left, width, height, error);
+}
+
+void MapDocument::Close() { settingsFile_.Close(); }
+
+}  // namespace vornel

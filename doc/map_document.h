@@ -1,0 +1,82 @@
+#pragma once
+// The map document: the settings (record and file), the map picture with its
+// painter and scale, the run state, and the operations the front ends call
+// on them. The window and the headless renderer both drive one of these.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "doc/readout.h"
+#include "render/draw_context.h"
+#include "render/map_painter.h"
+#include "render/qt_surface.h"
+#include "settings/record.h"
+#include "settings/settings_file.h"
+
+namespace vornel {
+
+class MapDocument {
+ public:
+  // `folder`: the program's folder (settings, outline files). `logicalDpi`
+  // fixes twips to pixels and font sizes on the picture.
+  MapDocument(std::string folder, double logicalDpi);
+  MapDocument(const MapDocument&) = delete;
+  MapDocument& operator=(const MapDocument&) = delete;
+  ~MapDocument();
+
+  const std::string& Folder() const { return folder_; }
+
+  // The settings file: created with the defaults when missing, then kept
+  // open; the picture starts blank at the map window size. Never fails
+  // hard: the returned text says what went wrong (empty when all is well)
+  // and the defaults (or what could be read) are in force.
+  std::string OpenSettingsFile();
+  // Takes a record read elsewhere (the headless renderer reads it itself).
+  void UseSettings(const SettingsRecord& rec);
+  SettingsRecord& Settings() { return settings_; }
+  const SettingsRecord& Settings() const { return settings_; }
+  SettingsFile& SettingsChannel() { return settingsFile_; }
+  // The range was changed in the settings dialog since the last run.
+  bool RangeChanged() const { return rangeChanged_; }
+  void SetRangeChanged(bool changed) { rangeChanged_ = changed; }
+
+  MapPicture& Picture() { return picture_; }
+  MapPainter& Painter() { return painter_; }
+  const Projection& Proj() const { return painter_.Proj(); }
+  RunState& Run() { return run_; }
+  bool Busy() const { return run_.Busy(); }
+
+  // One drawing run on the picture, as "&Start" performs it. False (and
+  // nothing done) while an earlier run has not returned yet: a stopped run
+  // may still be finishing inside its last checkpoint.
+  bool RunDrawing(RunObserver& observer, RunOptions options);
+  // Asks the run in progress to stop at its next checkpoint.
+  void RequestStop() { run_.Stop(); }
+
+  // The picture's scale for the readout. A bitmap load sets it; a run
+  // drops it and uses its own range.
+  void SetMapScale(const MapScale& scale) { scale_ = scale; }
+  void ClearMapScale() { scale_.reset(); }
+  MapScale CurrentMapScale() const;
+  // The mouse readout for a press at (px, py) pixels from the picture's
+  // top-left corner; no value while a run is busy or when nothing changes.
+  std::optional<std::string> ReadoutAt(double px, double py) const;
+
+  // The window geometry into record 1 (read back first), in twips.
+  bool StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error = nullptr);
+  // Closes the settings file.
+  void Close();
+
+ private:
+  std::string folder_;
+  SettingsRecord settings_;
+  SettingsFile settingsFile_;
+  bool rangeChanged_ = false;
+  MapPicture picture_;
+  MapPainter painter_{picture_};
+  RunState run_;
+  bool inRun_ = false;
+  std::optional<MapScale> scale_;
+};
+
+}  // namespace vornel

@@ -1,0 +1,175 @@
+#include "render/map_painter.h"
+
+#include <bit>
+#include <cmath>
+
+#include "geo/numbers.h"
+
+namespace vornel {
+
+namespace {
+int16_t RoundBound(double v) { return static_cast<int16_t>(std::lround(v)); }
+// Page bounds beyond this would not fit the page's 16-bit fields.
+constexpr double kMaxPageBound = 32000;
+bool Landscape(const Surface& page) { return page.DeviceHeight() < page.DeviceWidth(); }
+
+void CentredOn(Surface& surface, double x, double y, const std::string& text) {
+  const double w = surface.TextWidth(text);
+  const double h = surface.TextHeight(text);
+  const double left = x - w / 2, top = y + h / 2;
+  if (!surface.FitsDevice(left, top)) return;  // an overflow abandons the label
+  surface.MoveTo(left, top);
+  surface.Print(text);
+}
+}  // namespace
+
+void MapPainter::SetHome(float homeLatRad, float homeLonRad) {
+  // The tables are built once per home.
+  if (std::bit_cast<uint32_t>(homeLatRad) == std::bit_cast<uint32_t>(proj_.HomeLat()) &&
+      std::bit_cast<uint32_t>(homeLonRad) == std::bit_cast<uint32_t>(proj_.HomeLon()))
+    return;
+  Projection p(homeLatRad, homeLonRad);
+  p.SetCosLimit(proj_.CosLimit());
+  p.SetMaxDist(proj_.MaxDist());
+  p.SetRange(proj_.Range());
+  proj_ = std::move(p);
+}
+
+void MapPainter::SetUpSurfaces(int mapWindowTwips, int rangeKm) {
+  Flush();
+  screen_.ResizeTwips(mapWindowTwips);
+  const double S = kMapSpan * rangeKm;
+  bool landscape = false;
+  if (page_) {
+    const double w = page_->DeviceWidth(), h = page_->DeviceHeight();
+    if (w > 0 && h > 0) {
+      const double aspect = h / w;
+      landscape = aspect < 1;
+      pageAspect_ = landscape ? 1 / aspect : aspect;
+    }
+  }
+  proj_.SetMaxDist(std::sqrt(2 * S * S) * kCornerMargin);
+  proj_.SetRange(rangeKm);
+  if (page_) {
+    const double shortSide = kPageSpan * rangeKm;
+    const double longSide = shortSide * pageAspect_;
+    const int16_t longMin = longSide >= kMaxPageBound ? -kMaxPageBound : RoundBound(-longSide);
+    const int16_t longMax = longSide >= kMaxPageBound ? kMaxPageBound : RoundBound(longSide);
+    if (landscape) {
+      clip_ = {longMin, longMax, RoundBound(-shortSide), RoundBound(shortSide)};
+      page_->SetScale(-S * pageAspect_, S, S * pageAspect_, -S);
+    } else {
+      clip_ = {RoundBound(-shortSide), RoundBound(shortSide), longMin, longMax};
+      page_->SetScale(-S, S * pageAspect_, S, -S * pageAspect_);
+    }
+  }
+  screen_.SetScale(-S, S, S, -S);
+  mapRadius_ = S / kMapSpan;
+}
+
+bool MapPainter::InPrinterLabelBox(double x, double y) const {
+  if (!page_) return false;
+  const double R = mapRadius_, A = pageAspect_;
+  if (Landscape(*page_)) return -R < y && y < R && -R * A < x && x < R * A;
+  return -R < x && x < R && -R * A < y && y < R * A;
+}
+
+void MapPainter::SetForeColor(int32_t bgr) {
+  Flush();
+  screen_.SetForeColor(bgr);
+  if (page_) page_->SetForeColor(bgr);
+}
+
+void MapPainter::SetFont(const std::string& name, double sizePoints, bool bold) {
+  Flush();
+  screen_.SetFont(name, sizePoints, bold);
+  if (page_) page_->SetFont(name, sizePoints, bold);
+}
+
+void MapPainter::SetFontTransparent(bool transparent) {
+  Flush();
+  screen_.SetFontTransparent(transparent);
+  if (page_) page_->SetFontTransparent(transparent);
+}
+
+void MapPainter::SetPenWidth(int pixels) {
+  Flush();
+  screen_.SetPenWidth(pixels);
+  if (page_) page_->SetPenWidth(pixels);
+}
+
+void MapPainter::SetPenStyle(PenStyle style) {
+  Flush();
+  screen_.SetPenStyle(style);
+  if (page_) page_->SetPenStyle(style);
+}
+
+void MapPainter::Line(double x1, double y1, double x2, double y2) {
+  Flush();
+  screen_.Line(x1, y1, x2, y2);
+  if (page_) page_->Line(x1, y1, x2, y2);
+}
+
+void MapPainter::Circle(double x, double y, double radius) {
+  Flush();
+  screen_.Circle(x, y, radius);
+  if (page_) page_->Circle(x, y, radius);
+}
+
+void MapPainter::LiftPens() {
+  screenPenUp_ = true;
+  pagePenUp_ = true;
+  path_ = PathLine::None;
+}
+
+Projected MapPainter::ProjectPoint(double lat, double lon, bool clampToRim) {
+  const Projected p = proj_.Project(lat, lon, clampToRim);
+  if (p.liftsPens) LiftPens();
+  return p;
+}
+
+void MapPainter::CentredText(double x, double y, const std::string& text) {
+  Flush();
+  CentredOn(screen_, x, y, text);
+  if (page_ && InPrinterLabelBox(x, y)) CentredOn(*page_, x, y, text);
+}
+
+bool MapPainter::Plot(const Projected& p) {
+  if (!p.drawn) {
+    if (p.liftsPens) LiftPens();
+    return false;
+  }
+  // The picture's vertex waits for the next flush with the lift it had;
+  // the surface applies the device range and the pen rules to the run.
+  queue_.push_back({p.x, p.y, screenPenUp_});
+  screenPenUp_ = false;
+  if (page_) PlotPage(p.x, p.y);
+  return true;
+}
+
+void MapPainter::PlotPage(double x, double y) {
+  if (x < clip_.xMin || x > clip_.xMax || y < clip_.yMin || y > clip_.yMax || !page_->FitsDevice(x, y)) {
+    pagePenUp_ = true;
+    return;
+  }
+  if (pagePenUp_) {
+    pagePenUp_ = false;
+    page_->Dot(x, y);
+  } else {
+    page_->LineTo(x, y);
+  }
+}
+
+void MapPainter::Flush() {
+  if (queue_.empty()) return;
+  int pen = 0;
+  screen_.PlotRun(queue_.data(), queue_.size(), pen);
+  if (pen == 1) screenPenUp_ = true;
+  queue_.clear();
+}
+
+std::string ProgressText(const std::string& word, double percent) {
+  return word + FormatNumber(percent, "##0") + " %";
+}
+
+}  // namespace vornel

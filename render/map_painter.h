@@ -1,0 +1,144 @@
+#pragma once
+// The map painter: everything a layer draws goes through it. It projects
+// lines and points given in latitude and longitude, keeps the pen lifts of
+// the picture and the page, drops what does not fit the 16-bit device range
+// (and, on the page, the clip bounds), batches the picture's lines, and
+// sends each drawing to the map picture and, while a page is open, to the
+// printer page.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geo/projection.h"
+#include "render/surface.h"
+
+namespace vornel {
+
+// The map surface spans +-kMapSpan x the range around home.
+inline constexpr double kMapSpan = 1.2;
+// Points beyond this share of the corner distance are not drawn: the
+// picture's corners with a margin.
+inline constexpr double kCornerMargin = 1.1;
+// The printer page's short side spans +-kPageSpan x the range.
+inline constexpr double kPageSpan = 1.44;
+
+// The rubber-band DX path line on the picture.
+enum class PathLine {
+  None,            // no line shown (or the last one kept as part of the picture)
+  Shown,           // a line from home is shown and can still be removed
+  EraseRequested,  // the toolbar closes: the shown line goes at the next update
+};
+
+// The page's clip bounds, in map km.
+struct PageClip {
+  int16_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
+
+class MapPainter {
+ public:
+  explicit MapPainter(Surface& picture) : screen_(picture) {}
+  MapPainter(const MapPainter&) = delete;
+  MapPainter& operator=(const MapPainter&) = delete;
+
+  // The printer page: while it is open every drawing goes to it too.
+  void OpenPage(Surface& page) {
+    Flush();
+    page_ = &page;
+  }
+  void ClosePage() {
+    Flush();
+    page_ = nullptr;
+  }
+  bool Printing() const { return page_ != nullptr; }
+
+  // The surfaces themselves, for what a layer draws on one of them only.
+  Surface& Screen() {
+    Flush();
+    return screen_;
+  }
+  Surface* Page() {
+    Flush();
+    return page_;
+  }
+  // Calls fn with the picture and then, while it is open, the page: for
+  // drawing that depends on each surface's own text metrics.
+  template <typename Fn>
+  void Both(Fn fn) {
+    Flush();
+    fn(screen_);
+    if (page_) fn(*page_);
+  }
+
+  // Home and limits.
+  Projection& Proj() { return proj_; }
+  const Projection& Proj() const { return proj_; }
+  void SetHome(float homeLatRad, float homeLonRad);
+
+  // Sizes and scales the picture to the map window size (twips) and both
+  // surfaces to +-kMapSpan x the range; sets the page's aspect and clip
+  // bounds, the distance limit and the map radius.
+  void SetUpSurfaces(int mapWindowTwips, int rangeKm);
+  double MapRadius() const { return mapRadius_; }
+  double PageAspect() const { return pageAspect_; }
+  const PageClip& Clip() const { return clip_; }
+  // Whether (x, y) lies inside the label box of the open page.
+  bool InPrinterLabelBox(double x, double y) const;
+
+  // Pen, colour, font and mode for both surfaces.
+  void SetForeColor(int32_t bgr);
+  void SetFont(const std::string& name, double sizePoints, bool bold);
+  void SetFontTransparent(bool transparent);
+  void SetPenWidth(int pixels);
+  void SetPenStyle(PenStyle style);
+
+  // Straight lines and circles in map km on both surfaces.
+  void Line(double x1, double y1, double x2, double y2);
+  void Circle(double x, double y, double radius);
+
+  // Lines of places: StartLine lifts both pens; each vertex is projected
+  // and drawn from the last one (a dot after a lift). A vertex that is not
+  // drawn for a limit lifts the pens. True when the vertex was drawn.
+  void StartLine() { LiftPens(); }
+  bool LineTo(double lat, double lon) { return Plot(proj_.Project(lat, lon)); }
+  bool LineToMinutes(int latMin, int lonMin) { return Plot(proj_.ProjectMinutes(latMin, lonMin)); }
+
+  // A single place, with the pen lifts of a rejected point.
+  Projected ProjectPoint(double lat, double lon, bool clampToRim = false);
+  // Text centred horizontally on (x, y), its top edge half a text height
+  // below the point; on the page too when the point is in its label box.
+  void CentredText(double x, double y, const std::string& text);
+
+  // Pen state. Lifting the pens also keeps a shown DX path line as part of
+  // the picture.
+  void LiftPens();
+  bool ScreenPenUp() const { return screenPenUp_; }
+  bool PagePenUp() const { return pagePenUp_; }
+  PathLine Path() const { return path_; }
+  void SetPath(PathLine state) { path_ = state; }
+  // Marks that a line has been drawn on the page since the last lift.
+  void LowerPagePen() { pagePenUp_ = false; }
+
+  // Draws the picture's queued line vertices.
+  void Flush();
+
+ private:
+  bool Plot(const Projected& p);
+  void PlotPage(double x, double y);
+
+  Surface& screen_;
+  Surface* page_ = nullptr;
+  Projection proj_;
+  double mapRadius_ = 0;
+  double pageAspect_ = 1;
+  PageClip clip_;
+  bool screenPenUp_ = true;
+  bool pagePenUp_ = true;
+  PathLine path_ = PathLine::None;
+  // The picture's vertices waiting for one Surface::PlotRun call.
+  std::vector<PlotPoint> queue_;
+};
+
+// A progress text: the word, the percentage by "##0", and " %".
+std::string ProgressText(const std::string& word, double percent);
+
+}  // namespace vornel
