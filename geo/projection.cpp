@@ -17,6 +17,9 @@ namespace {
 constexpr double kAtHomeK = 0.99999999;
 // Bearing cosines this close to +-1 are due north or south.
 constexpr double kDueNorthSouth = 0.999999;
+// A home whose latitude's cosine is this small is a pole: 90 degrees in
+// 32-bit float radians has a cosine of -4.4e-8, not 0.
+constexpr double kPoleCos = 1e-7;
 
 // Nearly every projected point lies on whole minutes of arc (outline files,
 // grid and graticule samples), so the sines and cosines of latitudes and of
@@ -138,6 +141,7 @@ struct Projection::Tables {
     sinLat = std::sin(lat);
     cosLat = std::cos(lat);
     perCosLat = 1 / cosLat;
+    if (std::fabs(cosLat) < kPoleCos) pole = sinLat > 0 ? 1 : -1;
     homeLon = homeLonRad;
     for (int m = -kLonMinutes; m <= kLonMinutes; ++m)
       lon[m + kLonMinutes] = {Direct(m / 60.0 * RadPerDeg - homeLon), m / 60.0};
@@ -163,6 +167,10 @@ struct Projection::Tables {
   const CommonTables& common;
   std::vector<Minute> lon;
   double sinLat = 0, cosLat = 1, perCosLat = 1, homeLon = 0;
+  // 1 at the north pole, -1 at the south pole, else 0. From a pole every
+  // bearing is measured from the home meridian: A = 180 - dLon in the
+  // north, A = dLon in the south.
+  int pole = 0;
 };
 
 namespace {
@@ -195,6 +203,15 @@ namespace {
   }
   const double sinC = std::sqrt(1 - kd * kd);
   const double d = clamped ? rangeKm : h.common.arcCos(kd, sinC) * EarthRadiusKm;
+  r.drawn = true;
+  if (h.pole != 0) [[unlikely]] {
+    const double cosA = h.pole > 0 ? -dLon.cos : dLon.cos;
+    r.bearingCos = cosA;
+    r.west = dLon.sin < 0;
+    r.y = cosA * d;
+    r.x = dLon.sin * d;
+    return r;
+  }
   // Along the bearing A: cos A = q and sin A = +-sqrt(1 - q^2). (q carries
   // the rounding of k to a float, so sin A must come from q, not from the
   // point's own sines.)
@@ -210,7 +227,6 @@ namespace {
     sinA = std::sqrt(1 - q * q);
   }
   if (dLon.sin < 0) sinA = -sinA;  // west of home
-  r.drawn = true;
   r.bearingCos = q;
   r.west = dLon.sin < 0;
   r.y = cosA * d;
@@ -219,7 +235,11 @@ namespace {
 }
 
 // Bearing from home (radians, 0..2pi) for a point at angular distance c.
-double Bearing(const Projection::Tables& h, double sinPhi, double c, double sinDLon) {
+double Bearing(const Projection::Tables& h, double sinPhi, double c, double sinDLon, double cosDLon) {
+  if (h.pole != 0) {
+    const double a = std::atan2(sinDLon, h.pole > 0 ? -cosDLon : cosDLon);
+    return a < 0 ? a + 2 * Pi : a;
+  }
   const double q = (sinPhi - h.sinLat * std::cos(c)) / (h.cosLat * std::sin(c));
   double a;
   if (q > kDueNorthSouth) a = 0;
@@ -283,7 +303,8 @@ DistBear Projection::DistanceBearing(double lat, double lon) const {
   else c = std::acos(k);
   DistBear r{EarthRadiusKm * c, 0.0};
   if (c == 0) return r;  // at home: no direction
-  r.BearingDeg = Bearing(h, std::sin(phi), c, std::sin(lambda - h.homeLon)) * DegPerRad;
+  r.BearingDeg =
+      Bearing(h, std::sin(phi), c, std::sin(lambda - h.homeLon), std::cos(lambda - h.homeLon)) * DegPerRad;
   return r;
 }
 
@@ -291,6 +312,12 @@ GeoPoint Projection::Inverse(double x, double y) const {
   const double lat0 = homeLat_, lon0 = homeLon_;
   const double c = std::hypot(x, y) / EarthRadiusKm;  // angular distance
   const double az = std::atan2(x, y);                  // clockwise from north
+  if (const int pole = tables_->pole; pole != 0) {
+    const double lat = pole > 0 ? Pi / 2 - c : c - Pi / 2;
+    double lon = std::remainder(lon0 + (pole > 0 ? Pi - az : az), 2 * Pi);
+    if (lon <= -Pi) lon += 2 * Pi;
+    return {std::clamp(lat, -Pi / 2, Pi / 2) * DegPerRad, lon * DegPerRad};
+  }
   const double sinLat = std::sin(lat0) * std::cos(c) + std::cos(lat0) * std::sin(c) * std::cos(az);
   const double lat = std::asin(std::clamp(sinLat, -1.0, 1.0));
   double lon = lon0 + std::atan2(std::sin(az) * std::sin(c) * std::cos(lat0), std::cos(c) - std::sin(lat0) * sinLat);
