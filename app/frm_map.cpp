@@ -27,6 +27,10 @@ constexpr const char* kPrefixIndexFile = "pfx.tmp";
 constexpr int kStatusBoxTwips = 225;
 // The picture is shown this often while a run draws into it.
 constexpr int kRepaintMs = 40;
+// A restored window must be at least this large and show at least this
+// much of itself on some screen.
+constexpr int kMinWindowPx = 120;
+constexpr int kMinVisiblePx = 60;
 }  // namespace
 
 // ---- the window's side of a drawing run ----
@@ -174,9 +178,21 @@ void frmMap::Startup() {
 
 void frmMap::PlaceWindow() {
   const double dpi = LogicalDpi();
-  const SettingsRecord& r = doc_->Settings();
-  move(TwipsToPixels(r.WindowLeft, dpi), TwipsToPixels(r.WindowTop, dpi));
-  resize(TwipsToPixels(r.WindowWidth, dpi), TwipsToPixels(r.WindowHeight, dpi));
+  auto rect = [dpi](const SettingsRecord& r) {
+    return QRect(TwipsToPixels(r.WindowLeft, dpi), TwipsToPixels(r.WindowTop, dpi),
+                 TwipsToPixels(r.WindowWidth, dpi), TwipsToPixels(r.WindowHeight, dpi));
+  };
+  QRect want = rect(doc_->Settings());
+  // A stored place off every screen, or a size too small to use, would
+  // leave the window unreachable at every start: the default place instead.
+  bool reachable = false;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect seen = s->availableGeometry().intersected(want);
+    reachable = reachable || (seen.width() >= kMinVisiblePx && seen.height() >= kMinVisiblePx);
+  }
+  if (!reachable || want.width() < kMinWindowPx || want.height() < kMinWindowPx) want = rect(SettingsRecord{});
+  move(want.topLeft());
+  resize(want.size());
 }
 
 void frmMap::Message(const QString& text) {
