@@ -1,0 +1,202 @@
+#include "app/overlay_files.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "io/field_reader.h"
+#include "io/files.h"
+
+namespace vornel {
+
+namespace {
+
+// The overlay files' fields on top of FieldReader, which ends a field only
+// at a comma or a line end: here a number also ends at a blank, and what
+// follows the blank in the same field is read as the next field.
+class OverlayFields {
+ public:
+  explicit OverlayFields(std::string text) : r_(std::move(text)) {}
+
+  bool AtEnd() { return pending_.empty() && r_.AtEnd(); }
+  // The line of the next field.
+  int Line() {
+    if (!pending_.empty()) return pendingLine_;
+    r_.AtEnd();  // passes over blank lines before it
+    return r_.Line();
+  }
+  // The line of the field read last.
+  int LastLine() const { return lastLine_; }
+
+  bool ReadText(std::string& value) {
+    lastLine_ = Line();
+    if (!pending_.empty()) {
+      value = std::move(pending_);
+      pending_.clear();
+      return true;
+    }
+    return r_.ReadText(value);
+  }
+
+  bool ReadNumber(double& value) {
+    value = 0;
+    std::string field;
+    if (!ReadText(field)) return false;
+    const size_t cut = field.find_first_of(" \t");
+    if (cut != std::string::npos) {
+      const size_t rest = field.find_first_not_of(" \t", cut);
+      if (rest != std::string::npos) {
+        pending_ = field.substr(rest);
+        pendingLine_ = lastLine_;
+      }
+      field.resize(cut);
+    }
+    return FieldReader(std::move(field)).ReadNumber(value);
+  }
+
+  // Passes over what is left of `line`: the next record starts on a line
+  // of its own, so one bad value does not shift every record after it.
+  void SkipRestOf(int line) {
+    if (pendingLine_ == line) pending_.clear();
+    std::string f;
+    while (pending_.empty() && !r_.AtEnd() && r_.Line() == line) r_.ReadText(f);
+  }
+
+ private:
+  FieldReader r_;
+  std::string pending_;
+  int pendingLine_ = 0;
+  int lastLine_ = 0;
+};
+
+bool OnEarth(double lat, double lon) {
+  return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
+}
+
+// The whole file, after checking that it is a readable file of a size that
+// fits in memory.
+bool LoadFile(const std::string& path, std::string& text, std::string& message) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    message = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    message = path + ": not a file";
+    return false;
+  }
+  if (st.st_size > kMaxOverlayFileBytes) {
+    message = path + ": the file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+              std::to_string(kMaxOverlayFileBytes) + ")";
+    return false;
+  }
+  if (!ReadTextFile(path, text)) {
+    message = path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PointReadResult ReadPointText(std::string text, const std::function<void(const PointRecord&)>& visit) {
+  PointReadResult res;
+  OverlayFields f(std::move(text));
+  while (!f.AtEnd()) {
+    PointRecord p;
+    p.line = f.Line();
+    if (!f.ReadText(p.prefix) || !f.ReadText(p.text) || !f.ReadNumber(p.lat) || !f.ReadNumber(p.lon)) {
+      res.badLine = p.line;
+      break;
+    }
+    if (!OnEarth(p.lat, p.lon)) {
+      ++res.offMap;
+      continue;
+    }
+    ++res.points;
+    visit(p);
+  }
+  return res;
+}
+
+PointReadResult ReadPointFile(const std::string& path, const std::function<void(const PointRecord&)>& visit) {
+  std::string text;
+  PointReadResult res;
+  if (!LoadFile(path, text, res.message)) {
+    res.opened = false;
+    return res;
+  }
+  return ReadPointText(std::move(text), visit);
+}
+
+LineReadResult ReadLineText(std::string text, int detail, const std::function<bool(const LinePoint&)>& visit) {
+  LineReadResult res;
+  OverlayFields f(std::move(text));
+  while (!f.AtEnd()) {
+    LinePoint p;
+    p.line = f.Line();
+    if (!f.ReadNumber(p.code) || !f.ReadNumber(p.lon) || !f.ReadNumber(p.lat)) {
+      ++res.badRecords;
+      f.SkipRestOf(f.LastLine());
+      continue;
+    }
+    if (p.code <= detail) {
+      ++res.detailSkipped;
+      continue;
+    }
+    p.startsLine = p.code > 1000;
+    p.onMap = OnEarth(p.lat, p.lon);
+    if (!p.onMap) ++res.offMap;
+    ++res.points;
+    if (!visit(p)) {
+      res.stopped = true;
+      break;
+    }
+  }
+  return res;
+}
+
+LineReadResult ReadLineFile(const std::string& path, int detail, const std::function<bool(const LinePoint&)>& visit) {
+  std::string text;
+  LineReadResult res;
+  if (!LoadFile(path, text, res.message)) {
+    res.opened = false;
+    return res;
+  }
+  return ReadLineText(std::move(text), detail, visit);
+}
+
+std::string NameFilter(const OverlayFileDialog& d) {
+  const std::string f = d.filter;
+  return f.substr(0, f.find('|'));
+}
+
+OverlayStyle StyleOf(OverlayCommand cmd, const SettingsRecord& rec) {
+  switch (cmd) {
+    case OverlayCommand::Points:
+      return {LabelSide::None, rec.PointColor, false, 0, 0.96};
+    case OverlayCommand::Prefix:
+      return {LabelSide::Left, rec.PrefixColor, true, rec.PrefixFontSize, 0.96};
+    case OverlayCommand::Text:
+      return {LabelSide::Right, rec.TextColor, true, rec.TextFontSize, 0.9};
+    case OverlayCommand::Lines:
+      return {LabelSide::None, kLineColourInitial, false, 0, 0.96};
+  }
+  return {};
+}
+
+std::string LabelOf(OverlayCommand cmd, const PointRecord& p) {
+  switch (cmd) {
+    case OverlayCommand::Prefix: return p.prefix;
+    case OverlayCommand::Text: return p.text;
+    default: return {};
+  }
+}
+
+double OverlayMaxDist(OverlayCommand cmd, const SettingsRecord& rec, double current) {
+  if (!IsChecked(rec.BeamHeadings)) return current;
+  return StyleOf(cmd, rec).rimLimitFactor * rec.RangeKm;
+}
+
+}  // namespace vornel

@@ -1,0 +1,102 @@
+#pragma once
+// The user's overlay files and the fixed parts of the four overlay
+// commands of the "&File" menu. Readers hand each record to a callback as
+// they read it, so a file of any length needs no list of its records.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "settings/record.h"
+
+namespace vornel {
+
+// Point files (*.DAT): prefix, text, latitude, longitude per record.
+struct PointRecord {
+  std::string prefix;  // field 1, the label of "Add pre&fix"
+  std::string text;    // field 2, the label of "Add &text"
+  double lat = 0;      // degrees, north positive
+  double lon = 0;      // degrees, east positive
+  int line = 0;        // where the record starts, 1-based
+};
+
+struct PointReadResult {
+  bool opened = true;  // false: nothing read, `message` says why
+  int points = 0;      // records handed on
+  int offMap = 0;      // readable records whose position is no place on Earth
+  int badLine = 0;     // the record that ended the reading (0: none did)
+  std::string message;
+};
+
+// Reads the records of a point file's text. An unreadable record ends the
+// reading; a position that is not finite or lies beyond 90/180 degrees is
+// counted in `offMap` and not handed on.
+PointReadResult ReadPointText(std::string text, const std::function<void(const PointRecord&)>& visit);
+PointReadResult ReadPointFile(const std::string& path, const std::function<void(const PointRecord&)>& visit);
+
+// Line files (*.LIN): code, longitude, latitude per record.
+struct LinePoint {
+  double code = 0;
+  double lon = 0;
+  double lat = 0;
+  bool startsLine = false;  // code above 1000: the first point of a new line
+  bool onMap = true;        // false: no place on Earth; it breaks the line
+  int line = 0;
+};
+
+struct LineReadResult {
+  bool opened = true;
+  int points = 0;      // records handed on (onMap or not)
+  int detailSkipped = 0;
+  int badRecords = 0;  // unreadable records, passed over
+  int offMap = 0;      // handed on with onMap false
+  bool stopped = false;  // the callback asked to stop
+  std::string message;
+};
+
+// Reads the records of a line file's text. Records whose code is not above
+// `detail` are skipped. An unreadable record is passed over together with
+// the rest of its line and the reading goes on. The callback returns false
+// to stop the reading (a stop request seen at a line start).
+LineReadResult ReadLineText(std::string text, int detail, const std::function<bool(const LinePoint&)>& visit);
+LineReadResult ReadLineFile(const std::string& path, int detail, const std::function<bool(const LinePoint&)>& visit);
+
+// Files beyond this size are refused rather than read into memory.
+inline constexpr long long kMaxOverlayFileBytes = 256LL << 20;
+
+// The open-file dialogs of the overlay commands: the filter as
+// "description|pattern" and the initial file name.
+struct OverlayFileDialog {
+  const char* filter;
+  const char* initialName;
+};
+inline constexpr OverlayFileDialog kPointFileDialog{"Point data (*.DAT)|*.DAT", "*.DAT"};
+inline constexpr OverlayFileDialog kLineFileDialog{"Line data (*.LIN)|*.LIN", "*.LIN"};
+// The description part of a filter, which names its pattern ("Point data
+// (*.DAT)"), as a Qt file dialog takes it.
+std::string NameFilter(const OverlayFileDialog& d);
+// The colour dialog of "Add &lines" opens on black.
+inline constexpr int32_t kLineColourInitial = 0x00000000;
+
+enum class OverlayCommand { Points, Prefix, Text, Lines };
+
+// Where a point command writes its label beside the marker.
+enum class LabelSide { Left = 0, Right = 1, None = 2 };
+
+struct OverlayStyle {
+  LabelSide side = LabelSide::None;
+  int32_t colour = 0;         // the pen colour (lines: chosen in the dialog)
+  bool setsFont = false;      // "Arial", not bold, at `fontSize`
+  int16_t fontSize = 0;
+  double rimLimitFactor = 0;  // x RangeKm, the limit in rim mode
+};
+OverlayStyle StyleOf(OverlayCommand cmd, const SettingsRecord& rec);
+
+// The label a point command writes for a record ("" for "Add &points").
+std::string LabelOf(OverlayCommand cmd, const PointRecord& p);
+
+// The distance limit (MaxDist) a command sets before it draws: in rim mode
+// (BeamHeadings on) the command's fraction of the range, otherwise
+// `current` stays.
+double OverlayMaxDist(OverlayCommand cmd, const SettingsRecord& rec, double current);
+
+}  // namespace vornel

@@ -1,0 +1,340 @@
+#include "settings/apply.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geo/constants.h"
+#include "geo/locator.h"
+#include "geo/numbers.h"
+#include "settings/settings_file.h"
+#include "settings/settings_host.h"
+
+namespace vornel {
+
+namespace {
+
+constexpr const char* kDegrees = "##0.0000";
+
+// A pasted minus sign (U+2212) reads like the ASCII one.
+std::string Typed(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\xE2\x88\x92") == 0) {
+      out += '-';
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+double Number(const std::string& text) {
+  std::string t = Typed(text);
+  return ParseNumber(t);
+}
+
+// The record's texts are 8-bit (Latin-1); the controls hold UTF-8.
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= utf8.size();
+    for (int k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(utf8[i + k]) >> 6) == 0x2;
+    if (!ok) {
+      // Not UTF-8: the byte stands for itself.
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    uint32_t cp = len == 1 ? b : b & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+    i += len;
+  }
+  return out;
+}
+
+std::string Utf8(const std::string& latin1) {
+  std::string out;
+  for (char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+enum class Whole { Ok, NoNumber, TooBig };
+
+// The text's number rounded to the nearest 16-bit integer, a half to the
+// even neighbour; no number reads as 0.
+Whole ReadWhole(const std::string& text, int16_t& out) {
+  out = 0;
+  if (!BeginsWithNumber(Typed(text))) return Whole::NoNumber;
+  const double v = std::nearbyint(Number(text));  // ties to even
+  if (!(v >= -32768 && v <= 32767)) return Whole::TooBig;
+  out = static_cast<int16_t>(v);
+  return Whole::Ok;
+}
+
+int16_t CheckState(int v) { return static_cast<int16_t>(v == 1 || v == 2 ? v : 0); }
+int16_t OptionState(bool selected) { return selected ? kTrue : kFalse; }
+
+}  // namespace
+
+int32_t& SwatchColour(SettingsRecord& r, Swatch s) {
+  switch (s) {
+    case Swatch::Coast: return r.CoastColor;
+    case Swatch::Background: return r.BackgroundColor;
+    case Swatch::Borders: return r.BorderColor;
+    case Swatch::States: return r.StateColor;
+    case Swatch::Islands: return r.IslandColor;
+    case Swatch::Lakes: return r.LakeColor;
+    case Swatch::Rivers: return r.RiverColor;
+    case Swatch::Meridians: return r.MeridianColor;
+    case Swatch::FieldLines: return r.FieldLineColor;
+    case Swatch::FieldFont: return r.FieldFontColor;
+    case Swatch::SquareLines: return r.SquareLineColor;
+    case Swatch::SquareFont: return r.SquareFontColor;
+    case Swatch::Point: return r.PointColor;
+    case Swatch::Prefix: return r.PrefixColor;
+    case Swatch::Text: return r.TextColor;
+  }
+  return r.CoastColor;
+}
+
+int32_t SwatchColour(const SettingsRecord& rec, Swatch s) {
+  return SwatchColour(const_cast<SettingsRecord&>(rec), s);
+}
+
+bool BeginsWithNumber(const std::string& t) {
+  // The same blanks ParseNumber passes over.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  size_t i = 0;
+  while (i < t.size() && blank(t[i])) ++i;
+  if (i + 1 < t.size() && t[i] == '&') {
+    const char k = t[i + 1];
+    const bool hex = k == 'H' || k == 'h', oct = k == 'O' || k == 'o';
+    if (hex || oct) {
+      for (i += 2; i < t.size() && blank(t[i]); ++i) {
+      }
+      if (i >= t.size()) return false;
+      const char c = t[i];
+      if (oct) return c >= '0' && c <= '7';
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+  }
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (blank(c)) continue;
+    if (c >= '0' && c <= '9') return true;
+    if ((c == '.' || c == ',') && !point) {
+      point = true;
+      continue;
+    }
+    return false;
+  }
+  return false;
+}
+
+std::string RangeLabel(int rangeKm, bool km) {
+  if (km) return std::to_string(rangeKm) + " km";
+  return FormatNumber(rangeKm / RangeKmPerMile, "#####") + " mi";
+}
+
+std::string RimLabel(bool km) { return km ? "Rim at km x 1.2" : "Rim at mi x 1.2"; }
+
+std::string ClampFontSize(const std::string& text) {
+  const double v = BeginsWithNumber(Typed(text)) ? std::floor(Number(text)) : 0;
+  if (!(v >= 6)) return "6";
+  if (v > 20) return "20";
+  return std::to_string(static_cast<int>(v));
+}
+
+std::string CheckMapWindowSize(const std::string& text) {
+  const double v = Number(text);
+  if (!(v >= 1000)) return "1000";
+  if (v > 30000) return "30000";
+  return text;
+}
+
+bool LatitudeStep(DialogControls& c) {
+  const auto lat = static_cast<float>(Number(c.txtLatdec));
+  // Compared as typed, so that 89.9 itself is accepted.
+  if (!(lat >= -89.9f && lat <= 89.9f)) return false;
+  c.txtLatdec = FormatNumber(lat, kDegrees);
+  const double lon = Number(c.txtLondec);
+  // A longitude box that holds no usable value leaves the locator alone.
+  if (lon >= -180 && lon <= 180) c.txtLoc = LatLonToLocator(lat, lon);
+  return true;
+}
+
+bool LongitudeStep(DialogControls& c) {
+  const auto lon = static_cast<float>(Number(c.txtLondec));
+  if (!(lon >= -179.99999999 && lon <= 180)) return false;
+  c.txtLondec = FormatNumber(lon, kDegrees);
+  const double lat = Number(c.txtLatdec);
+  if (lat >= -90 && lat <= 90) c.txtLoc = LatLonToLocator(lat, lon);
+  return true;
+}
+
+bool LocatorStep(DialogControls& c) {
+  std::string text = Latin1(c.txtLoc);
+  if (text.size() != 6) return false;
+  double lat = 0, lon = 0;
+  bool invalid = true;
+  LocatorToLatLon(lat, lon, text, invalid);
+  if (invalid) return false;
+  c.txtLondec = FormatNumber(lon, kDegrees);
+  c.txtLatdec = FormatNumber(lat, kDegrees);
+  c.txtLoc = LatLonToLocator(lat, lon);
+  return true;
+}
+
+DialogControls LoadControls(const SettingsRecord& r) {
+  DialogControls c;
+  c.txtfontfield = std::to_string(r.FieldFontSize);
+  c.txtfontsquare = std::to_string(r.SquareFontSize);
+  c.txtfontpfx = std::to_string(r.PrefixFontSize);
+  c.txtfontcty = std::to_string(r.TextFontSize);
+  c.chkBorders = CheckState(r.ShowBorders);
+  c.chkStates = CheckState(r.ShowStates);
+  c.chkIslands = CheckState(r.ShowIslands);
+  c.chkLakes = CheckState(r.ShowLakes);
+  c.chkRivers = CheckState(r.ShowRivers);
+  c.HScroll1 = std::clamp<int>(r.OutlineDetail, 1, 5);
+  c.Option1 = r.OutlineDatabase == 0;
+  c.Option2 = !c.Option1;
+  for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColour(r, static_cast<Swatch>(i));
+  c.txtLatdec = FormatNumber(r.CenterLat, kDegrees);
+  c.txtLondec = FormatNumber(r.CenterLon, kDegrees);
+  c.txtLoc = Utf8(r.Locator());
+  c.chkHead = CheckState(r.BeamHeadings);
+  c.chkDegs = CheckState(r.HeadingLines);
+  c.chkFiltr = CheckState(r.FieldLetters);
+  c.chkSQfig = CheckState(r.SquareFigures);
+  c.txtHeadDeg = std::to_string(r.BeamHeadingStep);
+  c.txtDegs = std::to_string(r.HeadingLineStep);
+  // The four "Lines" options are set in this order; selecting one clears
+  // the others and clearing the selected one leaves none.
+  bool* order[] = {&c.optFieldSquare, &c.optMer, &c.optSquare, &c.optNone};
+  const int16_t values[] = {r.LinesFieldsSquares, r.LinesMeridians, r.LinesFields, r.LinesNone};
+  for (int i = 0; i < 4; ++i) {
+    if (values[i] != 0) {
+      for (bool* o : order) *o = false;
+      *order[i] = true;
+    } else {
+      *order[i] = false;
+    }
+  }
+  c.hsbZoom = std::clamp<int>(r.RangeKm, 100, 20000);
+  c.optkm = r.RangeInKm != 0;
+  c.optmi = !c.optkm;
+  c.lblZoom = RangeLabel(c.hsbZoom, c.optkm);
+  c.lbllimit = RimLabel(c.optkm);
+  c.txtviewportsize = std::to_string(r.MapWindowSize);
+  return c;
+}
+
+ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool rangeMoved) {
+  ApplyResult result;
+  auto refuse = [&](std::string why) {
+    result.refused = true;
+    result.message = std::move(why);
+    return result;
+  };
+
+  // Everything is checked before anything is stored.
+  const double lat = Number(c.txtLatdec);
+  if (!(lat >= -90 && lat <= 90))
+    return refuse("The latitude must be a number from -90 to 90 degrees (south negative).");
+  const double lon = Number(c.txtLondec);
+  if (!(lon >= -180 && lon <= 180))
+    return refuse("The longitude must be a number from -180 to 180 degrees (west negative).");
+
+  struct FontBox {
+    const std::string& text;
+    const char* name;
+    int16_t value;
+  };
+  FontBox fonts[] = {{c.txtfontsquare, "Square font", 0},
+                     {c.txtfontfield, "Field font", 0},
+                     {c.txtfontpfx, "Prefix", 0},
+                     {c.txtfontcty, "Text", 0}};
+  for (FontBox& f : fonts) {
+    if (ReadWhole(f.text, f.value) == Whole::TooBig)
+      return refuse(std::string("The font size of \"") + f.name + "\" is too large.");
+  }
+
+  struct StepBox {
+    const std::string& text;
+    const char* what;
+    int16_t value;
+  };
+  StepBox steps[] = {{c.txtHeadDeg, "beam headings", 0}, {c.txtDegs, "heading lines", 0}};
+  for (StepBox& s : steps) {
+    if (ReadWhole(s.text, s.value) != Whole::Ok || s.value < 1)
+      return refuse(std::string("The step of the ") + s.what +
+                    " must be a whole number of degrees, at least 1.");
+  }
+
+  const double size = Number(c.txtviewportsize);
+  const int16_t windowSize =
+      (size >= 1000 && size <= 30001) ? static_cast<int16_t>(std::nearbyint(size)) : int16_t{15000};
+
+  // Rows in the dialog's table order.
+  rec.CenterLat = static_cast<float>(lat);
+  result.HomeLat = static_cast<float>(rec.CenterLat * RadPerDeg);
+  rec.CenterLon = static_cast<float>(lon);
+  result.HomeLon = static_cast<float>(rec.CenterLon * RadPerDeg);
+  rec.SquareFontSize = fonts[0].value;
+  rec.FieldFontSize = fonts[1].value;
+  rec.PrefixFontSize = fonts[2].value;
+  rec.TextFontSize = fonts[3].value;
+  rec.ShowBorders = CheckState(c.chkBorders);
+  rec.ShowStates = CheckState(c.chkStates);
+  rec.ShowIslands = CheckState(c.chkIslands);
+  rec.ShowLakes = CheckState(c.chkLakes);
+  rec.ShowRivers = CheckState(c.chkRivers);
+  rec.OutlineDatabase = c.Option1 ? 0 : 1;
+  rec.OutlineDetail = static_cast<int16_t>(std::clamp(c.HScroll1, 1, 5));
+  rec.LinesFieldsSquares = OptionState(c.optFieldSquare);
+  rec.BeamHeadings = CheckState(c.chkHead);
+  rec.HeadingLines = CheckState(c.chkDegs);
+  rec.FieldLetters = CheckState(c.chkFiltr);
+  rec.SquareFigures = CheckState(c.chkSQfig);
+  rec.BeamHeadingStep = steps[0].value;
+  rec.HeadingLineStep = steps[1].value;
+  rec.LinesMeridians = OptionState(c.optMer);
+  rec.LinesFields = OptionState(c.optSquare);
+  rec.LinesNone = OptionState(c.optNone);
+  rec.RangeKm = static_cast<int16_t>(std::clamp(c.hsbZoom, 100, 20000));
+  rec.RangeInKm = OptionState(c.optkm);
+  rec.MapWindowSize = windowSize;
+  rec.SetLocator(Latin1(c.txtLoc));
+
+  result.switchOffCommands = rangeMoved;
+  return result;
+}
+
+ApplyResult ApplySettings(const DialogControls& c, SettingsRecord& rec, SettingsFile& file, SettingsHost& host) {
+  ApplyResult result = StoreControls(c, rec, host.RangeWasMoved());
+  if (result.refused) return result;
+  host.SetHome(result.HomeLat, result.HomeLon);
+  std::string error;
+  if (!file.Save(rec, &error))
+    result.message = "The settings could not be saved; they are used until the program ends.\n\n" + error;
+  if (result.switchOffCommands) host.SwitchOffMapCommands();
+  return result;
+}
+
+}  // namespace vornel

@@ -1,0 +1,97 @@
+#pragma once
+// The settings dialog without its window: what its controls hold, how they
+// are filled from the settings record, the steps that run while the user
+// edits them, and ApplySettings, which stores them on Save.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "settings/record.h"
+
+namespace vornel {
+
+class SettingsFile;
+class SettingsHost;
+
+// The fifteen colour swatches, top to bottom as the dialog shows them.
+enum class Swatch {
+  Coast, Background, Borders, States, Islands, Lakes, Rivers, Meridians,
+  FieldLines, FieldFont, SquareLines, SquareFont, Point, Prefix, Text
+};
+inline constexpr int kSwatchCount = 15;
+// The record's field of a swatch's colour.
+int32_t& SwatchColour(SettingsRecord& rec, Swatch s);
+int32_t SwatchColour(const SettingsRecord& rec, Swatch s);
+
+// The controls' contents. Texts are UTF-8 as typed; check states are
+// 0 (off), 1 (on), 2 (grey); an option is true when selected.
+struct DialogControls {
+  std::string txtLatdec, txtLondec, txtLoc;
+  bool optkm = true, optmi = false;
+  int hsbZoom = 100;
+  std::string lblZoom, lbllimit;
+  bool Option1 = true, Option2 = false;  // "Mapper", "Mwdb"
+  int HScroll1 = 1;
+  std::string txtviewportsize;
+  bool optMer = false, optSquare = false, optFieldSquare = false, optNone = false;
+  int chkHead = 0, chkDegs = 0, chkFiltr = 0, chkSQfig = 0;
+  std::string txtHeadDeg, txtDegs;
+  int chkBorders = 0, chkStates = 0, chkIslands = 0, chkLakes = 0, chkRivers = 0;
+  std::string txtfontfield, txtfontsquare, txtfontpfx, txtfontcty;
+  std::array<int32_t, kSwatchCount> swatches{};  // 0x00BBGGRR, by Swatch
+
+  bool operator==(const DialogControls&) const = default;
+};
+
+// Fills every control from the record, as the dialog's load does.
+DialogControls LoadControls(const SettingsRecord& rec);
+
+// "Borders" and "Islands" exist only in the Mwdb database.
+constexpr bool BordersIslandsEnabled(bool mapperSelected) { return !mapperSelected; }
+
+// The range label for a scroll position: "20000 km" or "12466 mi".
+std::string RangeLabel(int rangeKm, bool km);
+// "Rim at km x 1.2" or "Rim at mi x 1.2".
+std::string RimLabel(bool km);
+
+// The prefix and text font boxes: the whole part of the number the text
+// begins with (0 without one), kept within 6 to 20.
+std::string ClampFontSize(const std::string& text);
+// The map window size box: below 1000 gives "1000", above 30000 "30000",
+// anything else stays as typed.
+std::string CheckMapWindowSize(const std::string& text);
+
+// The position steps: each keeps the three position boxes describing one
+// place and returns false (boxes untouched) when it rejects the value.
+bool LatitudeStep(DialogControls& c);
+bool LongitudeStep(DialogControls& c);
+bool LocatorStep(DialogControls& c);
+
+// Whether a text begins with a number as ParseNumber reads one (so that a
+// typed 0 can be told from a text without a number).
+bool BeginsWithNumber(const std::string& text);
+
+struct ApplyResult {
+  // A value was refused: nothing is stored and the dialog stays open.
+  bool refused = false;
+  // Why, or what went wrong when writing the file; empty when all is well.
+  std::string message;
+  // The projection's home position from the stored degrees, radians.
+  float HomeLat = 0, HomeLon = 0;
+  // The range was moved since the last run: the overlay and DX commands
+  // switch off.
+  bool switchOffCommands = false;
+};
+
+// Checks every control, then stores them into the record in the dialog's
+// table order. Refused values leave the record as it was. The colours are
+// not copied: the swatches store theirs at once.
+ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool rangeMoved);
+
+// Save: StoreControls, then the home position to the host, the record to
+// record 1 of the settings file and, when the range was moved, the command
+// switching. A file that cannot be written keeps the settings in memory and
+// reports it in `message` (not refused).
+ApplyResult ApplySettings(const DialogControls& c, SettingsRecord& rec, SettingsFile& file, SettingsHost& host);
+
+}  // namespace vornel

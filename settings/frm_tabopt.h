@@ -1,0 +1,106 @@
+#pragma once
+// The settings dialog. It edits the settings record in its controls and
+// stores them with ApplySettings on Save; colours and the detail scroll bar
+// go into the record at once. What it changes beyond the record goes
+// through the SettingsHost. Every control carries its name as objectName.
+#include <QColor>
+#include <QDialog>
+#include <QFrame>
+#include <array>
+#include <functional>
+
+#include "settings/apply.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace vornel {
+
+class SettingsFile;
+class SettingsHost;
+
+// A colour swatch: a small box filled with its colour; a click asks for a
+// new one.
+class ColourSwatch : public QFrame {
+ public:
+  explicit ColourSwatch(QWidget* parent = nullptr);
+  void SetColour(int32_t bgr);
+  std::function<void()> onClick;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+};
+
+class frmTabopt : public QDialog {
+  Q_OBJECT
+ public:
+  frmTabopt(SettingsRecord& rec, SettingsFile& file, SettingsHost& host, QWidget* parent = nullptr);
+
+  // Fills every control from the settings record.
+  void LoadSettingsDialog();
+  // What the controls hold now.
+  DialogControls Controls() const;
+  // Whether the beam-heading box is ticked at this moment (the rim's
+  // heading numbers ask while a drawing run is on).
+  bool BeamHeadingBoxTicked() const;
+
+  // Save and Cancel, as their buttons do.
+  void Save();
+  void Cancel();
+
+  // The colour chooser; it returns an invalid colour when cancelled. The
+  // default opens the system's colour dialog.
+  using ColourChooser = std::function<QColor(const QColor& initial)>;
+  void SetColourChooser(ColourChooser chooser) { chooser_ = std::move(chooser); }
+  // Where messages go; the default is a message box titled "VRN".
+  using MessageSink = std::function<void(const QString&)>;
+  void SetMessageSink(MessageSink sink) { messages_ = std::move(sink); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Esc is Cancel.
+  void reject() override;
+
+ private:
+  void Build();
+  QWidget* BuildHomePanel();
+  QWidget* BuildColourPanel();
+  void SetLineEdits(const DialogControls& c);
+  void UpdateRangeLabel();
+  void UnitsClicked();
+  void DatabaseChanged();
+  void ChooseColour(Swatch s);
+  // The step of an edited box when Enter is pressed or it loses focus.
+  void FinishEditing(QLineEdit* box);
+  void Message(const QString& text);
+
+  SettingsRecord& rec_;
+  SettingsFile& file_;
+  SettingsHost& host_;
+  ColourChooser chooser_;
+  MessageSink messages_;
+
+  QLineEdit *txtLatdec_ = nullptr, *txtLondec_ = nullptr, *txtLoc_ = nullptr;
+  QRadioButton *optkm_ = nullptr, *optmi_ = nullptr;
+  QLabel *lblZoom_ = nullptr, *lbllimit_ = nullptr;
+  QScrollBar* hsbZoom_ = nullptr;
+  QRadioButton *Option1_ = nullptr, *Option2_ = nullptr;
+  QScrollBar* HScroll1_ = nullptr;
+  QLineEdit* txtviewportsize_ = nullptr;
+  QRadioButton *optMer_ = nullptr, *optSquare_ = nullptr, *optFieldSquare_ = nullptr, *optNone_ = nullptr;
+  QButtonGroup* lines_ = nullptr;
+  QCheckBox *chkHead_ = nullptr, *chkDegs_ = nullptr, *chkFiltr_ = nullptr, *chkSQfig_ = nullptr;
+  QLineEdit *txtHeadDeg_ = nullptr, *txtDegs_ = nullptr;
+  QCheckBox *chkBorders_ = nullptr, *chkStates_ = nullptr, *chkIslands_ = nullptr, *chkLakes_ = nullptr,
+            *chkRivers_ = nullptr;
+  QLineEdit *txtfontfield_ = nullptr, *txtfontsquare_ = nullptr, *txtfontpfx_ = nullptr, *txtfontcty_ = nullptr;
+  std::array<ColourSwatch*, kSwatchCount> swatches_{};
+  QPushButton *CMDdONE_ = nullptr, *cmdCancel_ = nullptr;
+};
+
+}  // namespace vornel
