@@ -1,6 +1,8 @@
 #include "app/frm_map.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <QWheelEvent>
 
 #include "app/map_widgets.h"
+#include "settings/frm_tabopt.h"
+#include "settings/settings_host.h"
 
 namespace vornel {
 
@@ -64,6 +68,27 @@ class frmMap::RunView : public RunObserver {
   QElapsedTimer sinceRepaint_;
 };
 
+// ---- what the settings dialog changes beyond the record ----
+
+class frmMap::SettingsView : public SettingsHost {
+ public:
+  explicit SettingsView(frmMap& w) : w_(w) {}
+  void RangeMoved() override { w_.doc_->SetRangeChanged(true); }
+  bool RangeWasMoved() const override { return w_.doc_->RangeChanged(); }
+  // Typing a position means no run or line reading is going on: the
+  // readout works from the start.
+  void PositionTyped() override { w_.doc_->RequestStop(); }
+  void SetHome(float latRad, float lonRad) override {
+    MapPainter& painter = w_.doc_->Painter();
+    painter.SetHome(latRad, lonRad);
+    painter.Proj().SetRange(w_.doc_->Settings().RangeKm);
+  }
+  void SwitchOffMapCommands() override { w_.ApplyCommandEvent(CmdEvent::SettingsSavedRangeChanged); }
+
+ private:
+  frmMap& w_;
+};
+
 // ---- construction and start-up ----
 
 frmMap::frmMap(MapWindowOptions options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
@@ -74,7 +99,9 @@ frmMap::frmMap(MapWindowOptions options, QWidget* parent) : QMainWindow(parent),
   Startup();
 }
 
-frmMap::~frmMap() = default;
+frmMap::~frmMap() {
+  delete settingsDialog_;  // it refers to the document
+}
 
 double frmMap::LogicalDpi() const {
   const QScreen* s = screen();
@@ -84,8 +111,13 @@ double frmMap::LogicalDpi() const {
 
 void frmMap::BuildMenu() {
   // The commands that do something; the rest stay unavailable until built.
-  const std::array<std::pair<Cmd, void (frmMap::*)()>, 2> handlers{{
+  const std::array<std::pair<Cmd, void (frmMap::*)()>, 7> handlers{{
       {Cmd::Start, &frmMap::StartOrStopDrawing},
+      {Cmd::AddPoints, &frmMap::AddPoints},
+      {Cmd::AddPrefix, &frmMap::AddPrefixes},
+      {Cmd::AddText, &frmMap::AddTexts},
+      {Cmd::AddLines, &frmMap::AddLines},
+      {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::Exit, &frmMap::ExitSequence},
   }};
   QMenuBar* bar = menuBar();
@@ -159,6 +191,15 @@ void frmMap::Startup() {
   const std::string problem = doc_->OpenSettingsFile();
   picMapChild_->setImage(&doc_->Picture().Image());
   PlaceWindow();
+
+  // The settings dialog is loaded hidden; loading fills its position boxes,
+  // which counts as typing there: the readout works from the start.
+  settingsView_ = std::make_unique<SettingsView>(*this);
+  settingsDialog_ = new frmTabopt(doc_->Settings(), doc_->SettingsChannel(), *settingsView_, this);
+  settingsDialog_->setObjectName("frmTabopt");
+  settingsDialog_->SetMessageSink([this](const QString& text) { Message(text); });
+  if (options_.chooseColour) settingsDialog_->SetColourChooser(options_.chooseColour);
+  settingsView_->PositionTyped();
 
   const int box = TwipsToPixels(kStatusBoxTwips, LogicalDpi());
   piclabel_->move(box, box);
@@ -251,9 +292,59 @@ void frmMap::StartOrStopDrawing() {
   }
   RunView view(*this);
   RunOptions options;
-  options.headingNumbers = doc_->Settings().BeamHeadings == 1;
+  options.headingNumbers = settingsDialog_->BeamHeadingBoxTicked();
   doc_->RunDrawing(view, options);
   RefreshMap();
+}
+
+// ---- overlays ----
+
+QString frmMap::AskOpenFile(const QString& filter, const QString& initialName) {
+  const QString start = QDir(folder_).filePath(initialName);
+  if (options_.openFile) return options_.openFile(filter, start);
+  // The pattern of the name is the filter's; the dialog starts in the folder.
+  return QFileDialog::getOpenFileName(this, QString(), folder_, filter);
+}
+
+QColor frmMap::AskColour(const QColor& initial) {
+  if (options_.chooseColour) return options_.chooseColour(initial);
+  return QColorDialog::getColor(initial, this);
+}
+
+void frmMap::AddPointOverlay(OverlayCommand cmd) {
+  const QString path = AskOpenFile(QString::fromStdString(NameFilter(kPointFileDialog)),
+                                   QString::fromLatin1(kPointFileDialog.initialName));
+  if (path.isEmpty()) return;
+  const PointReadResult r = doc_->AddPointFile(path.toStdString(), cmd);
+  RefreshMap();
+  if (!r.opened) Message(QString::fromStdString(r.message));
+}
+
+void frmMap::AddPoints() { AddPointOverlay(OverlayCommand::Points); }
+void frmMap::AddPrefixes() { AddPointOverlay(OverlayCommand::Prefix); }
+void frmMap::AddTexts() { AddPointOverlay(OverlayCommand::Text); }
+
+void frmMap::AddLines() {
+  const QString path = AskOpenFile(QString::fromStdString(NameFilter(kLineFileDialog)),
+                                   QString::fromLatin1(kLineFileDialog.initialName));
+  if (path.isEmpty()) return;
+  const QColor colour = AskColour(PainterSurface::ToQColor(kLineColourInitial));
+  if (!colour.isValid()) return;
+  RunView view(*this);
+  const LineReadResult r = doc_->AddLineFile(path.toStdString(), PainterSurface::FromQColor(colour), view);
+  RefreshMap();
+  if (!r.opened) Message(QString::fromStdString(r.message));
+}
+
+// ---- settings ----
+
+void frmMap::ShowSettings() {
+  settingsDialog_->adjustSize();
+  if (const QScreen* s = screen()) {
+    const QRect area = s->availableGeometry();
+    settingsDialog_->move(area.center() - QPoint(settingsDialog_->width() / 2, settingsDialog_->height() / 2));
+  }
+  settingsDialog_->exec();
 }
 
 void frmMap::closeEvent(QCloseEvent* e) {

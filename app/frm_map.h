@@ -21,6 +21,7 @@ class QWheelEvent;
 namespace vornel {
 
 class MapChild;
+class frmTabopt;
 class MapView;
 class StatusLabel;
 
@@ -33,6 +34,13 @@ struct MapWindowOptions {
   std::function<void(const QString& text)> message;
   // Whether the exit sequence ends the application.
   bool quitOnExit = true;
+  // Ask for a file to open or save (Qt's file dialogs when empty; tests
+  // answer instead). `filter` as Qt takes it, `start` the folder and the
+  // suggested name. An empty answer is a cancel.
+  std::function<QString(const QString& filter, const QString& start)> openFile;
+  std::function<QString(const QString& filter, const QString& start)> saveFile;
+  // The colour dialog; an invalid colour is a cancel.
+  std::function<QColor(const QColor& initial)> chooseColour;
 };
 
 class frmMap : public QMainWindow {
@@ -75,6 +83,14 @@ class frmMap : public QMainWindow {
   // and stops it.
   void StartOrStopDrawing();
   void ShowHelp();
+  // The "&File" menu's overlays: markers from a point file (alone, with
+  // prefixes, with texts), lines from a line file.
+  void AddPoints();
+  void AddPrefixes();
+  void AddTexts();
+  void AddLines();
+  // "S&ettings": the settings dialog, modal, centred on the screen.
+  void ShowSettings();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
 
@@ -85,6 +101,7 @@ class frmMap : public QMainWindow {
 
  private:
   class RunView;
+  class SettingsView;
 
   void BuildMenu();
   void BuildView();
@@ -94,10 +111,15 @@ class frmMap : public QMainWindow {
   void SetStartCaption(bool running);
   void PlaceSurface(int left, int top);
   void ForwardWheel(QWheelEvent* e);
+  void AddPointOverlay(OverlayCommand cmd);
+  QString AskOpenFile(const QString& filter, const QString& initialName);
+  QColor AskColour(const QColor& initial);
 
   MapWindowOptions options_;
   QString folder_;
   std::unique_ptr<MapDocument> doc_;
+  std::unique_ptr<SettingsView> settingsView_;
+  frmTabopt* settingsDialog_ = nullptr;
   CommandTable commands_;
   std::array<QAction*, kCmdCount> actions_{};
   LayoutResult layout_;

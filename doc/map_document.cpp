@@ -79,6 +79,54 @@ std::optional<std::string> MapDocument::ReadoutAt(double px, double py) const {
   return MouseReadout(painter_.Proj(), settings_.RangeInKm == kTrue, p.x, p.y);
 }
 
+namespace {
+// In rim mode nothing may be drawn across the rim.
+void RimLimit(MapPainter& painter, OverlayCommand cmd, const SettingsRecord& set) {
+  painter.Proj().SetMaxDist(OverlayMaxDist(cmd, set, painter.Proj().MaxDist()));
+}
+}  // namespace
+
+PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayCommand cmd) {
+  RimLimit(painter_, cmd, settings_);
+  const OverlayStyle style = StyleOf(cmd, settings_);
+  painter_.SetForeColor(style.colour);
+  if (style.setsFont) {
+    painter_.SetFont("Arial", style.fontSize, false);
+    // The map stays visible around the letters.
+    painter_.SetFontTransparent(true);
+  }
+  const int range = settings_.RangeKm;
+  PointReadResult r = ReadPointFile(path, [&](const PointRecord& p) {
+    DrawPointMarker(painter_, p.lat, p.lon, LabelOf(cmd, p), style.side, range);
+  });
+  painter_.Flush();
+  return r;
+}
+
+LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour, RunObserver& observer) {
+  RimLimit(painter_, OverlayCommand::Lines, settings_);
+  painter_.SetForeColor(colour);
+  run_.Begin();
+  LineReadResult r = ReadLineFile(path, settings_.OutlineDetail, [&](const LinePoint& p) {
+    if (p.startsLine) {
+      painter_.StartLine();
+      painter_.Flush();
+      observer.ProcessEvents();
+      if (run_.StopRequested()) return false;
+    }
+    if (!p.onMap) {
+      painter_.LiftPens();  // no place on Earth: the line breaks there
+      return true;
+    }
+    painter_.LineTo(p.lat, p.lon);
+    return true;
+  });
+  painter_.Flush();
+  observer.ProcessEvents();
+  run_.Stop();
+  return r;
+}
+
 bool MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error) {
   return settingsFile_.StoreWindow(settings_, top, left, width, height, error);
 }

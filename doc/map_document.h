@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "doc/overlay_files.h"
 #include "doc/readout.h"
 #include "render/draw_context.h"
 #include "render/map_painter.h"
@@ -61,6 +62,14 @@ class MapDocument {
   // The mouse readout for a press at (px, py) pixels from the picture's
   // top-left corner; no value while a run is busy or when nothing changes.
   std::optional<std::string> ReadoutAt(double px, double py) const;
+
+  // The user's overlays, drawn on the map as it is (after a run or a bitmap
+  // load) and, while a page is open, on the page. A point file with one of
+  // the point commands: markers, with the prefixes or the texts beside them.
+  PointReadResult AddPointFile(const std::string& path, OverlayCommand cmd);
+  // A line file in `colour`; busy while it reads, so the readout is off and
+  // a stop request (Esc) ends it at the next line start.
+  LineReadResult AddLineFile(const std::string& path, int32_t colour, RunObserver& observer);
 
   // The window geometry into record 1 (read back first), in twips.
   bool StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error = nullptr);

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/overlay_files.h"
+#include "doc/overlay_files.h"
 
 using namespace vornel;
 

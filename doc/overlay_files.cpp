@@ -1,4 +1,4 @@
-#include "app/overlay_files.h"
+#include "doc/overlay_files.h"
 
 #include <cerrno>
 #include <cmath>

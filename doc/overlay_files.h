@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "render/markers.h"
 #include "settings/record.h"
 
 namespace vornel {
@@ -78,9 +79,6 @@ std::string NameFilter(const OverlayFileDialog& d);
 inline constexpr int32_t kLineColourInitial = 0x00000000;
 
 enum class OverlayCommand { Points, Prefix, Text, Lines };
-
-// Where a point command writes its label beside the marker.
-enum class LabelSide { Left = 0, Right = 1, None = 2 };
 
 struct OverlayStyle {
   LabelSide side = LabelSide::None;
