@@ -1,13 +1,16 @@
-// vornel-render [--folder DIR] [--out FILE] [--timings]
+// vornel-render [--folder DIR] [--out FILE] [--timings] [ADDITION ...]
 // Draws the map of DIR's "VRN.SET" and outline files, as "&Start" does, into
-// a PNG or BMP image. Exit status: 0 done, 1 the image could not be
-// written, 2 bad arguments or a missing or damaged settings file or folder.
+// a PNG or BMP image, then the additions in the order given, as the window's
+// commands draw them. Exit status: 0 done, 1 the image could not be written,
+// 2 bad arguments, a missing or damaged settings file or folder, or an
+// addition's file that cannot be read.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,11 @@ namespace {
 // is 1000 pixels.
 constexpr double kToolDpi = 96;
 
-const char* const kUsage = "usage: vornel-render [--folder DIR] [--out FILE] [--timings]\n";
+const char* const kUsage =
+    "usage: vornel-render [--folder DIR] [--out FILE.png|FILE.bmp] [--timings]\n"
+    "                     [--points FILE] [--prefixes FILE] [--texts FILE] [--lines FILE[:RRGGBB]] ...\n"
+    "  --points, --prefixes, --texts  markers from a point file, alone, with prefixes, with texts\n"
+    "  --lines                        lines from a line file (colour RRGGBB, black by default)\n";
 
 // Times the run's steps; inside the outline step every outline file is a
 // step of its own, told apart by its status word.
@@ -61,6 +68,46 @@ class TimingObserver : public RunObserver {
   bool inOutlines_ = false;
 };
 
+// What is drawn on the map after the run, in the order given.
+struct Addition {
+  enum Kind { Points, Prefixes, Texts, Lines } kind;
+  std::string arg;  // the file
+  int32_t colour;   // lines: 0x00BBGGRR
+};
+
+std::optional<Addition::Kind> AdditionKind(const QString& option) {
+  if (option == "--points") return Addition::Points;
+  if (option == "--prefixes") return Addition::Prefixes;
+  if (option == "--texts") return Addition::Texts;
+  if (option == "--lines") return Addition::Lines;
+  return std::nullopt;
+}
+
+// "FILE:RRGGBB" into the file and the colour; a plain FILE keeps `colour`.
+bool SplitColour(std::string& arg, int32_t& colour) {
+  const size_t colon = arg.rfind(':');
+  if (colon == std::string::npos || arg.size() - colon - 1 != 6) return true;
+  const std::string hex = arg.substr(colon + 1);
+  if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  const long rgb = std::strtol(hex.c_str(), nullptr, 16);
+  colour = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  arg.resize(colon);
+  return true;
+}
+
+// Draws one addition; the problem, or empty.
+std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) {
+  if (add.kind == Addition::Lines) {
+    const LineReadResult r = doc.AddLineFile(add.arg, add.colour, observer);
+    return r.opened ? std::string() : r.message;
+  }
+  const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
+                             : add.kind == Addition::Prefixes ? OverlayCommand::Prefix
+                                                              : OverlayCommand::Text;
+  const PointReadResult r = doc.AddPointFile(add.arg, cmd);
+  return r.opened ? std::string() : r.message;
+}
+
 int Fail(const std::string& message, int status) {
   std::fprintf(stderr, "vornel-render: %s\n", message.c_str());
   return status;
@@ -90,11 +137,17 @@ int main(int argc, char** argv) {
 
   QString folder, out = "map.png";
   bool timings = false;
+  std::vector<Addition> additions;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     if ((a == "--folder" || a == "--out") && i + 1 < args.size()) {
       (a == "--folder" ? folder : out) = args[++i];
+    } else if (std::optional<Addition::Kind> kind = AdditionKind(a); kind && i + 1 < args.size()) {
+      Addition add{*kind, args[++i].toStdString(), kLineColourInitial};
+      if (*kind == Addition::Lines && !SplitColour(add.arg, add.colour))
+        return Fail("a line colour is six hex digits RRGGBB: " + add.arg, 2);
+      additions.push_back(add);
     } else if (a == "--timings") {
       timings = true;
     } else if (a == "--help" || a == "-h") {
@@ -131,6 +184,9 @@ int main(int argc, char** argv) {
   RunOptions options;
   options.headingNumbers = settings.BeamHeadings == 1;
   doc.RunDrawing(observer, options);
+  for (const Addition& add : additions) {
+    if (std::string problem = Apply(doc, add, observer); !problem.empty()) return Fail(problem, 2);
+  }
   const double total = observer.TotalMs();
 
   if (!doc.Picture().Image().save(out, format)) return Fail("cannot write " + out.toStdString(), 1);
