@@ -9,7 +9,6 @@
 
 namespace vornel {
 
-inline constexpr const char* kMessageTitle = "VRN";
 inline constexpr const char* kPrintRedrawQuestion = "Print redraws the map !\nContinue ?";
 inline constexpr const char* kEjectQuestion = "Add point, prefix, text\nor line data before paper eject?";
 inline constexpr const char* kPrintCaption = "&Print";

@@ -28,7 +28,7 @@ uint32_t Get32(const Bytes& b, size_t at) {
 
 // A bitmap laid out by hand: headers of `hdr` bytes, optional masks after a
 // 40-byte header, palette, then the given pixel bytes.
-struct Spec {
+struct HandMade {
   uint32_t hdr = 40;
   int32_t width = 1, height = 1;
   uint16_t bpp = 24;
@@ -39,7 +39,7 @@ struct Spec {
   Bytes pixels;
 };
 
-Bytes Make(const Spec& s) {
+Bytes Make(const HandMade& s) {
   const bool core = s.hdr == 12;
   const size_t entry = core ? 3 : 4;
   const size_t masksAfter = (s.hdr == 40 && !s.masks.empty()) ? 4 * s.masks.size() : 0;
@@ -70,7 +70,7 @@ Bytes Make(const Spec& s) {
 
 // A 2 x 2 picture of four colours as a 24-bit bottom-up bitmap.
 Bytes Small() {
-  Spec s;
+  HandMade s;
   s.width = 2, s.height = 2;
   s.pixels = {0, 0, 255, 0, 255, 0, 0, 0,     // bottom row: red, green, padding
               255, 0, 0, 255, 255, 255, 0, 0};  // top row: blue, white, padding
@@ -196,67 +196,67 @@ class TestBitmapFile : public QObject {
     QTest::addColumn<std::vector<uint32_t>>("expect");
     const uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, K = 0xFF000000;
     {
-      Spec s;  // 24-bit top-down
+      HandMade s;  // 24-bit top-down
       s.width = 2, s.height = -2;
       s.pixels = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
       QTest::newRow("24-bit top-down") << Make(s) << 2 << std::vector<uint32_t>{R, G, B, W};
     }
     {
-      Spec s;  // 32-bit BI_RGB: the fourth byte is not alpha
+      HandMade s;  // 32-bit BI_RGB: the fourth byte is not alpha
       s.width = 2, s.bpp = 32;
       s.pixels = {0, 0, 255, 0, 255, 0, 0, 77};
       QTest::newRow("32-bit rgb") << Make(s) << 2 << std::vector<uint32_t>{R, B};
     }
     {
-      Spec s;  // 32-bit bit fields after a 40-byte header, bytes R G B X
+      HandMade s;  // 32-bit bit fields after a 40-byte header, bytes R G B X
       s.width = 2, s.bpp = 32, s.compression = 3;
       s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
       s.pixels = {255, 0, 0, 0, 0, 0, 255, 0};
       QTest::newRow("32-bit fields, 40") << Make(s) << 2 << std::vector<uint32_t>{R, B};
     }
     {
-      Spec s;  // 32-bit bit fields inside a 124-byte header
+      HandMade s;  // 32-bit bit fields inside a 124-byte header
       s.hdr = 124, s.width = 1, s.height = -2, s.bpp = 32, s.compression = 3;
       s.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
       s.pixels = {0, 255, 0, 255, 255, 255, 255, 255};
       QTest::newRow("32-bit fields, 124") << Make(s) << 1 << std::vector<uint32_t>{G, W};
     }
     {
-      Spec s;  // 16-bit 5-6-5
+      HandMade s;  // 16-bit 5-6-5
       s.width = 2, s.bpp = 16, s.compression = 3;
       s.masks = {0xF800, 0x07E0, 0x001F};
       s.pixels = {0x00, 0xF8, 0xE0, 0x07};
       QTest::newRow("16-bit 565") << Make(s) << 2 << std::vector<uint32_t>{R, G};
     }
     {
-      Spec s;  // 16-bit without masks is 5-5-5
+      HandMade s;  // 16-bit without masks is 5-5-5
       s.width = 2, s.bpp = 16;
       s.pixels = {0x1F, 0x00, 0x00, 0x7C};
       QTest::newRow("16-bit 555") << Make(s) << 2 << std::vector<uint32_t>{B, R};
     }
     {
-      Spec s;  // 8-bit with a short palette
+      HandMade s;  // 8-bit with a short palette
       s.width = 3, s.bpp = 8, s.colorsUsed = 3;
       s.palette = {0xFF0000, 0x00FF00, 0x0000FF};
       s.pixels = {2, 0, 1, 0};
       QTest::newRow("8-bit") << Make(s) << 3 << std::vector<uint32_t>{B, R, G};
     }
     {
-      Spec s;  // 4-bit, odd width, bottom-up
+      HandMade s;  // 4-bit, odd width, bottom-up
       s.width = 3, s.height = 2, s.bpp = 4, s.colorsUsed = 2;
       s.palette = {0x000000, 0xFFFFFF};
       s.pixels = {0x01, 0x00, 0, 0, 0x10, 0x10, 0, 0};
       QTest::newRow("4-bit") << Make(s) << 3 << std::vector<uint32_t>{W, K, W, K, W, K};
     }
     {
-      Spec s;  // 1-bit, nine pixels cross a byte
+      HandMade s;  // 1-bit, nine pixels cross a byte
       s.width = 9, s.bpp = 1, s.colorsUsed = 2;
       s.palette = {0x000000, 0xFFFFFF};
       s.pixels = {0xA5, 0x80, 0, 0};
       QTest::newRow("1-bit") << Make(s) << 9 << std::vector<uint32_t>{W, K, W, K, K, W, K, W, W};
     }
     {
-      Spec s;  // old core header with 3-byte palette entries
+      HandMade s;  // old core header with 3-byte palette entries
       s.hdr = 12, s.width = 2, s.bpp = 8;
       s.palette.assign(256, 0);
       s.palette[1] = 0x00FF00;
@@ -311,33 +311,33 @@ class TestBitmapFile : public QObject {
     QTest::newRow("2 bits") << with16(28, 2, good) << "bits per pixel";
     QTest::newRow("2 planes") << with16(26, 2, good) << "planes";
     {
-      Spec s;
+      HandMade s;
       s.bpp = 8, s.colorsUsed = 300, s.pixels = {0, 0, 0, 0};
       QTest::newRow("palette too big") << Make(s) << "palette of 300";
     }
     {
-      Spec s;
+      HandMade s;
       s.bpp = 8, s.colorsUsed = 2, s.palette = {0, 0}, s.pixels = {5, 0, 0, 0};
       QTest::newRow("index past palette") << Make(s) << "colour 5";
     }
     {
-      Spec s;
+      HandMade s;
       s.bpp = 8, s.pixels = {0, 0, 0, 0};
       Bytes b = Make(s);  // claims 256 colours, holds none
       QTest::newRow("palette cut") << b << "palette";
     }
     {
-      Spec s;
+      HandMade s;
       s.bpp = 32, s.compression = 3, s.masks = {0x00F0F000, 0x0000000F, 0x000F0000}, s.pixels = {0, 0, 0, 0};
       QTest::newRow("mask with gap") << Make(s) << "gaps";
     }
     {
-      Spec s;
+      HandMade s;
       s.bpp = 16, s.compression = 3, s.masks = {0xF800, 0x0FE0, 0x001F}, s.pixels = {0, 0, 0, 0};
       QTest::newRow("masks overlap") << Make(s) << "overlapping";
     }
     {
-      Spec s;
+      HandMade s;
       s.bpp = 16, s.compression = 3, s.masks = {0xF8000, 0x07E0, 0x001F}, s.pixels = {0, 0, 0, 0};
       QTest::newRow("mask too wide") << Make(s) << "beyond";
     }
@@ -356,7 +356,7 @@ class TestBitmapFile : public QObject {
   // Every cut of valid files is refused; random damage never crashes and
   // either decodes to a consistent picture or gives a reason.
   void survivesCutsAndNoise() {
-    Spec pal;
+    HandMade pal;
     pal.width = 5, pal.height = 3, pal.bpp = 4, pal.colorsUsed = 4;
     pal.palette = {0, 0xFF, 0xFF00, 0xFF0000};
     pal.pixels.assign(12, 0x12);
