@@ -1,0 +1,104 @@
+#include "doc/companion.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "geo/locator.h"
+#include "settings/settings_file.h"
+
+namespace vornel {
+
+namespace {
+
+// Where the file name part of `path` starts.
+size_t FileNameStart(const std::string& path) {
+  size_t sep = path.find_last_of("/\\");
+  return sep == std::string::npos ? 0 : sep + 1;
+}
+
+// Position of the extension's dot in the file name part, or npos.
+size_t ExtensionDot(const std::string& path) {
+  const size_t start = FileNameStart(path);
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot <= start) return std::string::npos;  // none, or a hidden file's dot
+  return dot;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+bool IsLocator(const std::string& text) {
+  double lat = 0, lon = 0;
+  bool invalid = true;
+  std::string copy = text;
+  LocatorToLatLon(lat, lon, copy, invalid);
+  return !invalid;
+}
+
+}  // namespace
+
+std::string CompanionName(const std::string& bitmapPath) {
+  size_t dot = ExtensionDot(bitmapPath);
+  return (dot == std::string::npos ? bitmapPath : bitmapPath.substr(0, dot)) + kCompanionExtension;
+}
+
+std::string WithDefaultExtension(const std::string& name, const std::string& extension) {
+  if (name.empty() || FileNameStart(name) == name.size()) return name;  // no file name to extend
+  return ExtensionDot(name) == std::string::npos ? name + "." + extension : name;
+}
+
+std::string SuggestedBitmapName(const SettingsRecord& rec) {
+  const double lat = rec.CenterLat, lon = rec.CenterLon;
+  std::string base;
+  if (std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180) {
+    // The north pole lies on the top edge of the last field row.
+    base = LatLonToLocator(std::min(lat, 89.999999), lon);
+  } else if (IsLocator(rec.Locator())) {
+    base = rec.Locator();
+  } else {
+    base = "MAP";
+  }
+  return base + "." + kBitmapDefaultExtension;
+}
+
+bool WriteCompanion(const std::string& path, const SettingsRecord& rec, std::string* error) {
+  return WriteRecordFile(path, rec, error);
+}
+
+std::string CompanionProblem(const SettingsRecord& rec) {
+  const double lat = rec.CenterLat, lon = rec.CenterLon;
+  if (!std::isfinite(lat) || std::fabs(lat) > 90) return "its home latitude is not between 90 S and 90 N";
+  if (!std::isfinite(lon) || std::fabs(lon) > 180) return "its home longitude is not between 180 W and 180 E";
+  if (rec.RangeKm <= 0) return "its range is not a positive distance (" + std::to_string(rec.RangeKm) + " km)";
+  if (rec.MapWindowSize < 1000 || rec.MapWindowSize > 30000)
+    return "its map size of " + std::to_string(rec.MapWindowSize) + " twips is not between 1000 and 30000";
+  return "";
+}
+
+bool ReadCompanion(const std::string& path, SettingsRecord& rec, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return Fail(error, std::strerror(errno));
+  // One byte more than a record tells a longer file from an exact one.
+  uint8_t bytes[kRecordSize + 1];
+  size_t got = std::fread(bytes, 1, sizeof bytes, f);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return Fail(error, std::strerror(errno));
+  if (got != static_cast<size_t>(kRecordSize))
+    return Fail(error, got < static_cast<size_t>(kRecordSize)
+                           ? "the file is " + std::to_string(got) + " bytes long, a settings record has " +
+                                 std::to_string(kRecordSize)
+                           : "the file is longer than one settings record of " + std::to_string(kRecordSize) +
+                                 " bytes");
+  SettingsRecord loaded = DecodeRecord(bytes, got);
+  if (std::string problem = CompanionProblem(loaded); !problem.empty()) return Fail(error, problem);
+  rec = loaded;
+  return true;
+}
+
+}  // namespace vornel

@@ -1,0 +1,43 @@
+#pragma once
+// Windows bitmap files (*.BMP) of the map picture. The writer produces the
+// plain form every program reads: 24-bit, bottom-up, BITMAPINFOHEADER. The
+// reader takes what other programs commonly write and refuses the rest with
+// a reason; it never trusts a size in the file before checking it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vornel {
+
+// Largest side and pixel count a bitmap may have. Sides follow the signed
+// 16-bit device coordinates of the surfaces; the pixel count keeps the
+// decoded picture within 256 MiB.
+inline constexpr int kBmpMaxSide = 32767;
+inline constexpr int64_t kBmpMaxPixels = int64_t{1} << 26;
+
+// A decoded picture: rows top to bottom, each `width` pixels 0xFFRRGGBB
+// (the layout of QImage::Format_RGB32, stride = 4 × width).
+struct BmpImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Encodes `height` rows of `width` pixels 0xAARRGGBB (alpha ignored), the
+// rows `strideBytes` apart, top row first. False with `error` set when the
+// size is out of range or the stride too small.
+bool EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideBytes,
+               std::vector<uint8_t>& out, std::string* error = nullptr);
+// Decodes a whole bitmap file held in memory.
+bool DecodeBmp(const uint8_t* data, size_t size, BmpImage& out, std::string* error = nullptr);
+
+// Writes through a temporary file beside `path`, so a failed write leaves
+// an earlier file of that name as it was.
+bool WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, int height,
+                  size_t strideBytes, std::string* error = nullptr);
+bool ReadBmpFile(const std::string& path, BmpImage& out, std::string* error = nullptr);
+
+}  // namespace vornel

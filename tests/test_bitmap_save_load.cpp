@@ -1,0 +1,140 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "doc/bitmap_image.h"
+#include "doc/companion.h"
+#include "doc/map_bitmap.h"
+
+using namespace vornel;
+
+namespace {
+
+QImage Picture(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 8, y * 12, (x * y) % 256));
+  return img;
+}
+
+SettingsRecord Saved() {
+  SettingsRecord r;
+  r.CenterLat = -33.5f;
+  r.CenterLon = -70.25f;
+  r.RangeKm = 5000;
+  r.MapWindowSize = 9000;
+  r.SetLocator("FF46VM");
+  return r;
+}
+
+const char* kMissing =
+    "Didn't find %1. You have to fill in\n"
+    "home QTH and range in the settings menu.\n"
+    "Look in the lower left corner of the picture\n"
+    "for locator and range !\n"
+    "Afterwards you will have to reload the picture !\n"
+    "Otherwise bearing and distance wont match.";
+
+}  // namespace
+
+class TestBitmapSaveLoad : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir dir_;
+  QString bmp_, vrn_;
+
+ private slots:
+  void init() {
+    QDir d(dir_.path());
+    for (const QString& f : d.entryList(QDir::Files)) d.remove(f);
+    bmp_ = dir_.filePath("FF46VM.BMP");
+    vrn_ = dir_.filePath("FF46VM.VRN");
+    std::string error;
+    QVERIFY2(SaveMapBitmapImage(bmp_.toStdString(), Saved(), Picture(30, 20), &error), error.c_str());
+  }
+
+  void savedPairLoadsBack() {
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"FF46VM.BMP", "FF46VM.VRN"}));
+    QCOMPARE(QFile(vrn_).size(), qint64(186));
+    MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
+    QVERIFY(load.loaded);
+    QVERIFY(load.hasSettings);
+    QVERIFY(load.settings == Saved());
+    QCOMPARE(QString::fromStdString(load.message), QString());
+    QCOMPARE(BitmapToImage(load.image), Picture(30, 20));
+  }
+
+  // A picture from another format is saved as its colours.
+  void savesOtherFormats() {
+    QImage indexed = Picture(9, 5).convertToFormat(QImage::Format_Indexed8);
+    std::string error;
+    QVERIFY(SaveMapBitmapImage(bmp_.toStdString(), Saved(), indexed, &error));
+    MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
+    QCOMPARE(BitmapToImage(load.image), indexed.convertToFormat(QImage::Format_RGB32));
+  }
+
+  void companionMissingOrDamaged_data() {
+    QTest::addColumn<int>("companionBytes");  // -1: no companion
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("missing") << -1 << "Didn't find";
+    QTest::newRow("cut short") << 100 << "Couldn't use";
+    QTest::newRow("empty") << 0 << "Couldn't use";
+  }
+  void companionMissingOrDamaged() {
+    QFETCH(int, companionBytes);
+    QFETCH(QString, messageStart);
+    if (companionBytes < 0) {
+      QVERIFY(QFile::remove(vrn_));
+    } else {
+      QFile f(vrn_);
+      QVERIFY(f.resize(companionBytes));
+    }
+    MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
+    QVERIFY(load.loaded);  // the picture is shown all the same
+    QVERIFY(!load.hasSettings);
+    const QString message = QString::fromStdString(load.message);
+    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    QVERIFY(message.contains(vrn_));
+    QVERIFY(message.endsWith("Otherwise bearing and distance wont match."));
+    if (companionBytes < 0) QCOMPARE(message, QString(kMissing).arg(vrn_));
+  }
+
+  // A picture that cannot be read is not loaded, and its companion is not
+  // taken over.
+  void unreadableBitmap() {
+    QFile f(bmp_);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("BM this is not a bitmap");
+    f.close();
+    MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
+    QVERIFY(!load.loaded);
+    QVERIFY(!load.hasSettings);
+    QVERIFY(QString::fromStdString(load.message).startsWith("Could not load " + bmp_));
+  }
+
+  // A save that fails leaves the earlier pair as it was.
+  void failedSaveKeepsEarlierPair_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QImage>("picture");
+    QTest::newRow("empty picture") << "FF46VM.BMP" << QImage();
+    QTest::newRow("missing folder") << "no/such/FF46VM.BMP" << Picture(4, 4);
+    QTest::newRow("companion's own name") << "FF46VM.VRN" << Picture(4, 4);
+  }
+  void failedSaveKeepsEarlierPair() {
+    QFETCH(QString, name);
+    QFETCH(QImage, picture);
+    SettingsRecord other;
+    std::string error;
+    QVERIFY(!SaveMapBitmapImage(dir_.filePath(name).toStdString(), other, picture, &error));
+    QVERIFY2(QString::fromStdString(error).startsWith("Could not save"), error.c_str());
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"FF46VM.BMP", "FF46VM.VRN"}));
+    MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
+    QVERIFY(load.settings == Saved());
+    QCOMPARE(BitmapToImage(load.image), Picture(30, 20));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBitmapSaveLoad)
+#include "test_bitmap_save_load.moc"
