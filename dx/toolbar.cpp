@@ -49,7 +49,7 @@ char32_t KeyCode(const QKeyEvent* e) {
 
 QFont SmallFont(const QWidget* w) {
   QFont f = w->font();
-  f.setPointSize(7);
+  f.setPixelSize(8);
   return f;
 }
 
@@ -223,7 +223,9 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder)
   fraDxpos = new QFrame(this);
   fraDxpos->setObjectName("fraDxpos");
   fraDxpos->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  fraDxpos->setPalette(base);
+  QPalette framePal = base;
+  framePal.setColor(QPalette::Window, base.color(QPalette::Window));  // set explicitly: not inherited
+  fraDxpos->setPalette(framePal);
   fraDxpos->setAutoFillBackground(true);
   fraDxpos->setGeometry(0, Label1->height(), TwipsToPixelsX(this, 2115), TwipsToPixelsY(this, 1575));
 
@@ -233,12 +235,14 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder)
   };
   Label3 = new QLabel(QStringLiteral("Locator"), fraDxpos);
   Label3->setFont(SmallFont(this));
+  Label3->adjustSize();
   Label3->move(TwipsToPixelsX(this, 120), TwipsToPixelsY(this, 240));
   txtLoc = new LocatorEdit(*this, fraDxpos);
   txtLoc->setObjectName("txtLoc");
   place(txtLoc, 600, 240, 1335, 285);
   Label2 = new QLabel(QStringLiteral("Pfx"), fraDxpos);
   Label2->setFont(SmallFont(this));
+  Label2->adjustSize();
   Label2->move(TwipsToPixelsX(this, 120), TwipsToPixelsY(this, 600));
   cbopfx = new PrefixCombo(*this, fraDxpos);
   cbopfx->setObjectName("cbopfx");
