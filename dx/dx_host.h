@@ -26,8 +26,9 @@ class DxHost {
   // CosLimit = -1, so that every place on the globe passes the visibility
   // test; the locator entry sets it before its DrawDxPath.
   virtual void OpenWholeGlobe() = 0;
-  // lblinfo's caption (UTF-8, with the line feeds and carriage return of
-  // ShowDxInfo), then piclabel is fitted to it. Empty clears the status box.
+  // The status box, as ShowDxInfo writes it: lblinfo's caption (UTF-8,
+  // with its line feeds and carriage return), then piclabel is fitted to
+  // it. Empty clears the status box.
   virtual void ShowStatus(const std::string& text) = 0;
   // "Keep line": PenUp = 1 and PrnPenUp = 1; the shown line stays in the
   // picture and the next DX position starts a new one.

@@ -95,6 +95,9 @@ class LocatorEdit : public QLineEdit {
   Toolbar& toolbar_;
 };
 
+// While the host is busy the toolbar leaves the map alone; shown, it gives
+// the prefix list the focus; a locator box left without an edit is not
+// entered again.
 class Toolbar : public QWidget {
   Q_OBJECT
  public:
@@ -131,11 +134,11 @@ class Toolbar : public QWidget {
   friend class PrefixCombo;
   friend class LocatorEdit;
 
-  // A5: the entry at `index` is chosen.
+  // The entry at `index` is chosen (mouse, arrow keys).
   void PrefixChoice(int index);
   // Draws the path to the entry's position and shows its readout.
   void ShowPrefix(int index);
-  // A7: the locator box's text is entered.
+  // The locator box's text is entered (Enter, or leaving the box).
   void LocatorEntry();
   void CloseClicked();
 
