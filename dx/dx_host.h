@@ -1,0 +1,44 @@
+#pragma once
+// What the DX toolbar asks of the map. The toolbar never draws on the map
+// itself: the main window implements this and does the drawing.
+#include <string>
+
+#include "dx/dx_info.h"
+
+namespace vornel {
+
+class DxHost {
+ public:
+  virtual ~DxHost() = default;
+
+  // Home (HomeLat, HomeLon) and the km/miles choice (RangeInKm) of the
+  // settings, for the readouts.
+  virtual DxHome Home() const = 0;
+  // The settings' CenterLocator, six capitals: typing it names no DX.
+  virtual std::string HomeLocator() const = 0;
+  // True while a drawing run or a line-file reading is in progress
+  // (StopDraw is False); the toolbar then leaves the map alone.
+  virtual bool Busy() const = 0;
+
+  // DrawDxPath(Lat, Lon): moves the rubber-band path line from home to the
+  // position (degrees), or removes it when the position is not shown.
+  virtual void DrawDxPath(double lat, double lon) = 0;
+  // CosLimit = -1, so that every place on the globe passes the visibility
+  // test; the locator entry sets it before its DrawDxPath.
+  virtual void OpenWholeGlobe() = 0;
+  // The status box, as ShowDxInfo writes it: lblinfo's caption (UTF-8,
+  // with its line feeds and carriage return), then piclabel is fitted to
+  // it. Empty clears the status box.
+  virtual void ShowStatus(const std::string& text) = 0;
+  // "Keep line": PenUp = 1 and PrnPenUp = 1; the shown line stays in the
+  // picture and the next DX position starts a new one.
+  virtual void KeepLine() = 0;
+  // The close picture: when PenUp is not 1, PenUp = 2 and DrawDxPath(10, 10),
+  // which only removes the shown (not kept) line.
+  virtual void ToolbarClosing() = 0;
+  // After a drag of the toolbar or a release on its close picture: the main
+  // window is repainted (or given the focus).
+  virtual void RefreshMain() {}
+};
+
+}  // namespace vornel

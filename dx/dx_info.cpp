@@ -1,0 +1,53 @@
+#include "dx/dx_info.h"
+
+#include <cmath>
+
+#include "dx/ansi_text.h"
+#include "geo/constants.h"
+#include "geo/locator.h"
+#include "geo/numbers.h"
+#include "geo/projection.h"
+
+namespace vornel {
+
+namespace {
+
+constexpr const char* kDegreeSign = "\xC2\xB0";
+
+DistBear ShortPath(const DxHome& home, double lat, double lon) {
+  DistBear d = Projection(home.HomeLat, home.HomeLon).DistanceBearing(lat, lon);
+  // The record's 32-bit position of home itself lies metres away, in a
+  // direction of rounding noise: what reads as 0 km has no direction.
+  if (d.DistanceKm < 0.5) d.BearingDeg = 0;
+  return d;
+}
+
+std::string DistanceText(const DxHome& home, double km) {
+  if (home.RangeInKm) return FormatNumber(km, "#####") + " Km";
+  return FormatNumber(km / KmPerMile, "#####") + " mi";
+}
+
+}  // namespace
+
+std::string DxPositionReadout(const DxHome& home, double lat, double lon) {
+  const DistBear d = ShortPath(home, lat, lon);
+  return LatitudeText(lat) + " / " + LongitudeText(lon) + "\n" + DistanceText(home, d.DistanceKm) + "\r" +
+         FormatNumber(d.BearingDeg, "##0") + kDegreeSign;
+}
+
+DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
+  DxInfo info;
+  info.Locator = LatLonToLocator(dx.PrefixLat, dx.PrefixLon);
+  info.Readout = DxPositionReadout(home, dx.PrefixLat, dx.PrefixLon) + "\n" + AnsiToUtf8(dx.NameText());
+  return info;
+}
+
+std::string LongPathText(const DxHome& home, double lat, double lon) {
+  const DistBear d = ShortPath(home, lat, lon);
+  const double km = 2 * Pi * EarthRadiusKm - d.DistanceKm;
+  // Whole degrees first, so that 359.6 turns to 0 rather than 360.
+  const long bearing = std::lround(d.BearingDeg + 180) % 360;
+  return "Long path: " + DistanceText(home, km) + " / " + std::to_string(bearing) + kDegreeSign;
+}
+
+}  // namespace vornel

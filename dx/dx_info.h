@@ -1,0 +1,38 @@
+#pragma once
+// The DX readout: position, distance, bearing and place name of the DX
+// station as the status box shows them, and the DX locator.
+#include <string>
+
+#include "dx/prefix_db.h"
+
+namespace vornel {
+
+// What the readout needs of the map: home in radians as the map state holds
+// it, and the km/miles choice of the settings.
+struct DxHome {
+  float HomeLat = 0;
+  float HomeLon = 0;
+  bool RangeInKm = true;
+};
+
+struct DxInfo {
+  std::string Readout;  // UTF-8
+  std::string Locator;  // six characters, capitals
+};
+
+// "lat / lon", a line feed, the distance "#####" with " Km" (or in miles
+// with " mi"), a carriage return, the bearing "##0" and a degree sign. A
+// distance that rounds to 0 km has no digits and bearing 0; a bearing of
+// 359.6 reads 360.
+std::string DxPositionReadout(const DxHome& home, double lat, double lon);
+
+// The readout for a prefix record: the position readout, a line feed and
+// the place name cut to its stored length; and the record's locator.
+DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx);
+
+// The long way round: the Earth's circumference less the short path, the
+// short path's bearing turned by 180 degrees (0..359), in the same units:
+// "Long path: 32851 Km / 19°".
+std::string LongPathText(const DxHome& home, double lat, double lon);
+
+}  // namespace vornel

@@ -1,0 +1,267 @@
+#include <QApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "dx/toolbar.h"
+#include "geo/constants.h"
+#include "settings/record.h"
+
+using namespace vornel;
+
+namespace {
+
+// Records what the toolbar asks of the map.
+class FakeHost : public DxHost {
+ public:
+  DxHome Home() const override {
+    const SettingsRecord s;
+    return DxHome{static_cast<float>(s.CenterLat * RadPerDeg), static_cast<float>(s.CenterLon * RadPerDeg), true};
+  }
+  std::string HomeLocator() const override { return "JP83RG"; }
+  bool Busy() const override { return busy; }
+  void DrawDxPath(double lat, double lon) override { paths << QPointF(lat, lon); }
+  void OpenWholeGlobe() override { ++wholeGlobe; }
+  void ShowStatus(const std::string& text) override { status = QString::fromStdString(text); }
+  void KeepLine() override { ++kept; }
+  void ToolbarClosing() override { ++closing; }
+  void RefreshMain() override { ++refreshed; }
+
+  bool busy = false;
+  QList<QPointF> paths;
+  QString status = "untouched";
+  int wholeGlobe = 0, kept = 0, closing = 0, refreshed = 0;
+};
+
+const QByteArray kList =
+    "JA,Japan,36.40,138.38\n"
+    "JD1,Ogasawara,27.05,142.20\n"
+    "JT,Mongolia,46.77,102.17\n"
+    "ZL,New Zealand,-41.83,173.27\n";
+
+struct Fixture {
+  Fixture() {
+    QFile f(dir.filePath("prefix.dat"));
+    if (f.open(QIODevice::WriteOnly)) f.write(kList);
+    f.close();
+    main.resize(400, 300);
+    toolbar = new Toolbar(&main, host, dir.path().toStdString());
+  }
+  QTemporaryDir dir;
+  QWidget main;
+  FakeHost host;
+  Toolbar* toolbar;
+};
+
+}  // namespace
+
+class TestDxToolbar : public QObject {
+  Q_OBJECT
+ private slots:
+  void loadsHiddenAsOwnedToolWindow() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    QVERIFY(tb.isHidden());
+    QCOMPARE(tb.parentWidget(), &fx.main);
+    QVERIFY(tb.isWindow());
+    QVERIFY(tb.windowFlags() & Qt::Tool);
+    QVERIFY(tb.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(tb.cbopfx->count(), 4);
+    QCOMPARE(tb.cbopfx->itemText(0), QString("JA          "));
+    QCOMPARE(tb.cbopfx->currentIndex(), -1);
+    QVERIFY(tb.cbopfx->isEditable());
+    QVERIFY(QFile::exists(fx.dir.filePath("pfx.tmp")));
+    QVERIFY(tb.LoadProblem().empty());
+    QCOMPARE(tb.Label1->text(), QString("DX position"));
+    QCOMPARE(tb.cmdKeepline->text(), QString("Keep line"));
+    // First placement at 4500 x 1230 twips.
+    QCOMPARE(tb.pos(), QPoint(TwipsToPixelsX(&tb, 4500), TwipsToPixelsY(&tb, 1230)));
+  }
+
+  void minimumSizeAndCaptionStrip() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    const QSize min = tb.MinimumSize();
+    QCOMPARE(min, QSize(tb.fraDxpos->width() + 8, tb.Picture1->height() + tb.fraDxpos->height() + 8));
+    tb.resize(min.width() / 2, min.height() / 2);
+    QCOMPARE(tb.size(), min);
+    for (int w : {min.width(), min.width() + 120}) {
+      tb.resize(w, min.height() + 10);
+      QCOMPARE(tb.Label1->x() + tb.Label1->width(), tb.width() + 1);
+    }
+    QCOMPARE(tb.Picture1->geometry(), QRect(-1, -1, 15, 15));
+    QCOMPARE(tb.Label1->geometry().topLeft(), QPoint(13, -1));
+    QCOMPARE(tb.Label1->height(), tb.Picture1->height());
+  }
+
+  void typeAheadAndEnter() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    QTest::keyClicks(tb.cbopfx, "jt");
+    QCOMPARE(tb.cbopfx->currentIndex(), 2);
+    QCOMPARE(tb.cbopfx->currentText(), QString("JT          "));
+    QCOMPARE(fx.host.status, QString("jt"));
+    QVERIFY(fx.host.paths.isEmpty());
+    QTest::keyClick(tb.cbopfx, Qt::Key_Escape);
+    QCOMPARE(fx.host.status, QString());
+    QTest::keyClicks(tb.cbopfx, "ja");
+    QCOMPARE(tb.cbopfx->currentIndex(), 0);
+    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QCOMPARE(fx.host.paths, QList<QPointF>{QPointF(36.40f, 138.38f)});
+    QCOMPARE(fx.host.status, QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\r47°\nJapan"));
+    QCOMPARE(tb.txtLoc->text(), QString("PM96EJ"));
+    QCOMPARE(tb.TypedPrefix(), std::string());
+    QCOMPARE(tb.cbopfx->count(), 4);  // Enter adds nothing to the list
+    // Down arrow chooses the next entry.
+    QTest::keyClick(tb.cbopfx, Qt::Key_Down);
+    QCOMPARE(fx.host.paths.size(), 2);
+    QCOMPARE(fx.host.paths.last(), QPointF(27.05f, 142.20f));
+    QVERIFY(fx.host.status.endsWith("Ogasawara"));
+  }
+
+  void backspaceWithNothingTypedChoosesFirst() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    QTest::keyClicks(tb.cbopfx, "zl");
+    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
+    QCOMPARE(tb.TypedPrefix(), std::string("z"));
+    QCOMPARE(fx.host.status, QString());
+    QCOMPARE(tb.cbopfx->currentIndex(), 3);
+    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
+    QVERIFY(fx.host.paths.isEmpty());
+    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
+    QCOMPARE(tb.cbopfx->currentIndex(), 0);
+    QCOMPARE(fx.host.paths.size(), 1);
+    QVERIFY(fx.host.status.endsWith("Japan"));
+  }
+
+  void locatorEntry_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("paths");
+    QTest::newRow("small letters shown in capitals") << "pm96ej" << true << "PM96EJ" << 1;
+    QTest::newRow("left by the focus") << "pm96ej" << false << "PM96EJ" << 1;
+    QTest::newRow("home locator") << "jp83rg" << true << "" << 0;
+    QTest::newRow("four characters") << "jo65" << false << "jo65" << 0;
+    QTest::newRow("invalid") << "zz99zz" << true << "" << 0;
+  }
+  void locatorEntry() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(QString, shown);
+    QFETCH(int, paths);
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    QTest::keyClicks(tb.cbopfx, "jt");
+    QTest::keyClicks(tb.txtLoc, typed);
+    if (byEnter) {
+      QTest::keyClick(tb.txtLoc, Qt::Key_Return);
+    } else {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(tb.txtLoc, &out);
+    }
+    QCOMPARE(tb.txtLoc->text(), shown);
+    QCOMPARE(fx.host.paths.size(), paths);
+    QCOMPARE(tb.cbopfx->currentText(), QString());
+    if (paths) {
+      QCOMPARE(fx.host.wholeGlobe, 1);
+      // Position, distance and bearing on three lines, no place name.
+      QCOMPARE(fx.host.status.count('\n') + fx.host.status.count('\r'), 2);
+      QVERIFY(fx.host.status.endsWith(QString::fromUtf8("47°")));
+    } else {
+      QCOMPARE(fx.host.status, QString());
+    }
+  }
+
+  void busyMapIsLeftAlone() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    fx.host.busy = true;
+    QTest::keyClicks(tb.cbopfx, "ja");
+    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QTest::keyClicks(tb.txtLoc, "pm96ej");
+    QTest::keyClick(tb.txtLoc, Qt::Key_Return);
+    QVERIFY(fx.host.paths.isEmpty());
+  }
+
+  void keepLine() {
+    Fixture fx;
+    fx.toolbar->show();
+    QTest::mouseClick(fx.toolbar->cmdKeepline, Qt::LeftButton);
+    QCOMPARE(fx.host.kept, 1);
+  }
+
+  void closePicture() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tb));
+    ClosePicture* pic = tb.Picture1;
+    const QPoint inside(7, 7);
+    auto pixel = [&] { return pic->grab().toImage().pixelColor(3, 3); };
+    QCOMPARE(pixel(), QColor(Qt::white));
+
+    // Pressed, moved off and released there: nothing closes.
+    QTest::mousePress(pic, Qt::LeftButton, {}, inside);
+    QVERIFY(pic->Inverted());
+    QCOMPARE(pixel(), QColor(Qt::black));
+    QMouseEvent away(QEvent::MouseMove, QPointF(40, 40), pic->mapToGlobal(QPointF(40, 40)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(pic, &away);
+    QVERIFY(!pic->Inverted());
+    QCOMPARE(pixel(), QColor(Qt::white));
+    QTest::mouseRelease(pic, Qt::LeftButton, {}, QPoint(40, 40));
+    QVERIFY(tb.isVisible());
+    QCOMPARE(fx.host.closing, 0);
+    QCOMPARE(fx.host.refreshed, 1);
+
+    // Released over it: the line goes, the status box is cleared, hidden.
+    QTest::mouseClick(pic, Qt::LeftButton, {}, inside);
+    QVERIFY(!pic->Inverted());
+    QCOMPARE(fx.host.closing, 1);
+    QCOMPARE(fx.host.status, QString());
+    QVERIFY(tb.isHidden());
+    QCOMPARE(fx.host.refreshed, 2);
+
+    // Shown again as it was.
+    tb.show();
+    QCOMPARE(tb.cbopfx->count(), 4);
+  }
+
+  void clearEntries() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    QTest::keyClicks(tb.cbopfx, "ja");
+    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    tb.ClearEntries();
+    QCOMPARE(tb.cbopfx->currentText(), QString());
+    QCOMPARE(tb.txtLoc->text(), QString());
+    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QCOMPARE(fx.host.paths.size(), 1);
+  }
+
+  void withoutPrefixList() {
+    QTemporaryDir dir;
+    QWidget main;
+    FakeHost host;
+    Toolbar tb(&main, host, dir.path().toStdString());
+    tb.show();
+    QCOMPARE(tb.cbopfx->count(), 0);
+    QVERIFY(!QFile::exists(dir.filePath("pfx.tmp")));
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_J, Qt::Key_Down}) QTest::keyClick(tb.cbopfx, k);
+    QVERIFY(host.paths.isEmpty());
+  }
+};
+
+QTEST_MAIN(TestDxToolbar)
+#include "test_dx_toolbar.moc"
