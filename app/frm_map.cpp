@@ -19,6 +19,8 @@
 #include <QWheelEvent>
 
 #include "app/map_widgets.h"
+#include "dx/prefix_db.h"
+#include "dx/toolbar.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
 
@@ -27,7 +29,6 @@ namespace vornel {
 namespace {
 constexpr const char* kTitle = "VRN";
 constexpr const char* kHelpFile = "vrnwin.hlp";
-constexpr const char* kPrefixIndexFile = "pfx.tmp";
 constexpr int kStatusBoxTwips = 225;
 // The picture is shown this often while a run draws into it.
 constexpr int kRepaintMs = 40;
@@ -52,7 +53,10 @@ class frmMap::RunView : public RunObserver {
     }
     QCoreApplication::processEvents();
   }
-  void RunStarting() override { w_.ApplyCommandEvent(CmdEvent::RunStarts); }
+  void RunStarting() override {
+    w_.ApplyCommandEvent(CmdEvent::RunStarts);
+    if (w_.toolbar_) w_.toolbar_->ClearEntries();
+  }
   void RunStarted() override {
     w_.SetStartCaption(true);
     w_.LayoutStep();
@@ -89,6 +93,34 @@ class frmMap::SettingsView : public SettingsHost {
   frmMap& w_;
 };
 
+// ---- what the DX toolbar asks of the map ----
+
+class frmMap::DxView : public DxHost {
+ public:
+  explicit DxView(frmMap& w) : w_(w) {}
+  DxHome Home() const override {
+    const Projection& p = w_.doc_->Proj();
+    return DxHome{p.HomeLat(), p.HomeLon(), w_.doc_->Settings().RangeInKm == kTrue};
+  }
+  std::string HomeLocator() const override { return w_.doc_->Settings().Locator(); }
+  bool Busy() const override { return w_.doc_->Busy(); }
+  void DrawDxPath(double lat, double lon) override {
+    w_.doc_->DrawDxPath(lat, lon);
+    w_.RefreshMap();
+  }
+  void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
+  void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
+  void KeepLine() override { w_.doc_->KeepDxLine(); }
+  void ToolbarClosing() override {
+    w_.doc_->CloseDxPath();
+    w_.RefreshMap();
+  }
+  void RefreshMain() override { w_.RefreshMap(); }
+
+ private:
+  frmMap& w_;
+};
+
 // ---- construction and start-up ----
 
 frmMap::frmMap(MapWindowOptions options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
@@ -100,7 +132,9 @@ frmMap::frmMap(MapWindowOptions options, QWidget* parent) : QMainWindow(parent),
 }
 
 frmMap::~frmMap() {
-  delete settingsDialog_;  // it refers to the document
+  // Both refer to the document and to their hosts here.
+  delete toolbar_;
+  delete settingsDialog_;
 }
 
 double frmMap::LogicalDpi() const {
@@ -111,13 +145,14 @@ double frmMap::LogicalDpi() const {
 
 void frmMap::BuildMenu() {
   // The commands that do something; the rest stay unavailable until built.
-  const std::array<std::pair<Cmd, void (frmMap::*)()>, 7> handlers{{
+  const std::array<std::pair<Cmd, void (frmMap::*)()>, 8> handlers{{
       {Cmd::Start, &frmMap::StartOrStopDrawing},
       {Cmd::AddPoints, &frmMap::AddPoints},
       {Cmd::AddPrefix, &frmMap::AddPrefixes},
       {Cmd::AddText, &frmMap::AddTexts},
       {Cmd::AddLines, &frmMap::AddLines},
       {Cmd::Settings, &frmMap::ShowSettings},
+      {Cmd::DxPos, &frmMap::ShowDxToolbar},
       {Cmd::Exit, &frmMap::ExitSequence},
   }};
   QMenuBar* bar = menuBar();
@@ -201,6 +236,11 @@ void frmMap::Startup() {
   if (options_.chooseColour) settingsDialog_->SetColourChooser(options_.chooseColour);
   settingsView_->PositionTyped();
 
+  // The DX toolbar is loaded hidden; its load builds the prefix index.
+  dxView_ = std::make_unique<DxView>(*this);
+  toolbar_ = new Toolbar(this, *dxView_, folder_.toStdString());
+  toolbar_->setObjectName("Toolbar");
+
   const int box = TwipsToPixels(kStatusBoxTwips, LogicalDpi());
   piclabel_->move(box, box);
   SetStatus(QString());
@@ -247,7 +287,11 @@ void frmMap::Message(const QString& text) {
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
-  lblinfo_->setText(text);
+  // A carriage return breaks the line as a line feed does (the DX readout
+  // puts the bearing on a line of its own so).
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  lblinfo_->setText(shown);
   lblinfo_->adjustSize();
   piclabel_->resize(lblinfo_->size());
   // An empty box would show as a stray square over the map.
@@ -347,6 +391,14 @@ void frmMap::ShowSettings() {
   settingsDialog_->exec();
 }
 
+// ---- DX ----
+
+void frmMap::ShowDxToolbar() {
+  if (running_) return;
+  toolbar_->show();
+  toolbar_->raise();
+}
+
 void frmMap::closeEvent(QCloseEvent* e) {
   ExitSequence();
   e->accept();
@@ -363,7 +415,10 @@ void frmMap::ExitSequence() {
                       PixelsToTwips(height(), dpi));
   }
   doc_->Close();
-  QFile::remove(QDir(folder_).filePath(kPrefixIndexFile));
+  // The toolbar's unload closes the prefix index; the file goes with the exit.
+  delete toolbar_;
+  toolbar_ = nullptr;
+  DeletePrefixIndex(folder_.toStdString());
   if (options_.quitOnExit) QCoreApplication::quit();
 }
 

@@ -22,6 +22,7 @@ namespace vornel {
 
 class MapChild;
 class frmTabopt;
+class Toolbar;
 class MapView;
 class StatusLabel;
 
@@ -91,6 +92,8 @@ class frmMap : public QMainWindow {
   void AddLines();
   // "S&ettings": the settings dialog, modal, centred on the screen.
   void ShowSettings();
+  // "&DX pos": the DX toolbar.
+  void ShowDxToolbar();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
 
@@ -102,6 +105,7 @@ class frmMap : public QMainWindow {
  private:
   class RunView;
   class SettingsView;
+  class DxView;
 
   void BuildMenu();
   void BuildView();
@@ -120,6 +124,8 @@ class frmMap : public QMainWindow {
   std::unique_ptr<MapDocument> doc_;
   std::unique_ptr<SettingsView> settingsView_;
   frmTabopt* settingsDialog_ = nullptr;
+  std::unique_ptr<DxView> dxView_;
+  Toolbar* toolbar_ = nullptr;
   CommandTable commands_;
   std::array<QAction*, kCmdCount> actions_{};
   LayoutResult layout_;

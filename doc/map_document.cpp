@@ -127,6 +127,16 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour,
   return r;
 }
 
+void MapDocument::DrawDxPath(double lat, double lon) {
+  dxPath_.Update(painter_, lat, lon, settings_.BeamHeadings == 1);
+}
+
+void MapDocument::CloseDxPath() {
+  if (painter_.Path() == PathLine::None) return;
+  painter_.SetPath(PathLine::EraseRequested);
+  dxPath_.Update(painter_, 0, 0, false);
+}
+
 bool MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error) {
   return settingsFile_.StoreWindow(settings_, top, left, width, height, error);
 }

@@ -10,6 +10,7 @@
 #include "doc/readout.h"
 #include "render/draw_context.h"
 #include "render/map_painter.h"
+#include "render/markers.h"
 #include "render/qt_surface.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
@@ -71,6 +72,16 @@ class MapDocument {
   // a stop request (Esc) ends it at the next line start.
   LineReadResult AddLineFile(const std::string& path, int32_t colour, RunObserver& observer);
 
+  // The DX path from home: moved to a DX position (in rim mode a position
+  // beyond the range ends on the rim), kept as part of the picture, or
+  // removed when the toolbar closes.
+  void DrawDxPath(double lat, double lon);
+  void KeepDxLine() { DxPath::Keep(painter_); }
+  void CloseDxPath();
+  // Every place on the globe passes the projection's cosine test (a typed
+  // locator may lie near the antipode).
+  void OpenWholeGlobe() { painter_.Proj().SetCosLimit(-1); }
+
   // The window geometry into record 1 (read back first), in twips.
   bool StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error = nullptr);
   // Closes the settings file.
@@ -84,6 +95,7 @@ class MapDocument {
   MapPicture picture_;
   MapPainter painter_{picture_};
   RunState run_;
+  DxPath dxPath_;
   bool inRun_ = false;
   std::optional<MapScale> scale_;
 };
