@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "io/files.h"
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/qt_surface.h"
@@ -131,4 +132,3 @@ class TestRenderTool : public QObject {
 
 QTEST_MAIN(TestRenderTool)
 #include "test_render_tool.moc"
-#include "io/files.h"
