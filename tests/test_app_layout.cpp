@@ -7,16 +7,27 @@ using namespace vornel;
 class TestAppLayout : public QObject {
   Q_OBJECT
  private slots:
+  // Twips to pixels and back; pixels to twips are clamped to the 16-bit
+  // fields of the settings record.
+  void twips_data() {
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("roundTrip");
+    QTest::newRow("window left") << 3840 << 96.0 << 256 << true;
+    QTest::newRow("window side") << 5865 << 96.0 << 391 << true;  // 391.0
+    QTest::newRow("status box") << 225 << 96.0 << 15 << true;
+    QTest::newRow("map at 120 dpi") << 15000 << 120.0 << 1250 << true;
+    QTest::newRow("too wide for the record") << 32767 << 96.0 << 5000 << false;
+    QTest::newRow("too far left for the record") << -32768 << 96.0 << -5000 << false;
+  }
   void twips() {
-    QCOMPARE(TwipsToPixels(3840, 96), 256);
-    QCOMPARE(TwipsToPixels(5865, 96), 391);  // 391.0
-    QCOMPARE(TwipsToPixels(225, 96), 15);
-    QCOMPARE(TwipsToPixels(15000, 120), 1250);
-    QCOMPARE(PixelsToTwips(256, 96), int16_t(3840));
-    QCOMPARE(PixelsToTwips(391, 96), int16_t(5865));
-    // Bigger than the record's 16-bit field can hold.
-    QCOMPARE(PixelsToTwips(5000, 96), int16_t(32767));
-    QCOMPARE(PixelsToTwips(-5000, 96), int16_t(-32768));
+    QFETCH(int, twips);
+    QFETCH(double, dpi);
+    QFETCH(int, pixels);
+    QFETCH(bool, roundTrip);
+    if (roundTrip) QCOMPARE(TwipsToPixels(twips, dpi), pixels);
+    QCOMPARE(PixelsToTwips(pixels, dpi), int16_t(twips));
   }
 
   // Bars are 16 px; the surface is square unless stated.

@@ -1,16 +1,20 @@
+// The main window on a temporary folder: start-up, layout, status box,
+// commands, and real drawing runs (no outline files, so a run is quick).
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <cmath>
 #include <memory>
 
 #include "app/frm_map.h"
-#include "app/map_widgets.h"
+#include "settings/settings_file.h"
 
 using namespace vornel;
 
@@ -32,6 +36,28 @@ std::unique_ptr<Started> Start(const QString& folder) {
   return s;
 }
 
+// The window's controls, by the names the rest of the program knows them by.
+template <typename T>
+T* Child(const frmMap& w, const char* name) {
+  T* c = w.findChild<T*>(name);
+  if (!c) qFatal("no control %s", name);
+  return c;
+}
+QWidget* W(const frmMap& w, const char* name) { return Child<QWidget>(w, name); }
+QScrollBar* Bar(const frmMap& w, const char* name) { return Child<QScrollBar>(w, name); }
+QAction* Act(const frmMap& w, const char* name) { return Child<QAction>(w, name); }
+
+// The object names of the enabled commands, in menu order.
+QStringList EnabledCommands(const frmMap& w) {
+  QStringList s;
+  for (const char* name : {"mnuStart", "mnuFileAction", "mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty",
+                           "mnuline", "mnuprint", "mnudxpos", "mnupref", "mnuexit"})
+    if (Act(w, name)->isEnabled()) s << name;
+  return s;
+}
+// Start, File and Exit have handlers; the others stay off until built.
+const QStringList kBuilt{"mnuStart", "mnuFileAction", "mnuexit"};
+
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -45,7 +71,28 @@ QByteArray Bytes(const SettingsRecord& r) {
 // Pixels at the window's logical resolution, computed here on its own.
 int Px(frmMap& w, int twips) { return qRound(twips * w.LogicalDpi() / 1440.0); }
 
+// The readout's first line for a point (x, y) km from home, worked out
+// from the geometry: distance, and bearing clockwise from north.
+QString MouseLine(double x, double y) {
+  double b = std::atan2(x, y) * 180 / M_PI;
+  if (b < 0) b += 360;
+  return QString("Mouse: %1 km/ %2°").arg(qRound(std::hypot(x, y))).arg(qRound(b));
+}
+
+// Pixels in clear red, however antialiased.
+int RedPixels(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (c.red() - std::max(c.green(), c.blue()) > 100) ++n;
+    }
+  return n;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(CmdEvent)
 
 class TestAppWindow : public QObject {
   Q_OBJECT
@@ -59,41 +106,51 @@ class TestAppWindow : public QObject {
     const QByteArray file = ReadAll(dir.filePath("VRN.SET"));
     QCOMPARE(file.size(), 186);
     QCOMPARE(file, Bytes(SettingsRecord{}));
-    QCOMPARE(file.left(4), QByteArray("\x7B\x14\x7D\x42"));
+    QCOMPARE(file.left(4), QByteArray("\x7B\x14\x7D\x42"));  // 63.27 as a 32-bit float
     QCOMPARE(file.mid(36, 6), QByteArray("JP83RG"));
     QCOMPARE(file.mid(42, 6), QByteArray("      "));
     QCOMPARE(file.mid(48, 2), QByteArray("\xFF\xFF"));
-    QCOMPARE(file.mid(54, 2), QByteArray("\x20\x4E"));
+    QCOMPARE(file.mid(54, 2), QByteArray("\x20\x4E"));  // 20000 km
     QCOMPARE(file.mid(126, 4), QByteArray("\xFF\x00\x00\x00", 4));
 
     QCOMPARE(w.pos(), QPoint(Px(w, 3840), Px(w, 1080)));
     QCOMPARE(w.size(), QSize(Px(w, 5865), Px(w, 5865)));
-    QCOMPARE(w.piclabel->pos(), QPoint(Px(w, 225), Px(w, 225)));
-    QCOMPARE(w.picMapChild->size(), QSize(Px(w, 15000), Px(w, 15000)));
+    QCOMPARE(W(w, "piclabel")->pos(), QPoint(Px(w, 225), Px(w, 225)));
+    QCOMPARE(W(w, "picMapChild")->size(), QSize(Px(w, 15000), Px(w, 15000)));
     QCOMPARE(w.windowTitle(), QString(" Vornel - V2.1 - "));
 
-    MapState& st = w.State();
-    QCOMPARE(st.HomeLat, float(63.27f * M_PI / 180));
-    QCOMPARE(st.HomeLon, float(17.46f * M_PI / 180));
-    QCOMPARE(st.CosLimit, -0.99);
-    QVERIFY(st.StopDraw);  // the readout works from the start
-    QVERIFY(w.SettingsChannel().IsOpen());
+    MapDocument& doc = w.Document();
+    QCOMPARE(doc.Proj().HomeLat(), float(63.27f * M_PI / 180));
+    QCOMPARE(doc.Proj().HomeLon(), float(17.46f * M_PI / 180));
+    QCOMPARE(doc.Proj().CosLimit(), -0.99);
+    QVERIFY(!doc.Busy());  // the readout works from the start
+    QVERIFY(doc.SettingsChannel().IsOpen());
 
-    // Start-up switching, mirrored in the menu.
-    for (QAction* a : {w.mnupnt, w.mnucty, w.mnupfx, w.mnuline, w.mnudxpos, w.mnuSave})
-      QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-    for (QAction* a : {w.mnuStart, w.mnuFile->menuAction(), w.mnuLoadbmp, w.mnuprint, w.mnupref, w.mnuexit})
-      QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+    // Start-up switches off what needs a map; unbuilt commands are off.
+    QCOMPARE(EnabledCommands(w), kBuilt);
+    for (Cmd c : {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save})
+      QVERIFY(!w.Commands().SwitchedOn(c));
+    for (Cmd c : {Cmd::Start, Cmd::File, Cmd::LoadBmp, Cmd::Print, Cmd::Settings, Cmd::Exit})
+      QVERIFY(w.Commands().SwitchedOn(c));
   }
 
   void menuCaptions() {
     QTemporaryDir dir;
     auto s = Start(dir.path());
-    QStringList top, file;
-    for (QAction* a : s->w->menuBar()->actions()) top << a->text();
-    for (QAction* a : s->w->mnuFile->actions()) file << a->text();
+    frmMap& w = *s->w;
+    QStringList top, topNames, file, fileNames;
+    for (QAction* a : w.menuBar()->actions()) {
+      top << a->text();
+      topNames << a->objectName();
+    }
+    for (QAction* a : Child<QMenu>(w, "mnuFile")->actions()) {
+      file << a->text();
+      fileNames << a->objectName();
+    }
     QCOMPARE(top, (QStringList{"&Start", "&File", "&Print", "&DX pos", "S&ettings", "E&xit"}));
+    QCOMPARE(topNames, (QStringList{"mnuStart", "mnuFileAction", "mnuprint", "mnudxpos", "mnupref", "mnuexit"}));
     QCOMPARE(file, (QStringList{"&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix", "Add &text", "Add &lines"}));
+    QCOMPARE(fileNames, (QStringList{"mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty", "mnuline"}));
   }
 
   void existingFileIsUsed() {
@@ -111,8 +168,8 @@ class TestAppWindow : public QObject {
     auto s = Start(dir.path());
     frmMap& w = *s->w;
     QVERIFY(s->messages.isEmpty());
-    QVERIFY(w.State().Settings == r);
-    QCOMPARE(w.State().HomeLat, float(-33.5f * M_PI / 180));
+    QVERIFY(w.Document().Settings() == r);
+    QCOMPARE(w.Document().Proj().HomeLat(), float(-33.5f * M_PI / 180));
     QCOMPARE(w.pos(), QPoint(Px(w, 1440), Px(w, 720)));
     QCOMPARE(w.size(), QSize(Px(w, 9000), Px(w, 7200)));
     QCOMPARE(ReadAll(dir.filePath("VRN.SET")), Bytes(r));  // not rewritten
@@ -136,9 +193,9 @@ class TestAppWindow : public QObject {
     frmMap& w = *s->w;
     QCOMPARE(s->messages.size(), 1);
     QVERIFY2(s->messages[0].contains(QDir(folder).filePath("VRN.SET")), qPrintable(s->messages[0]));
-    QVERIFY(w.State().Settings == SettingsRecord{});
+    QVERIFY(w.Document().Settings() == SettingsRecord{});
     QCOMPARE(w.size(), QSize(Px(w, 5865), Px(w, 5865)));
-    QVERIFY(w.State().StopDraw);
+    QVERIFY(!w.Document().Busy());
     w.ExitSequence();  // nothing to write to; must not fail
     QCOMPARE(s->messages.size(), 1);
   }
@@ -155,7 +212,7 @@ class TestAppWindow : public QObject {
       w.move(Px(w, 2880), Px(w, 1440));
       w.resize(Px(w, 10080), Px(w, 8640));
       // Unsaved in-memory changes (a bitmap's companion record) are dropped.
-      w.State().Settings.CenterLat = 10;
+      w.Document().Settings().CenterLat = 10;
       w.ExitSequence();
     }
     SettingsRecord expect;
@@ -183,37 +240,41 @@ class TestAppWindow : public QObject {
     frmMap& w = *s->w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* view = W(w, "picMap");
+    QWidget* map = W(w, "picMapChild");
+    QScrollBar* h = Bar(w, "HScroll1");
+    QScrollBar* v = Bar(w, "VScroll1");
 
     // Default window: both bars, the map centred in the view.
-    QVERIFY(w.HScroll1->isVisible() && w.VScroll1->isVisible());
-    const QPoint mapCentre = w.picMapChild->geometry().center();
-    const QPoint viewCentre = w.picMap->rect().center();
+    QVERIFY(h->isVisible() && v->isVisible());
+    const QPoint mapCentre = map->geometry().center();
+    const QPoint viewCentre = view->rect().center();
     QVERIFY(std::abs(mapCentre.x() - viewCentre.x()) <= 1 && std::abs(mapCentre.y() - viewCentre.y()) <= 1);
-    QVERIFY(std::abs(w.HScroll1->value() - w.HScroll1->maximum() / 2) <= 1);
+    QVERIFY(std::abs(h->value() - h->maximum() / 2) <= 1);
 
     // Either end of a bar shows that edge of the map at the view's edge.
-    w.HScroll1->setValue(w.HScroll1->maximum());
-    QCOMPARE(w.picMapChild->geometry().right(), w.picMap->rect().right());
-    w.VScroll1->setValue(0);
-    QCOMPARE(w.picMapChild->y(), 0);
+    h->setValue(h->maximum());
+    QCOMPARE(map->geometry().right(), view->rect().right());
+    v->setValue(0);
+    QCOMPARE(map->y(), 0);
 
     // Wider than the map: no horizontal bar, the map in the middle.
-    const int side = w.picMapChild->width();
+    const int side = map->width();
     w.resize(side + 300, side / 2);
     QTRY_VERIFY(w.centralWidget()->width() >= side + 300 - 2);
-    QVERIFY(!w.HScroll1->isVisible());
-    QVERIFY(w.VScroll1->isVisible());
-    QCOMPARE(w.picMapChild->x(), (w.picMap->width() - side) / 2);
-    QVERIFY(w.picMapChild->x() > 0);
+    QVERIFY(!h->isVisible());
+    QVERIFY(v->isVisible());
+    QCOMPARE(map->x(), (view->width() - side) / 2);
+    QVERIFY(map->x() > 0);
 
     // Minimized: the locator is the caption; restored: the title and the
     // centred view come back.
-    w.VScroll1->setValue(0);
+    v->setValue(0);
     w.setWindowState(Qt::WindowMinimized);
     QTRY_COMPARE(w.windowTitle(), QString("JP83RG"));
     w.setWindowState(Qt::WindowNoState);
     QTRY_COMPARE(w.windowTitle(), QString(" Vornel - V2.1 - "));
-    QVERIFY(std::abs(w.VScroll1->value() - w.VScroll1->maximum() / 2) <= 1);
+    QVERIFY(std::abs(v->value() - v->maximum() / 2) <= 1);
   }
 
   void statusBox() {
@@ -222,140 +283,190 @@ class TestAppWindow : public QObject {
     frmMap& w = *s->w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(!w.piclabel->isVisible());  // nothing to say yet
+    QWidget* box = W(w, "piclabel");
+    QWidget* label = W(w, "lblinfo");
+    QVERIFY(!box->isVisible());  // nothing to say yet
 
     w.SetStatus(QString("Meridians 42 %"));
-    const QSize one = w.lblinfo->size();
-    QCOMPARE(w.piclabel->size(), one);
+    const QSize one = label->size();
+    QCOMPARE(box->size(), one);
     w.SetStatus(QString("Mouse: 5000 km/ 37\u00B0\nLat: 1.00 N\nLon: 2.00 E"));
-    QCOMPARE(w.piclabel->size(), w.lblinfo->size());
-    QVERIFY(w.lblinfo->height() > 2 * one.height() - 10);  // three lines
-    QVERIFY(w.piclabel->isVisible());
+    QCOMPARE(box->size(), label->size());
+    QVERIFY(label->height() > 2 * one.height() - 10);  // three lines
+    QVERIFY(box->isVisible());
     // Above the view.
-    QCOMPARE(w.centralWidget()->childAt(w.piclabel->geometry().center()), static_cast<QWidget*>(w.lblinfo));
+    QCOMPARE(w.centralWidget()->childAt(box->geometry().center()), label);
 
-    QTest::mouseClick(w.lblinfo, Qt::LeftButton);
+    QTest::mouseClick(label, Qt::LeftButton);
     QCOMPARE(w.Status(), QString());
-    QVERIFY(!w.piclabel->isVisible());
+    QVERIFY(!box->isVisible());
   }
 
+  // A press anywhere on the map, any button: distance and bearing at the
+  // scale in force; a run sets its own scale, a bitmap-like scale takes
+  // over until the next run.
   void mouseReadout() {
     QTemporaryDir dir;
     auto s = Start(dir.path());
     frmMap& w = *s->w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // Before any run the readout uses the run's scale at the current range:
-    // +-24000 km over the surface. Pick a pixel on the 1/1000 grid of it.
-    const int side = w.picMapChild->width();
+    QWidget* map = W(w, "picMapChild");
+    // Before any run: the run's scale at the current range, +-24000 km.
+    const int side = map->width();
     const QPoint at(side * 560 / 1000, side * 420 / 1000);
-    const double x = -24000 + at.x() * 48000.0 / side, y = 24000 - at.y() * 48000.0 / side;
-    const QString expect = QString::fromStdString(*MouseReadout(w.State(), x, y));
-    QVERIFY(expect.startsWith("Mouse: "));
-    QTest::mouseClick(w.picMapChild, Qt::RightButton, Qt::ShiftModifier, at);
-    QCOMPARE(w.Status(), expect);
-    if (side == 1000) QVERIFY(expect.startsWith("Mouse: 4800 km/ 37\u00B0\n"));
+    auto km = [&](double range) {
+      const double k = 2.4 * range / side;
+      return std::make_pair((at.x() - side / 2.0) * k, (side / 2.0 - at.y()) * k);
+    };
+    const auto [x, y] = km(20000);
+    QTest::mouseClick(map, Qt::RightButton, Qt::ShiftModifier, at);
+    const QStringList lines = w.Status().split('\n');
+    QCOMPARE(lines.first(), MouseLine(x, y));
+    QCOMPARE(lines.size(), 3);
+    if (side == 1000) QCOMPARE(lines.first(), QString("Mouse: 4800 km/ 37°"));
 
-    // A scale set by a run or a bitmap load takes over.
-    w.SetMapScale(RunMapScale(1000));
-    QTest::mouseClick(w.picMapChild, Qt::LeftButton, {}, at);
-    QVERIFY(w.Status().startsWith("Mouse: " + QString::number(qRound(std::hypot(x, y) / 20))));
+    // A scale set by a bitmap load takes over.
+    w.Document().SetMapScale(RunMapScale(1000));
+    QTest::mouseClick(map, Qt::LeftButton, {}, at);
+    QCOMPARE(w.Status().split('\n').first(), MouseLine(km(1000).first, km(1000).second));
 
     // The next run scales the surface anew: its range, not the earlier scale.
-    w.SetDrawRun([](frmMap& m) {
-      m.Hooks().CommandEvent(CmdEvent::RunStarts);
-      m.State().MapRadius = 20000;
-      m.Hooks().CommandEvent(CmdEvent::RunEnds);
-    });
-    w.mnuStart->trigger();
-    QTest::mouseClick(w.picMapChild, Qt::LeftButton, {}, at);
-    QCOMPARE(w.Status(), expect);
+    w.StartOrStopDrawing();
+    QCOMPARE(w.Status(), QString());  // the run clears the status text
+    QTest::mouseClick(map, Qt::LeftButton, {}, at);
+    QCOMPARE(w.Status().split('\n').first(), MouseLine(x, y));
 
-    // Busy (a run in progress): nothing changes.
-    w.SetStatus(QString("Map 12 %"));
-    w.State().StopDraw = false;
-    QTest::mouseClick(w.picMapChild, Qt::LeftButton, {}, at);
-    QCOMPARE(w.Status(), QString("Map 12 %"));
+    // On an axis through home: nothing changes.
+    w.SetStatus("kept");
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(side / 2, at.y()));
+    QCOMPARE(w.Status(), QString("kept"));
   }
 
-  // The run plugs in through SetDrawRun and the window's hooks; "&Stop"
-  // stops it and a second "&Start" cannot nest a run inside it.
-  void startStopAndEsc() {
+  // During a real run (stopped at its first checkpoint, where the window
+  // processes events): only "&Stop" and "E&xit" are offered, the readout is
+  // off, a "&Start" while the stopped run finishes does not nest a run, and
+  // the map gets no meridians. Afterwards the commands come back and a
+  // full run draws them.
+  void stopDuringARun_data() {
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("&Stop") << false;
+    QTest::newRow("Esc in the view") << true;
+  }
+  void stopDuringARun() {
+    QFETCH(bool, byEsc);
     QTemporaryDir dir;
     auto s = Start(dir.path());
     frmMap& w = *s->w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    int runs = 0, checkpoints = 0;
-    w.SetDrawRun([&](frmMap& m) {
-      ++runs;
-      RunHooks& h = m.Hooks();
-      h.CommandEvent(CmdEvent::RunStarts);
-      m.State().StopDraw = false;
-      h.SetStartCaption(true);
-      h.LayoutStep();
-      while (!m.State().StopDraw && checkpoints < 1000) {
-        ++checkpoints;
-        h.SetStatus("Map " + std::to_string(checkpoints) + " %");
-        if (checkpoints == 3) m.mnuStart->trigger();  // "&Stop"
-        if (checkpoints == 3) m.mnuStart->trigger();  // "&Start" again while it finishes
-        h.ProcessEvents();
-      }
-      h.SetStartCaption(false);
-      m.State().StopDraw = true;
-      h.CommandEvent(CmdEvent::RunEnds);
-    });
-    w.mnuStart->trigger();
-    QCOMPARE(runs, 1);
-    QCOMPARE(checkpoints, 3);
-    QCOMPARE(w.mnuStart->text(), QString("&Start"));
-    QVERIFY(w.mnuSave->isEnabled() && w.mnuFile->menuAction()->isEnabled() && w.mnudxpos->isEnabled());
+    // Red meridians, to find them; the heading lines would take their colour.
+    w.Document().Settings().MeridianColor = 0x000000FF;
+    w.Document().Settings().HeadingLines = 0;
+    QAction* start = Act(w, "mnuStart");
+    QWidget* view = W(w, "picMap");
+    QWidget* map = W(w, "picMapChild");
 
-    // Esc in the view sets the stop flag.
-    w.State().StopDraw = false;
-    w.picMap->setFocus();
-    QTest::keyClick(w.picMap, Qt::Key_Escape);
-    QVERIFY(w.State().StopDraw);
+    bool sawRun = false;
+    QTimer::singleShot(0, &w, [&] {
+      sawRun = true;
+      QVERIFY(w.Document().Busy());
+      QCOMPARE(start->text(), QString("&Stop"));
+      QCOMPARE(EnabledCommands(w), (QStringList{"mnuStart", "mnuexit"}));
+      QVERIFY(w.Commands().SwitchedOn(Cmd::Save));  // on, though not built
+      w.SetStatus("Meridians 0 %");
+      QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 3, map->height() / 3));
+      QCOMPARE(w.Status(), QString("Meridians 0 %"));
+      if (byEsc) {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+      } else {
+        start->trigger();
+        QCOMPARE(start->text(), QString("&Start"));
+        start->trigger();  // "&Start" again while the stopped run finishes
+      }
+      QVERIFY(!w.Document().Busy());
+    });
+    start->trigger();
+    QVERIFY(sawRun);
+    QCOMPARE(start->text(), QString("&Start"));
+    QVERIFY(!w.Document().Busy());
+    QCOMPARE(EnabledCommands(w), kBuilt);
+    for (Cmd c : {Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Save}) QVERIFY(w.Commands().SwitchedOn(c));
+    QCOMPARE(RedPixels(w.Document().Picture().Image()), 0);
+
+    start->trigger();
+    QVERIFY(RedPixels(w.Document().Picture().Image()) > 100);
+    QCOMPARE(start->text(), QString("&Start"));
   }
 
-  // The run's surface lends its image; a resize by its owner is taken up by
-  // the layout step, and the run's range sets the readout's scale.
-  void runImagePlugsIn() {
+  // Outside a run Esc only ends what counts as busy (a line-file reading).
+  void escOutsideARun() {
+    QTemporaryDir dir;
+    auto s = Start(dir.path());
+    frmMap& w = *s->w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* view = W(w, "picMap");
+    w.Document().Run().Begin();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!w.Document().Busy());
+    QCOMPARE(Act(w, "mnuStart")->text(), QString("&Start"));
+  }
+
+  // A run resizes the picture to the map window size; the layout takes it
+  // up, the view shows the picture, and the run's range sets the readout.
+  void runResizesTheSurface() {
     QTemporaryDir dir;
     auto s = Start(dir.path());
     frmMap& w = *s->w;
     w.resize(1000, 900);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QImage img(300, 300, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    w.picMapChild->setImage(&img);
-    img = QImage(600, 600, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    w.State().MapRadius = 1000;
-    w.Hooks().LayoutStep();
-    QCOMPARE(w.picMapChild->size(), QSize(600, 600));
-    QVERIFY(!w.HScroll1->isVisible());
-    QCOMPARE(w.picMapChild->geometry().center().x(), w.picMap->rect().center().x());
-    QCOMPARE(w.picMapChild->grab().toImage().pixelColor(300, 300), QColor(Qt::blue));
+    w.Document().Settings().MapWindowSize = 9000;
+    w.Document().Settings().RangeKm = 1000;
+    QWidget* map = W(w, "picMapChild");
+    w.StartOrStopDrawing();
 
-    // 600 px for +-1200 km: 4 km a pixel. 150 px right and up of the centre.
-    QTest::mouseClick(w.picMapChild, Qt::LeftButton, {}, QPoint(450, 150));
-    QVERIFY2(w.Status().startsWith("Mouse: 849 km/ 45°\n"), qPrintable(w.Status()));
+    const int side = Px(w, 9000);
+    QCOMPARE(map->size(), QSize(side, side));
+    QVERIFY(!Bar(w, "HScroll1")->isVisible());
+    QCOMPARE(map->geometry().center().x(), W(w, "picMap")->rect().center().x());
+    const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(shown == w.Document().Picture().Image().convertToFormat(QImage::Format_RGB32));
+
+    // A quarter of the side right of and above the centre: +-1200 km over
+    // the side, so 600 km east and 600 km north.
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(side * 3 / 4, side / 4));
+    QCOMPARE(w.Status().split('\n').first(),
+             MouseLine((side * 3 / 4 - side / 2.0) * 2400 / side, (side / 2.0 - side / 4) * 2400 / side));
+    if (side == 600) QCOMPARE(w.Status().split('\n').first(), QString("Mouse: 849 km/ 45°"));
   }
 
+  // Every event's switching reaches the menu; commands without a handler
+  // stay disabled whatever the events switch on.
+  void commandStatesReachTheMenu_data() {
+    QTest::addColumn<QList<CmdEvent>>("events");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::newRow("run starts") << QList<CmdEvent>{CmdEvent::RunStarts} << QStringList{"mnuStart", "mnuexit"};
+    QTest::newRow("bitmap loaded") << QList<CmdEvent>{CmdEvent::BitmapLoaded} << kBuilt;
+    QTest::newRow("page kept open") << QList<CmdEvent>{CmdEvent::BitmapLoaded, CmdEvent::PageKeptOpen}
+                                    << QStringList{"mnuFileAction", "mnuexit"};
+  }
   void commandStatesReachTheMenu() {
+    QFETCH(QList<CmdEvent>, events);
+    QFETCH(QStringList, enabled);
     QTemporaryDir dir;
     auto s = Start(dir.path());
     frmMap& w = *s->w;
-    w.ApplyCommandEvent(CmdEvent::RunStarts);
-    for (int i = 0; i < kCmdCount; ++i)
-      QCOMPARE(w.CommandAction(Cmd(i))->isEnabled(), w.Commands().Enabled(Cmd(i)));
-    QVERIFY(!w.mnuFile->menuAction()->isEnabled());
-    w.ApplyCommandEvent(CmdEvent::PageKeptOpen);
-    QVERIFY(!w.mnuStart->isEnabled());
+    for (CmdEvent e : events) w.ApplyCommandEvent(e);
+    QCOMPARE(EnabledCommands(w), enabled);
+    for (int i = 0; i < kCmdCount; ++i) QCOMPARE(w.CommandAction(Cmd(i))->isEnabled(), w.Commands().Enabled(Cmd(i)));
     w.SetCommandEnabled(Cmd::Start, true);
-    QVERIFY(w.mnuStart->isEnabled());
+    QVERIFY(Act(w, "mnuStart")->isEnabled());
+    w.SetCommandEnabled(Cmd::Save, true);
+    QVERIFY(!Act(w, "mnuSave")->isEnabled());
   }
 
   void helpKeyWithoutHelpFile() {
@@ -365,7 +476,7 @@ class TestAppWindow : public QObject {
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(w.picMap, Qt::Key_F1);
+    QTest::keyClick(W(w, "picMap"), Qt::Key_F1);
     QCOMPARE(s->messages.size(), 1);
     QVERIFY2(s->messages[0].contains("vrnwin.hlp"), qPrintable(s->messages[0]));
   }

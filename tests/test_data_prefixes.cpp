@@ -4,6 +4,7 @@
 #include <set>
 
 #include "io/field_reader.h"
+#include "io/files.h"
 #include "tools/data/prefixes.h"
 
 using namespace vornel;
@@ -221,4 +222,3 @@ class TestDataPrefixes : public QObject {
 
 QTEST_APPLESS_MAIN(TestDataPrefixes)
 #include "test_data_prefixes.moc"
-#include "io/files.h"

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "io/files.h"
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/qt_surface.h"
@@ -73,11 +74,16 @@ class TestRenderTool : public QObject {
       QImage fromTool(out);
       QVERIFY(!fromTool.isNull());
 
-      MapState s;
-      QVERIFY(ReadRecordFile(JoinPath(folder, "VRN.SET"), s.Settings));
+      // The same run in this process, set up as the program sets it up.
+      SettingsRecord read;
+      QVERIFY(ReadRecordFile(JoinPath(folder, "VRN.SET"), read));
       MapPicture picture(96);
-      RunHooks hooks;
-      DrawContext ctx(s, picture, nullptr, hooks, folder);
+      MapPainter painter(picture);
+      RunState run;
+      RunObserver observer;
+      RunOptions options;
+      options.headingNumbers = read.BeamHeadings == 1;
+      DrawContext ctx(read, painter, run, observer, options, folder);
       RunDrawing(ctx);
       const QImage inProcess = picture.Image();
       QCOMPARE(fromTool.size(), inProcess.size());
@@ -98,29 +104,34 @@ class TestRenderTool : public QObject {
   }
 
   void refusesBadInput_data() {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<int>("settingsBytes");  // -1: no settings file
+    QTest::addColumn<QString>("outName");
+    QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing folder") << "no folder" << "no such folder";
-    QTest::newRow("missing settings") << "no settings" << "no settings file";
-    QTest::newRow("short settings") << "short settings" << "damaged settings file";
-    QTest::newRow("unknown format") << "gif" << "must end in .png or .bmp";
-    QTest::newRow("unknown argument") << "bad argument" << "unknown or incomplete argument";
+    QTest::newRow("missing folder") << false << -1 << "map.png" << QStringList{} << "no such folder";
+    QTest::newRow("missing settings") << true << -1 << "map.png" << QStringList{} << "no settings file";
+    QTest::newRow("short settings") << true << kRecordSize - 1 << "map.png" << QStringList{}
+                                    << "damaged settings file";
+    QTest::newRow("unknown format") << true << kRecordSize << "map.gif" << QStringList{} << "must end in .png or .bmp";
+    QTest::newRow("unknown argument") << true << kRecordSize << "map.png" << QStringList{"--colour"}
+                                      << "unknown or incomplete argument";
   }
   void refusesBadInput() {
-    QFETCH(QString, setup);
+    QFETCH(bool, folderExists);
+    QFETCH(int, settingsBytes);
+    QFETCH(QString, outName);
+    QFETCH(QStringList, extra);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    QString folder = dir.path(), out = dir.filePath("map.png");
-    QStringList extra;
-    if (setup == "no folder") folder = dir.filePath("nothing here");
-    if (setup != "no settings" && setup != "no folder") {
+    const QString folder = folderExists ? dir.path() : dir.filePath("nothing here");
+    const QString out = dir.filePath(outName);
+    if (settingsBytes >= 0) {
       const RecordBytes bytes = EncodeRecord(SettingsRecord{});
       QFile f(dir.filePath("VRN.SET"));
       QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(reinterpret_cast<const char*>(bytes.data()), setup == "short settings" ? 185 : kRecordSize);
+      f.write(reinterpret_cast<const char*>(bytes.data()), settingsBytes);
     }
-    if (setup == "gif") out = dir.filePath("map.gif");
-    if (setup == "bad argument") extra << "--colour";
     const Result r = RunTool(QStringList{"--folder", folder, "--out", out} + extra);
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
@@ -131,4 +142,3 @@ class TestRenderTool : public QObject {
 
 QTEST_MAIN(TestRenderTool)
 #include "test_render_tool.moc"
-#include "io/files.h"

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "io/files.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 
@@ -223,4 +224,3 @@ class TestSettings : public QObject {
 
 QTEST_APPLESS_MAIN(TestSettings)
 #include "test_settings.moc"
-#include "io/files.h"
