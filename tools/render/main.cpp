@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "doc/map_document.h"
+#include "dx/dx_info.h"
+#include "dx/prefix_db.h"
+#include "geo/locator.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 #include "io/files.h"
@@ -29,9 +32,11 @@ constexpr double kToolDpi = 96;
 
 const char* const kUsage =
     "usage: vornel-render [--folder DIR] [--out FILE.png|FILE.bmp] [--timings]\n"
-    "                     [--points FILE] [--prefixes FILE] [--texts FILE] [--lines FILE[:RRGGBB]] ...\n"
+    "                     [--points FILE] [--prefixes FILE] [--texts FILE] [--lines FILE[:RRGGBB]]\n"
+    "                     [--dx PREFIX|LOCATOR] ...\n"
     "  --points, --prefixes, --texts  markers from a point file, alone, with prefixes, with texts\n"
-    "  --lines                        lines from a line file (colour RRGGBB, black by default)\n";
+    "  --lines                        lines from a line file (colour RRGGBB, black by default)\n"
+    "  --dx PREFIX|LOCATOR            the path to a DX position, kept; prints its readout and long path\n";
 
 // Times the run's steps; inside the outline step every outline file is a
 // step of its own, told apart by its status word.
@@ -70,9 +75,14 @@ class TimingObserver : public RunObserver {
 
 // What is drawn on the map after the run, in the order given.
 struct Addition {
-  enum Kind { Points, Prefixes, Texts, Lines } kind;
-  std::string arg;  // the file
+  enum Kind { Points, Prefixes, Texts, Lines, Dx } kind;
+  std::string arg;  // the file, or the DX prefix or locator
   int32_t colour;   // lines: 0x00BBGGRR
+  // A DX position: where, its readout, and whether it was typed as a
+  // locator (which opens the whole globe, as the toolbar's locator box does).
+  double lat = 0, lon = 0;
+  bool locator = false;
+  PrefixRecord record;
 };
 
 std::optional<Addition::Kind> AdditionKind(const QString& option) {
@@ -80,6 +90,7 @@ std::optional<Addition::Kind> AdditionKind(const QString& option) {
   if (option == "--prefixes") return Addition::Prefixes;
   if (option == "--texts") return Addition::Texts;
   if (option == "--lines") return Addition::Lines;
+  if (option == "--dx") return Addition::Dx;
   return std::nullopt;
 }
 
@@ -95,8 +106,56 @@ bool SplitColour(std::string& arg, int32_t& colour) {
   return true;
 }
 
+// A DX argument: a six-character locator, else a prefix of the folder's
+// prefix list (letters in any case). The problem, or empty.
+std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list) {
+  std::string text = add.arg;
+  bool invalid = true;
+  if (text.size() == 6) LocatorToLatLon(add.lat, add.lon, text, invalid);
+  if (!invalid) {
+    add.locator = true;
+    return {};
+  }
+  if (!list) {
+    // Read in memory: a batch run writes no index file.
+    std::string content, error;
+    const std::string path = FindFileInFolder(folder, kPrefixListFileName);
+    if (path.empty()) return "no prefix list " + JoinPath(folder, kPrefixListFileName) + " for --dx " + add.arg;
+    if (!ReadTextFile(path, content, &error)) return "cannot read " + path + ": " + error;
+    list = ParsePrefixList(content);
+  }
+  QString wanted = QString::fromStdString(add.arg).trimmed().toUpper();
+  for (const PrefixRecord& rec : list->records) {
+    if (QString::fromLatin1(rec.PrefixText()).trimmed().toUpper() != wanted) continue;
+    add.record = rec;
+    add.lat = rec.PrefixLat;
+    add.lon = rec.PrefixLon;
+    return {};
+  }
+  return "--dx " + add.arg + ": neither a locator nor a prefix of the prefix list";
+}
+
+// The DX readout as the status box shows it, a line for each of its lines,
+// and the long path.
+void PrintDx(const MapDocument& doc, const Addition& add) {
+  const Projection& p = doc.Proj();
+  const DxHome home{p.HomeLat(), p.HomeLon(), doc.Settings().RangeInKm == kTrue};
+  std::string text = add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).Readout;
+  for (char& c : text)
+    if (c == '\r') c = '\n';
+  std::printf("%s\n%s\n", text.c_str(), LongPathText(home, add.lat, add.lon).c_str());
+}
+
 // Draws one addition; the problem, or empty.
 std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) {
+  if (add.kind == Addition::Dx) {
+    // As the toolbar draws it, followed by "Keep line".
+    if (add.locator) doc.OpenWholeGlobe();
+    doc.DrawDxPath(add.lat, add.lon);
+    doc.KeepDxLine();
+    PrintDx(doc, add);
+    return {};
+  }
   if (add.kind == Addition::Lines) {
     const LineReadResult r = doc.AddLineFile(add.arg, add.colour, observer);
     return r.opened ? std::string() : r.message;
@@ -144,7 +203,7 @@ int main(int argc, char** argv) {
     if ((a == "--folder" || a == "--out") && i + 1 < args.size()) {
       (a == "--folder" ? folder : out) = args[++i];
     } else if (std::optional<Addition::Kind> kind = AdditionKind(a); kind && i + 1 < args.size()) {
-      Addition add{*kind, args[++i].toStdString(), kLineColourInitial};
+      Addition add{*kind, args[++i].toStdString(), kLineColourInitial, 0, 0, false, {}};
       if (*kind == Addition::Lines && !SplitColour(add.arg, add.colour))
         return Fail("a line colour is six hex digits RRGGBB: " + add.arg, 2);
       additions.push_back(add);
@@ -177,6 +236,13 @@ int main(int argc, char** argv) {
   SettingsRecord settings;
   std::string error;
   if (!ReadRecordFile(setPath, settings, &error)) return Fail("cannot read " + setPath + ": " + error, 2);
+
+  // Every DX position is known before anything is drawn.
+  std::optional<PrefixList> prefixes;
+  for (Addition& add : additions) {
+    if (add.kind != Addition::Dx) continue;
+    if (std::string problem = ResolveDx(add, folderPath, prefixes); !problem.empty()) return Fail(problem, 2);
+  }
 
   MapDocument doc(folderPath, kToolDpi);
   doc.UseSettings(settings);
