@@ -12,13 +12,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "app/frm_about.h"
 #include "app/map_widgets.h"
+#include "doc/companion.h"
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
 #include "settings/frm_tabopt.h"
@@ -61,6 +65,8 @@ class frmMap::RunView : public RunObserver {
     w_.SetStartCaption(true);
     w_.LayoutStep();
   }
+  // While printing: the page has its title block; the eject question.
+  void PageComplete() override { w_.CarryOut(w_.print_.OnRunCompletion()); }
   void RunEnded() override {
     w_.SetStartCaption(false);
     w_.ApplyCommandEvent(CmdEvent::RunEnds);
@@ -145,15 +151,18 @@ double frmMap::LogicalDpi() const {
 
 void frmMap::BuildMenu() {
   // The commands that do something; the rest stay unavailable until built.
-  const std::array<std::pair<Cmd, void (frmMap::*)()>, 8> handlers{{
+  const std::array<std::pair<Cmd, void (frmMap::*)()>, 11> handlers{{
       {Cmd::Start, &frmMap::StartOrStopDrawing},
+      {Cmd::Save, &frmMap::SaveBitmap},
+      {Cmd::LoadBmp, &frmMap::LoadBitmap},
+      {Cmd::Print, &frmMap::PrintOrEject},
       {Cmd::AddPoints, &frmMap::AddPoints},
       {Cmd::AddPrefix, &frmMap::AddPrefixes},
       {Cmd::AddText, &frmMap::AddTexts},
       {Cmd::AddLines, &frmMap::AddLines},
       {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::DxPos, &frmMap::ShowDxToolbar},
-      {Cmd::Exit, &frmMap::ExitSequence},
+      {Cmd::Exit, &frmMap::AskExit},
   }};
   QMenuBar* bar = menuBar();
   for (const CommandInfo& info : kCommands) {
@@ -284,6 +293,12 @@ void frmMap::Message(const QString& text) {
   QMessageBox::warning(isVisible() ? this : nullptr, kTitle, text);
 }
 
+bool frmMap::Ask(const QString& text, bool yesNo) {
+  if (options_.ask) return options_.ask(text);
+  if (yesNo) return QMessageBox::warning(this, kTitle, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::warning(this, kTitle, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
@@ -399,6 +414,108 @@ void frmMap::ShowDxToolbar() {
   toolbar_->raise();
 }
 
+// ---- bitmaps ----
+
+void frmMap::SaveBitmap() {
+  const QString filter = QString::fromLatin1(kSaveBitmapFilter);
+  const QString start = QDir(folder_).filePath(QString::fromStdString(SuggestedBitmapName(doc_->Settings())));
+  QString path = options_.saveFile ? options_.saveFile(filter, start)
+                                   : QFileDialog::getSaveFileName(this, QString(), start, filter);
+  if (path.isEmpty()) return;
+  path = QString::fromStdString(WithDefaultExtension(path.toStdString(), kBitmapDefaultExtension));
+  std::string error;
+  if (!doc_->SaveBitmap(path.toStdString(), &error)) Message(QString::fromStdString(error));
+}
+
+void frmMap::LoadBitmap() {
+  const QString path = AskOpenFile(QString::fromLatin1(kLoadBitmapFilter), QStringLiteral("*.BMP"));
+  if (path.isEmpty()) return;
+  const MapDocument::BitmapLoad r = doc_->LoadBitmap(path.toStdString());
+  if (!r.loaded) {
+    Message(QString::fromStdString(r.message));
+    return;
+  }
+  ApplyCommandEvent(CmdEvent::BitmapLoaded);
+  SetStatus(QString());
+  LayoutStep();
+  RefreshMap();
+  if (!r.message.empty()) Message(QString::fromStdString(r.message));
+}
+
+// ---- printing ----
+
+std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
+  if (options_.printer) return options_.printer();
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    // No printer installed: the page goes into a PDF file.
+    const QString filter = QStringLiteral("PDF files (*.pdf)");
+    const QString start =
+        QDir(folder_).filePath(QString::fromStdString(doc_->Settings().Locator()).trimmed() + ".pdf");
+    const QString path = options_.saveFile ? options_.saveFile(filter, start)
+                                           : QFileDialog::getSaveFileName(this, QString(), start, filter);
+    if (path.isEmpty()) return nullptr;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(WithDefaultExtension(path.toStdString(), "pdf")));
+  }
+  return printer;
+}
+
+void frmMap::PrintOrEject() { CarryOut(print_.OnPrintCommand()); }
+
+void frmMap::CarryOut(const PrintStep& step) {
+  for (Cmd c : step.commands.on) commands_.Set(c, true);
+  for (Cmd c : step.commands.off) commands_.Set(c, false);
+  SyncCommands();
+  if (!step.printCaption.empty()) CommandAction(Cmd::Print)->setText(QString::fromStdString(step.printCaption));
+  if (step.endJob) EndPrintJob();
+  if (step.ask == PrintQuestion::Redraw) {
+    CarryOut(print_.OnRedrawAnswer(Ask(QString::fromLatin1(kPrintRedrawQuestion), false)));
+    return;
+  }
+  if (step.ask == PrintQuestion::Eject) {
+    CarryOut(print_.OnEjectAnswer(Ask(QString::fromLatin1(kEjectQuestion), true)));
+    return;
+  }
+  if (!step.startRun) return;
+  printer_ = OpenPrinter();
+  if (printer_) page_ = std::make_unique<PrinterPage>(printer_.get());
+  if (!page_ || !page_->IsOpen()) {
+    if (printer_) Message(QStringLiteral("The printer could not be opened; nothing was printed."));
+    page_.reset();
+    printer_.reset();
+    CarryOut(print_.OnFailure());
+    return;
+  }
+  RunView view(*this);
+  RunOptions options;
+  options.headingNumbers = settingsDialog_->BeamHeadingBoxTicked();
+  doc_->PrintDrawing(*page_, view, options);
+  RefreshMap();
+  if (page_ && !page_->IsOpen()) {
+    Message(QStringLiteral("The printer failed while printing; the page is abandoned."));
+    CarryOut(print_.OnFailure());
+  }
+}
+
+void frmMap::EndPrintJob() {
+  doc_->ClosePage();
+  if (!page_) return;
+  // Ending the job ejects the page; it can take a moment.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = page_->Finish();
+  QApplication::restoreOverrideCursor();
+  page_.reset();
+  printer_.reset();
+  if (!ok) Message(QStringLiteral("The printer failed: the page could not be completed."));
+}
+
+// ---- exit ----
+
+void frmMap::AskExit() {
+  if (options_.ask ? options_.ask(QStringLiteral("Exit")) : frmAbout::Ask(this) == AboutChoice::Exit) ExitSequence();
+}
+
 void frmMap::closeEvent(QCloseEvent* e) {
   ExitSequence();
   e->accept();
@@ -408,6 +525,7 @@ void frmMap::ExitSequence() {
   if (exited_) return;
   exited_ = true;
   doc_->RequestStop();  // a run in progress stops at its next check
+  if (print_.State() == PrintState::PageOpen) CarryOut(print_.OnPrintCommand());  // ejects the page
   const Qt::WindowStates st = windowState();
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
     const double dpi = LogicalDpi();

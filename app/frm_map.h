@@ -11,9 +11,11 @@
 
 #include "app/commands.h"
 #include "app/layout.h"
+#include "app/print_flow.h"
 #include "doc/map_document.h"
 
 class QAction;
+class QPrinter;
 class QMenu;
 class QScrollBar;
 class QWheelEvent;
@@ -42,6 +44,11 @@ struct MapWindowOptions {
   std::function<QString(const QString& filter, const QString& start)> saveFile;
   // The colour dialog; an invalid colour is a cancel.
   std::function<QColor(const QColor& initial)> chooseColour;
+  // Answers the window's questions (OK/Yes: true). Empty: message boxes.
+  std::function<bool(const QString& text)> ask;
+  // The print device: the system's default printer, or a PDF file the user
+  // names when no printer is installed. Tests hand in their own.
+  std::function<std::unique_ptr<QPrinter>()> printer;
 };
 
 class frmMap : public QMainWindow {
@@ -78,6 +85,9 @@ class frmMap : public QMainWindow {
 
   // Message box titled "VRN" (or the injected sink).
   void Message(const QString& text);
+  // Questions titled "VRN": OK/Cancel and Yes/No. Tests answer through
+  // MapWindowOptions::ask.
+  bool Ask(const QString& text, bool yesNo);
 
  public slots:
   // "&Start" draws the map; while a run goes on the command reads "&Stop"
@@ -94,6 +104,13 @@ class frmMap : public QMainWindow {
   void ShowSettings();
   // "&DX pos": the DX toolbar.
   void ShowDxToolbar();
+  // "&Save as bmp" and "&Load bmp".
+  void SaveBitmap();
+  void LoadBitmap();
+  // "&Print" (and "&Eject" while the page is kept open for overlays).
+  void PrintOrEject();
+  // "E&xit": the about box, whose Exit ends the program.
+  void AskExit();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
 
@@ -116,6 +133,9 @@ class frmMap : public QMainWindow {
   void PlaceSurface(int left, int top);
   void ForwardWheel(QWheelEvent* e);
   void AddPointOverlay(OverlayCommand cmd);
+  void CarryOut(const PrintStep& step);
+  void EndPrintJob();
+  std::unique_ptr<QPrinter> OpenPrinter();
   QString AskOpenFile(const QString& filter, const QString& initialName);
   QColor AskColour(const QColor& initial);
 
@@ -126,6 +146,9 @@ class frmMap : public QMainWindow {
   frmTabopt* settingsDialog_ = nullptr;
   std::unique_ptr<DxView> dxView_;
   Toolbar* toolbar_ = nullptr;
+  PrintFlow print_;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<PrinterPage> page_;
   CommandTable commands_;
   std::array<QAction*, kCmdCount> actions_{};
   LayoutResult layout_;

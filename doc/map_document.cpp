@@ -1,7 +1,10 @@
 #include "doc/map_document.h"
 
 #include "geo/constants.h"
+#include "doc/bitmap_image.h"
+#include "doc/map_bitmap.h"
 #include "render/draw_run.h"
+#include "render/title_block.h"
 
 namespace vornel {
 
@@ -22,7 +25,11 @@ class DocumentRun : public RunObserver {
     outer_.RunStarting();
   }
   void RunStarted() override { outer_.RunStarted(); }
-  void PageComplete() override { outer_.PageComplete(); }
+  void PageComplete() override {
+    const SettingsRecord& set = doc_.Settings();
+    if (Surface* page = doc_.Painter().Page()) DrawTitleBlock(*page, doc_.Painter().MapRadius(), set.CenterLat, set.CenterLon);
+    outer_.PageComplete();
+  }
   void RunEnded() override { outer_.RunEnded(); }
 
  private:
@@ -125,6 +132,32 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour,
   observer.ProcessEvents();
   run_.Stop();
   return r;
+}
+
+bool MapDocument::SaveBitmap(const std::string& path, std::string* error) {
+  return SaveMapBitmapImage(path, settings_, picture_.Image(), error);
+}
+
+MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
+  MapBitmapLoad r = LoadMapBitmap(path);
+  if (!r.loaded) return {false, r.message};
+  if (r.hasSettings) {
+    settings_ = r.settings;
+    // The saved size and scale, as a run at the saved range gives them.
+    painter_.SetUpSurfaces(settings_.MapWindowSize, settings_.RangeKm);
+    SetMapScale(RunMapScale(settings_.RangeKm));
+  }
+  picture_.LoadPicture(BitmapToImage(r.image));
+  SetHomeFrom(painter_, settings_);
+  painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
+  painter_.LiftPens();  // the new picture holds no DX path line
+  return {true, r.message};
+}
+
+bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions options) {
+  if (inRun_) return false;
+  painter_.OpenPage(page);
+  return RunDrawing(observer, options);
 }
 
 void MapDocument::DrawDxPath(double lat, double lon) {

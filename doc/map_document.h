@@ -82,6 +82,27 @@ class MapDocument {
   // locator may lie near the antipode).
   void OpenWholeGlobe() { painter_.Proj().SetCosLimit(-1); }
 
+  // "&Save as bmp": the picture as a Windows bitmap under `path` with its
+  // companion (the settings in force) beside it.
+  bool SaveBitmap(const std::string& path, std::string* error = nullptr);
+  // "&Load bmp": the bitmap becomes the picture. With a companion its
+  // settings are taken into memory ("VRN.SET" is not changed) and the
+  // picture takes the saved size and scale; without one the picture keeps
+  // its size and scale. Home, the limits and the pens are set for the
+  // loaded map. Nothing changes when the bitmap cannot be read.
+  struct BitmapLoad {
+    bool loaded = false;
+    std::string message;  // for an information box ("" for none)
+  };
+  BitmapLoad LoadBitmap(const std::string& path);
+
+  // "&Print": the drawing run on the picture and on `page`, which gets its
+  // title block when the layers are done (before the observer's
+  // PageComplete). The page stays open for overlays until ClosePage.
+  bool PrintDrawing(Surface& page, RunObserver& observer, RunOptions options);
+  void ClosePage() { painter_.ClosePage(); }
+  bool PageOpen() const { return painter_.Printing(); }
+
   // The window geometry into record 1 (read back first), in twips.
   bool StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error = nullptr);
   // Closes the settings file.
