@@ -199,11 +199,11 @@ class TestGeo : public QObject {
     QTest::newRow("world run, 18900 km") << world << corner20000 << 0.0 << 100.0 << 18900.0 << true << false
                                          << 18900.0 << 0.05;
     // Range 1000 with the rim off: the limit is about 1867 km.
-    QTest::newRow("1000 km, 2000 km: distance limit") << -0.80999 << corner1000 << 0.0 << 200.0 << 2000.0 << false
+    QTest::newRow("1000 km, 2000 km: distance limit") << -0.79999 << corner1000 << 0.0 << 200.0 << 2000.0 << false
                                                       << true << 0.0 << 0.0;
-    QTest::newRow("1000 km, 1868 km: distance limit") << -0.80999 << corner1000 << 0.0 << 200.0 << 1868.0 << false
+    QTest::newRow("1000 km, 1868 km: distance limit") << -0.79999 << corner1000 << 0.0 << 200.0 << 1868.0 << false
                                                       << true << 0.0 << 0.0;
-    QTest::newRow("1000 km, 1865 km") << -0.80999 << corner1000 << 0.0 << 200.0 << 1865.0 << true << false << 1865.0
+    QTest::newRow("1000 km, 1865 km") << -0.79999 << corner1000 << 0.0 << 200.0 << 1865.0 << true << false << 1865.0
                                       << 0.01;
     // The idle map removes about 90 km around the antipode. There the
     // 32-bit k leaves the bearing ill-conditioned: a kilometre or two.
