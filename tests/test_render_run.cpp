@@ -215,7 +215,7 @@ class TestRenderRun : public QObject {
     QCOMPARE(marker.color, r.set.CoastColor);
   }
 
-  // The limits of the spec's table: the cosine limit (20001 - range) /
+  // The limits a run sets: the cosine limit (20001 - range) /
   // 100000 - 0.99 for the layers, the distance limit 0.97 x range with the
   // rim and 1.1 x sqrt(2) x 1.2 x range without; -0.9999 and 32000 after.
   void stepsAndLimits_data() {
