@@ -17,9 +17,9 @@
 #include <memory>
 #include <random>
 
+#include "geo/constants.h"
 #include "render/draw_run.h"
 #include "render/outline_file.h"
-#include "render/primitives.h"
 #include "render/qt_surface.h"
 #include "settings/settings_file.h"
 #include "io/files.h"
@@ -65,7 +65,7 @@ SettingsRecord EveryLayer() {
 }
 
 // Times the run's steps, so that the report shows where a run spends it.
-class PhaseClock : public RunHooks {
+class PhaseClock : public RunObserver {
  public:
   using Clock = std::chrono::steady_clock;
   void Phase(const char* name) override {
@@ -87,16 +87,16 @@ class PhaseClock : public RunHooks {
 };
 
 void RunMap(benchmark::State& state, const SettingsRecord& settings) {
-  MapState s;
-  s.Settings = settings;
   MapPicture picture(96);
-  PhaseClock hooks;
+  MapPainter painter(picture);
+  RunState run;
+  PhaseClock observer;
   for (auto _ : state) {
-    DrawContext ctx(s, picture, nullptr, hooks, g_folder);
+    DrawContext ctx(settings, painter, run, observer, RunOptions{}, g_folder);
     RunDrawing(ctx);
     benchmark::DoNotOptimize(picture.Image().constBits());
   }
-  hooks.Report(state);
+  observer.Report(state);
 }
 
 void BM_DefaultMap(benchmark::State& state) { RunMap(state, SettingsRecord{}); }
@@ -106,20 +106,21 @@ void BM_EveryLayerMap(benchmark::State& state) { RunMap(state, EveryLayer()); }
 // the polyline primitives, blended (1) or not (0).
 void BM_OutlineOnPicture(benchmark::State& state) {
   static const std::vector<OutlinePoint> outline = SyntheticOutline(200000);
-  MapState s;
+  const SettingsRecord set;
   MapPicture picture(96);
   picture.SetAntialiasing(state.range(0) != 0);
-  RunHooks hooks;
-  DrawContext ctx(s, picture, nullptr, hooks, g_folder);
-  s.SetHomeFromSettings();
-  SetUpSurfaces(ctx);
-  s.CosLimit = (20001.0 - s.Settings.RangeKm) / 100000 - 0.99;
+  // Set up as a run without the rim.
+  MapPainter painter(picture);
+  painter.SetHome(static_cast<float>(set.CenterLat * RadPerDeg), static_cast<float>(set.CenterLon * RadPerDeg));
+  painter.SetUpSurfaces(set.MapWindowSize, set.RangeKm);
+  painter.Proj().SetCosLimit((20001.0 - set.RangeKm) / 100000 - 0.99);
   for (auto _ : state) {
-    picture.SetBackColor(s.Settings.BackgroundColor);
+    picture.SetBackColor(set.BackgroundColor);
     for (const OutlinePoint& p : outline) {
-      if (p.StartsLine()) StartLine(s);
-      PlotVertex(ctx, p.LatMin / 60.0, p.LonMin / 60.0);
+      if (p.StartsLine()) painter.StartLine();
+      painter.LineTo(p.LatMin / 60.0, p.LonMin / 60.0);
     }
+    painter.Flush();
     benchmark::DoNotOptimize(picture.Image().constBits());
   }
 }

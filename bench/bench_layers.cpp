@@ -12,9 +12,9 @@
 #include <random>
 #include <string>
 
+#include "geo/constants.h"
 #include "render/layers.h"
 #include "render/outline_file.h"
-#include "render/primitives.h"
 
 using namespace vornel;
 
@@ -87,17 +87,22 @@ struct DataFolder {
   }
 };
 
+// The map as a run sets it up before its layers (range in km, rim on).
 struct Run {
-  MapState s;
+  SettingsRecord set;
   NullSurface screen;
-  RunHooks hooks;
+  MapPainter painter{screen};
+  RunState run;
+  RunObserver observer;
   DrawContext ctx;
-  explicit Run(const std::string& folder) : ctx(s, screen, nullptr, hooks, folder) {
-    s.SetHomeFromSettings();
-    SetUpSurfaces(ctx);
-    s.StopDraw = false;
-    s.CosLimit = (20001.0 - s.Settings.RangeKm) / 100000 - 0.99;
-    s.MaxDist = 0.97 * s.Settings.RangeKm;
+  Run(const std::string& folder, int rangeKm = 20000)
+      : ctx(set, painter, run, observer, RunOptions{}, folder) {
+    set.RangeKm = static_cast<int16_t>(rangeKm);
+    painter.SetHome(static_cast<float>(set.CenterLat * RadPerDeg), static_cast<float>(set.CenterLon * RadPerDeg));
+    painter.SetUpSurfaces(set.MapWindowSize, rangeKm);
+    painter.Proj().SetCosLimit((20001.0 - rangeKm) / 100000 - 0.99);
+    painter.Proj().SetMaxDist(kRimMajorTick * rangeKm);
+    run.Begin();
   }
 };
 
@@ -105,30 +110,33 @@ struct Run {
 void BM_DefaultOutlines(benchmark::State& state) {
   static DataFolder data;
   Run run(data.path);
-  for (auto _ : state) DrawOutlines(run.ctx);
+  for (auto _ : state) {
+    DrawOutlines(run.ctx);
+    run.painter.Flush();
+  }
   state.counters["points"] = benchmark::Counter(static_cast<double>(run.screen.plotted) / state.iterations());
 }
 BENCHMARK(BM_DefaultOutlines)->Unit(benchmark::kMillisecond);
 
 void BM_Meridians(benchmark::State& state) {
   Run run(".");
-  for (auto _ : state) DrawMeridians(run.ctx);
+  for (auto _ : state) {
+    DrawMeridians(run.ctx);
+    run.painter.Flush();
+  }
 }
 BENCHMARK(BM_Meridians)->Unit(benchmark::kMillisecond);
 
 // "Fields and squares" with square figures, range 1000 km.
 void BM_FieldsAndSquares(benchmark::State& state) {
-  Run run(".");
-  run.s.Settings.RangeKm = 1000;
-  run.s.Settings.LinesMeridians = kFalse;
-  run.s.Settings.LinesFieldsSquares = kTrue;
-  run.s.Settings.SquareFigures = 1;
-  SetUpSurfaces(run.ctx);
-  run.s.CosLimit = (20001.0 - 1000) / 100000 - 0.99;
-  run.s.MaxDist = 0.97 * 1000;
+  Run run(".", 1000);
+  run.set.LinesMeridians = kFalse;
+  run.set.LinesFieldsSquares = kTrue;
+  run.set.SquareFigures = 1;
   for (auto _ : state) {
     DrawLocatorLines(run.ctx);
     DrawLocatorLabels(run.ctx);
+    run.painter.Flush();
   }
 }
 BENCHMARK(BM_FieldsAndSquares)->Unit(benchmark::kMillisecond);

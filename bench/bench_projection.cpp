@@ -1,4 +1,4 @@
-// ProjectPoint over a million points, at the limits of a world map (range
+// The projection over a million points, at the limits of a world map (range
 // 20000 km, rim on), reported per point (ns_per_point):
 // - GlobeGrid, the main case: whole arc-minutes on a regular grid over the
 //   whole globe, visited in scan order, as maps visit points (graticules,
@@ -27,12 +27,13 @@ struct Point {
 };
 constexpr int kPoints = 1000000;
 
-MapState WorldMap() {
-  MapState s;
-  s.SetHomeFromSettings();
-  s.CosLimit = (20001.0 - 20000) / 100000 - 0.99;
-  s.MaxDist = 0.97 * 20000;
-  return s;
+// The default home and the limits of a world run with the rim.
+Projection WorldMap() {
+  Projection p = Projection::FromDegrees(63.27f, 17.46f);
+  p.SetCosLimit((20001.0 - 20000) / 100000 - 0.99);
+  p.SetMaxDist(0.97 * 20000);
+  p.SetRange(20000);
+  return p;
 }
 
 // Every 12 minutes of latitude by every 18 minutes of longitude, row by
@@ -82,12 +83,11 @@ std::vector<Point> RandomDoubles() {
 }
 
 void Run(benchmark::State& state, const std::vector<Point>& points) {
-  MapState s = WorldMap();
+  const Projection s = WorldMap();
   for (auto _ : state) {
     for (const Point& p : points) {
-      int flag = 0;
-      ProjectPoint(s, p.lat, p.lon, flag);
-      benchmark::DoNotOptimize(s.ProjX);
+      const Projected r = s.Project(p.lat, p.lon);
+      benchmark::DoNotOptimize(r);
     }
   }
   state.SetItemsProcessed(state.iterations() * int64_t(points.size()));
@@ -119,12 +119,11 @@ void BM_ProjectMinutesEntry(benchmark::State& state) {
     for (const Point& p : points) m.push_back({int(std::lround(p.lat * 60)), int(std::lround(p.lon * 60))});
     return m;
   }();
-  MapState s = WorldMap();
+  const Projection s = WorldMap();
   for (auto _ : state) {
     for (auto [la, lo] : minutes) {
-      int flag = 0;
-      ProjectMinutes(s, la, lo, flag);
-      benchmark::DoNotOptimize(s.ProjX);
+      const Projected r = s.ProjectMinutes(la, lo);
+      benchmark::DoNotOptimize(r);
     }
   }
   state.counters["ns_per_point"] =

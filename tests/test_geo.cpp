@@ -1,6 +1,8 @@
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geo/constants.h"
 #include "geo/locator.h"
@@ -11,22 +13,28 @@ using namespace vornel;
 
 namespace {
 
-MapState Home(double lat, double lon) {
-  MapState s;
-  s.Settings.CenterLat = static_cast<float>(lat);
-  s.Settings.CenterLon = static_cast<float>(lon);
-  s.SetHomeFromSettings();
-  return s;
+Projection Home(double lat, double lon) {
+  // As the settings record holds home: degrees in 32-bit floats.
+  return Projection::FromDegrees(static_cast<float>(lat), static_cast<float>(lon));
 }
 
 // The place `km` away from home at `bearingDeg`, on the same sphere.
-void Destination(const MapState& s, double bearingDeg, double km, double& lat, double& lon) {
-  double p1 = s.HomeLat, l1 = s.HomeLon, t = bearingDeg * RadPerDeg, d = km / EarthRadiusKm;
+void Destination(const Projection& p, double bearingDeg, double km, double& lat, double& lon) {
+  double p1 = p.HomeLat(), l1 = p.HomeLon(), t = bearingDeg * RadPerDeg, d = km / EarthRadiusKm;
   double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(t));
   double l2 = l1 + std::atan2(std::sin(t) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
   lat = p2 * DegPerRad;
   lon = std::remainder(l2 * DegPerRad, 360.0);
 }
+
+// The angle between two bearings in radians, across 0 / 2 pi.
+double AngleApart(double a, double b) {
+  const double d = std::fabs(std::fmod(a - b, 2 * Pi));
+  return std::min(d, 2 * Pi - d);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -157,127 +165,212 @@ class TestGeo : public QObject {
     QCOMPARE(QString::fromStdString(FormatNumber(value, pattern.toStdString())), text);
   }
 
-  void pointAtHomeIsNotDrawnAndKeepsPens() {
-    MapState s = Home(63.27, 17.46);
+  // Points placed at a known distance and bearing from home on the same
+  // sphere must come back at that distance and bearing, or be rejected by
+  // the limit the row sets. Limits are those a run or the idle map sets:
+  // the world run's cosine limit (20001 - 20000) / 100000 - 0.99, the
+  // corner limit 1.1 x sqrt(2) x 1.2 x range, the idle -0.9999.
+  void projectsAtDistanceAndBearing_data() {
+    QTest::addColumn<double>("cosLimit");
+    QTest::addColumn<double>("maxDist");
+    QTest::addColumn<double>("clampRange");  // 0: normal mode
+    QTest::addColumn<double>("bearing");     // degrees
+    QTest::addColumn<double>("km");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<bool>("lifts");
+    QTest::addColumn<double>("atKm");   // where a drawn point lands
+    QTest::addColumn<double>("tolKm");  // for position; k is a 32-bit float
+    const double world = -0.98999, corner1000 = 1.1 * std::sqrt(2.0) * 1.2 * 1000;
+    const double corner20000 = 1.1 * std::sqrt(2.0) * 1.2 * 20000, antipode = Pi * EarthRadiusKm;
+    // Within about 1.56 km of home nothing is drawn and the pens stay down,
+    // so a line through home joins its neighbours.
+    QTest::newRow("at home") << world << corner20000 << 0.0 << 30.0 << 0.0 << false << false << 0.0 << 0.0;
+    QTest::newRow("1 km from home") << world << corner20000 << 0.0 << 30.0 << 1.0 << false << false << 0.0 << 0.0;
+    // Distances this close to home come in steps of about a kilometre.
+    QTest::newRow("3 km from home") << world << corner20000 << 0.0 << 30.0 << 3.0 << true << false << 3.0 << 0.25;
+    QTest::newRow("due north") << world << corner20000 << 0.0 << 0.0 << 748.4 << true << false << 748.4 << 2.0;
+    QTest::newRow("due south") << world << corner20000 << 0.0 << 180.0 << 1475.6 << true << false << 1475.6 << 0.01;
+    QTest::newRow("just west of north") << world << corner20000 << 0.0 << 359.9 << 1000.0 << true << false << 1000.0 << 2.0;
+    QTest::newRow("east") << world << corner20000 << 0.0 << 90.0 << 5000.0 << true << false << 5000.0 << 0.01;
+    QTest::newRow("south-west, far") << world << corner20000 << 0.0 << 225.0 << 12000.0 << true << false << 12000.0 << 0.01;
+    // The world run's cosine limit removes everything beyond about 19,114 km.
+    QTest::newRow("world run, 19500 km: cosine limit") << world << corner20000 << 0.0 << 100.0 << 19500.0 << false
+                                                       << true << 0.0 << 0.0;
+    QTest::newRow("world run, 18900 km") << world << corner20000 << 0.0 << 100.0 << 18900.0 << true << false
+                                         << 18900.0 << 0.05;
+    // Range 1000 with the rim off: the limit is about 1867 km.
+    QTest::newRow("1000 km, 2000 km: distance limit") << -0.79999 << corner1000 << 0.0 << 200.0 << 2000.0 << false
+                                                      << true << 0.0 << 0.0;
+    QTest::newRow("1000 km, 1868 km: distance limit") << -0.79999 << corner1000 << 0.0 << 200.0 << 1868.0 << false
+                                                      << true << 0.0 << 0.0;
+    QTest::newRow("1000 km, 1865 km") << -0.79999 << corner1000 << 0.0 << 200.0 << 1865.0 << true << false << 1865.0
+                                      << 0.01;
+    // The idle map removes about 90 km around the antipode. There the
+    // 32-bit k leaves the bearing ill-conditioned: a kilometre or two.
+    QTest::newRow("idle, 100 km short of the antipode") << -0.9999 << 32000.0 << 0.0 << 300.0 << antipode - 100
+                                                        << true << false << antipode - 100 << 2.0;
+    QTest::newRow("idle, 80 km short of the antipode") << -0.9999 << 32000.0 << 0.0 << 300.0 << antipode - 80
+                                                       << false << true << 0.0 << 0.0;
+    // Clamp mode ignores the distance limit and puts far points on the rim
+    // in their true direction; the cosine limit still holds.
+    QTest::newRow("clamp, 9000 km at 45 degrees") << world << 100.0 << 5000.0 << 45.0 << 9000.0 << true << false
+                                                  << 5000.0 << 0.01;
+    QTest::newRow("clamp, inside the range") << world << 100.0 << 5000.0 << 100.0 << 3000.0 << true << false << 3000.0
+                                             << 0.01;
+    QTest::newRow("clamp, cosine limit") << world << 100.0 << 5000.0 << 45.0 << 19500.0 << false << true << 0.0 << 0.0;
+  }
+  void projectsAtDistanceAndBearing() {
+    QFETCH(double, cosLimit);
+    QFETCH(double, maxDist);
+    QFETCH(double, clampRange);
+    QFETCH(double, bearing);
+    QFETCH(double, km);
+    QFETCH(bool, drawn);
+    QFETCH(bool, lifts);
+    QFETCH(double, atKm);
+    QFETCH(double, tolKm);
+    Projection p = Home(63.27, 17.46);
+    p.SetCosLimit(cosLimit);
+    p.SetMaxDist(maxDist);
+    if (clampRange > 0) p.SetRange(clampRange);
     double lat, lon;
-    for (double km : {0.0, 1.0}) {
-      s.PenUp = 0;
-      s.PrnPenUp = 0;
-      Destination(s, 30, km, lat, lon);
-      int flag = 0;
-      ProjectPoint(s, lat, lon, flag);
-      QCOMPARE(flag, 999);
-      QCOMPARE(s.PenUp, 0);
-      QCOMPARE(s.PrnPenUp, 0);
-    }
-    Destination(s, 30, 3, lat, lon);
-    int flag = 0;
-    ProjectPoint(s, lat, lon, flag);
-    QCOMPARE(flag, 0);
-    // k is rounded to 32 bits, so distances this close to home come in steps
-    // of about a kilometre.
-    QVERIFY(std::fabs(std::hypot(s.ProjX, s.ProjY) - 3) < 0.25);
+    Destination(p, bearing, km, lat, lon);
+    const Projected r = p.Project(lat, lon, clampRange > 0);
+    QCOMPARE(r.drawn, drawn);
+    QCOMPARE(r.liftsPens, lifts);
+    if (!drawn) return;
+    const double b = bearing * RadPerDeg;
+    QVERIFY2(std::fabs(r.x - atKm * std::sin(b)) <= tolKm, qPrintable(QString::number(r.x, 'g', 12)));
+    QVERIFY2(std::fabs(r.y - atKm * std::cos(b)) <= tolKm, qPrintable(QString::number(r.y, 'g', 12)));
+    // Clockwise from north, never negative (2 pi for a hair west of north).
+    const double az = r.Azimuth();
+    QVERIFY(az >= 0 && az <= 2 * Pi);
+    if (atKm >= 100) QVERIFY2(AngleApart(az, b) <= tolKm / atKm + 1e-9, qPrintable(QString::number(az, 'g', 12)));
+    if (bearing > 180) QVERIFY(az > Pi);
   }
 
-  void directions() {
-    MapState s = Home(63.27, 17.46);
-    int flag = 0;
-    ProjectPoint(s, 70, 17.46, flag);  // due north
-    QCOMPARE(flag, 0);
-    // The 32-bit k leaves the bearing of a point due north a hair off zero.
-    QVERIFY(std::fabs(s.ProjX) < 2);
-    QVERIFY(s.ProjY > 700);
-    QVERIFY(s.Azimuth() < 3e-3 || s.Azimuth() > 2 * Pi - 3e-3);
-    ProjectPoint(s, 80, 17.46, flag);
-    QCOMPARE(s.Azimuth(), 0.0);
-    ProjectPoint(s, 50, 17.46, flag);  // due south
-    QCOMPARE(s.Azimuth(), Pi);
-    QVERIFY(s.ProjY < -1400);
-    ProjectPoint(s, 63.27, 17.3, flag);  // a little west
-    QVERIFY(s.Azimuth() > 3 * Pi / 2 && s.Azimuth() < 2 * Pi);
-    QVERIFY(s.ProjX < 0);
-    ProjectPoint(s, 70, 60, flag);  // north-east
-    QVERIFY(s.Azimuth() > 0 && s.Azimuth() < Pi / 2);
+  // Due north and due south come out exactly, not a rounding off.
+  void dueNorthAndSouth() {
+    const Projection p = Home(63.27, 17.46);
+    QCOMPARE(p.Project(80, 17.46).Azimuth(), 0.0);
+    QCOMPARE(p.Project(50, 17.46).Azimuth(), Pi);
   }
 
-  void limitsLiftBothPens() {
-    MapState s = Home(63.27, 17.46);
-    double lat, lon;
-    // Range 20000 at the start of a run: the cosine limit removes the cap
-    // around the antipode before the distance test.
-    s.Settings.RangeKm = 20000;
-    s.CosLimit = (20001.0 - 20000) / 100000 - 0.99;
-    s.MaxDist = 1.1 * std::sqrt(2.0) * 1.2 * 20000;
-    Destination(s, 100, 19500, lat, lon);
-    int flag = 0;
-    s.PenUp = s.PrnPenUp = 0;
-    ProjectPoint(s, lat, lon, flag);
-    QCOMPARE(flag, 999);
-    QCOMPARE(s.PenUp, 1);
-    QCOMPARE(s.PrnPenUp, 1);
-    Destination(s, 100, 18900, lat, lon);
-    flag = 0;
-    ProjectPoint(s, lat, lon, flag);
-    QCOMPARE(flag, 0);
-    // Range 1000 with the rim off: MaxDist is about 1867 km.
-    s.Settings.RangeKm = 1000;
-    s.CosLimit = (20001.0 - 1000) / 100000 - 0.99;
-    s.MaxDist = 1.1 * std::sqrt(2.0) * 1.2 * 1000;
-    Destination(s, 200, 2000, lat, lon);
-    flag = 0;
-    s.PenUp = s.PrnPenUp = 0;
-    ProjectPoint(s, lat, lon, flag);
-    QCOMPARE(flag, 999);
-    QCOMPARE(s.PenUp, 1);
-    QCOMPARE(s.PrnPenUp, 1);
-    Destination(s, 200, 1850, lat, lon);
-    flag = 0;
-    ProjectPoint(s, lat, lon, flag);
-    QCOMPARE(flag, 0);
-    QVERIFY(std::fabs(std::hypot(s.ProjX, s.ProjY) - 1850) < 0.5);
-  }
-
-  void clampModePutsFarPointsOnTheRim() {
-    MapState s = Home(63.27, 17.46);
-    s.Settings.RangeKm = 5000;
-    s.MaxDist = 100;  // clamp mode ignores it
-    double lat, lon;
-    Destination(s, 45, 9000, lat, lon);
-    int flag = -1;
-    ProjectPoint(s, lat, lon, flag);
-    QCOMPARE(flag, -1);
-    QVERIFY(std::fabs(s.ProjX - 5000 * std::sin(Pi / 4)) < 0.5);
-    QVERIFY(std::fabs(s.ProjY - 5000 * std::cos(Pi / 4)) < 0.5);
-    QVERIFY(std::fabs(s.Azimuth() - Pi / 4) < 1e-4);
-  }
-
+  // With the cosine limit -1 (the toolbar's locator entry) the exact
+  // antipode has no bearing: it is not drawn, in either mode.
   void antipodeWithoutCosineLimitIsNotDrawn() {
-    MapState s = Home(63.27, 17.46);
-    s.CosLimit = -1;
-    s.MaxDist = 32000;
-    for (int flagIn : {0, -1}) {
-      int flag = flagIn;
-      s.PenUp = s.PrnPenUp = 0;
-      ProjectPoint(s, -63.27, 17.46 - 180, flag);
-      QCOMPARE(flag, 999);
-      QCOMPARE(s.PenUp, 1);
-      QVERIFY(std::isfinite(s.ProjX) && std::isfinite(s.ProjY));
+    Projection p = Home(63.27, 17.46);
+    p.SetCosLimit(-1);
+    p.SetMaxDist(32000);
+    p.SetRange(5000);
+    for (bool clamp : {false, true}) {
+      const Projected r = p.Project(-63.27, 17.46 - 180, clamp);
+      QVERIFY(!r.drawn);
+      QVERIFY(r.liftsPens);
+      QVERIFY(std::isfinite(r.x) && std::isfinite(r.y));
     }
   }
 
+  // A position or a home that is not a finite number is no place: nothing
+  // is drawn (a line breaks there), whichever entry point, nothing crashes.
+  void unplaceablePositions_data() {
+    QTest::addColumn<double>("homeLat");
+    QTest::addColumn<double>("homeLon");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::newRow("NaN latitude") << 63.27 << 17.46 << kNaN << 10.0;
+    QTest::newRow("NaN longitude") << 63.27 << 17.46 << 60.0 << kNaN;
+    QTest::newRow("infinite latitude") << 63.27 << 17.46 << kInf << 10.0;
+    QTest::newRow("infinite longitude") << 63.27 << 17.46 << 60.0 << -kInf;
+    QTest::newRow("NaN home") << kNaN << kNaN << 60.0 << 10.0;
+    QTest::newRow("NaN home latitude") << kNaN << 17.46 << 60.0 << 10.0;
+    QTest::newRow("infinite home longitude") << 63.27 << kInf << 60.0 << 10.0;
+  }
+  void unplaceablePositions() {
+    QFETCH(double, homeLat);
+    QFETCH(double, homeLon);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    Projection p = Home(homeLat, homeLon);
+    p.SetRange(5000);
+    for (bool clamp : {false, true}) {
+      const Projected r = p.Project(lat, lon, clamp);
+      QVERIFY(!r.drawn);
+      QVERIFY(r.liftsPens);
+    }
+    if (std::isfinite(lat) && std::isfinite(lon)) {
+      const Projected m = p.ProjectMinutes(int(lat * 60), int(lon * 60));
+      QVERIFY(!m.drawn);
+      QVERIFY(m.liftsPens);
+    }
+    (void)p.DistanceBearing(lat, lon);
+    (void)p.Inverse(100, 100);
+  }
+
+  // Against published great-circle figures and an independent formula
+  // (haversine and the atan2 bearing) on the 6371.29 km sphere.
+  void distanceAndBearing_data() {
+    QTest::addColumn<double>("homeLat");
+    QTest::addColumn<double>("homeLon");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<double>("km");
+    QTest::addColumn<double>("deg");  // NaN: any finite bearing
+    QTest::newRow("home to 0 N 0 E") << 63.27 << 17.46 << 0.0 << 0.0 << 7182.61 << 199.400;
+    QTest::newRow("same parallel, west") << 63.27 << 17.46 << 63.27 << 10.0 << 372.91 << 273.332;
+    QTest::newRow("London to New York") << 51.5074 << -0.1278 << 40.7128 << -74.0060 << 5570.48 << 288.330;
+    QTest::newRow("to Cape Town, nearly south") << 63.27 << 17.46 << -33.9 << 18.4 << 10805.63 << 179.214;
+    QTest::newRow("to Tokyo") << 63.27 << 17.46 << 35.7 << 139.7 << 7890.10 << 46.607;
+    QTest::newRow("antipode: pi x 6371.29") << 63.27 << 17.46 << -63.27 << -162.54 << 20016.0 << kNaN;
+  }
   void distanceAndBearing() {
-    MapState s = Home(63.27, 17.46);
-    DistBear zero = DistanceBearing(s, 0, 0);
-    QCOMPARE(FormatNumber(zero.DistanceKm, "#####"), std::string("7183"));
-    QCOMPARE(FormatNumber(zero.BearingDeg, "##0"), std::string("199"));
-    DistBear anti = DistanceBearing(s, -63.27, 17.46 - 180);
-    QVERIFY(std::fabs(anti.DistanceKm - 20016) < 1);
-    QVERIFY(std::isfinite(anti.BearingDeg));
-    DistBear home = DistanceBearing(s, s.HomeLat * DegPerRad, s.HomeLon * DegPerRad);
+    QFETCH(double, homeLat);
+    QFETCH(double, homeLon);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(double, km);
+    QFETCH(double, deg);
+    const DistBear r = Home(homeLat, homeLon).DistanceBearing(lat, lon);
+    // Home is held in 32-bit float radians: a few metres.
+    QVERIFY2(std::fabs(r.DistanceKm - km) < 0.05, qPrintable(QString::number(r.DistanceKm, 'g', 10)));
+    QVERIFY(r.BearingDeg >= 0 && r.BearingDeg <= 360);
+    if (std::isnan(deg)) QVERIFY(std::isfinite(r.BearingDeg));
+    else QVERIFY2(std::fabs(r.BearingDeg - deg) < 0.002, qPrintable(QString::number(r.BearingDeg, 'g', 10)));
+  }
+
+  void distanceToHomeIsZero() {
+    const Projection p = Home(63.27, 17.46);
+    const DistBear home = p.DistanceBearing(p.HomeLat() * DegPerRad, p.HomeLon() * DegPerRad);
     QCOMPARE(home.DistanceKm, 0.0);
     QCOMPARE(home.BearingDeg, 0.0);
-    DistBear west = DistanceBearing(s, 63.27, 10);
-    QVERIFY(west.BearingDeg > 180 && west.BearingDeg < 360);
+  }
+
+  // The inverse takes a projected point back to its place, up to what the
+  // 32-bit k leaves of the bearing (tens of metres).
+  void inverseRoundTrip_data() {
+    QTest::addColumn<double>("homeLat");
+    QTest::addColumn<double>("homeLon");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::newRow("near") << 63.27 << 17.46 << 59.3 << 18.1;
+    QTest::newRow("far south-west") << 63.27 << 17.46 << -33.5 << -70.25;
+    QTest::newRow("across the date line") << 60.5 << 179.0 << 60.0 << -170.0;
+    QTest::newRow("over the pole") << 63.27 << 17.46 << 80.0 << -160.0;
+    QTest::newRow("southern home") << -33.5 << -70.25 << 35.7 << 139.7;
+  }
+  void inverseRoundTrip() {
+    QFETCH(double, homeLat);
+    QFETCH(double, homeLon);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    Projection p = Home(homeLat, homeLon);
+    p.SetCosLimit(-0.9999);
+    p.SetMaxDist(32000);
+    const Projected r = p.Project(lat, lon);
+    QVERIFY(r.drawn);
+    const GeoPoint back = p.Inverse(r.x, r.y);
+    QVERIFY2(std::fabs(back.lat - lat) < 1e-3, qPrintable(QString::number(back.lat, 'g', 12)));
+    QVERIFY2(std::fabs(back.lon - lon) < 1e-3, qPrintable(QString::number(back.lon, 'g', 12)));
   }
 };
 

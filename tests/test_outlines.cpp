@@ -1,5 +1,4 @@
-// The outline layers on fixture files, and the minute-grid projector they
-// draw with.
+// The outline layers on fixture files.
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,9 +42,6 @@ std::vector<int32_t> ColourRuns(const std::vector<Op>& ops) {
   return runs;
 }
 
-// Within a millimetre.
-bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6; }
-
 }  // namespace
 
 class TestOutlines : public QObject {
@@ -69,19 +65,19 @@ class TestOutlines : public QObject {
     Folder folder;
     folder.Write(database == 1 ? "coast.pnt" : "mapper.pnt", records);
     LayerFixture f(20000, false, folder.Path());
-    f.s.Settings.OutlineDatabase = static_cast<int16_t>(database);
-    f.s.Settings.OutlineDetail = static_cast<int16_t>(detail);
-    DrawOutlines(*f.ctx);
+    f.set.OutlineDatabase = static_cast<int16_t>(database);
+    f.set.OutlineDetail = static_cast<int16_t>(detail);
+    f.Draw(DrawOutlines);
 
+    // One line through the records that pass, each at its place (found by
+    // the inverse projection: minutes / 60 in floating point).
     const auto& ops = f.screen.ops;
     QCOMPARE(ops.size(), drawn.size());
     QCOMPARE(ops[0].kind, Op::Dot);
     for (size_t i = 0; i < ops.size(); ++i) {
       const OutlinePoint& p = records[drawn[i]];
-      int flag = 0;
-      ProjectPoint(f.s, p.LatMin / 60.0, p.LonMin / 60.0, flag);
-      QVERIFY(flag < 900);
-      QVERIFY(Near(ops[i].x2, f.s.ProjX) && Near(ops[i].y2, f.s.ProjY));
+      const GeoPoint g = f.painter.Proj().Inverse(ops[i].x2, ops[i].y2);
+      QVERIFY(std::fabs(g.lat - p.LatMin / 60.0) < 1e-3 && std::fabs(g.lon - p.LonMin / 60.0) < 1e-3);
       if (i > 0) QCOMPARE(ops[i].kind, Op::Line);
     }
   }
@@ -118,7 +114,7 @@ class TestOutlines : public QObject {
                            "state.pnt", "lake.pnt",   "river.pnt"};
     for (int i = 0; i < 7; ++i) folder.Write(files[i], Line(40 + i, -20 + 5 * i));
     LayerFixture f(20000, true, folder.Path());
-    SettingsRecord& set = f.s.Settings;
+    SettingsRecord& set = f.set;
     set.OutlineDatabase = static_cast<int16_t>(database);
     set.ShowIslands = static_cast<int16_t>(switches[0]);
     set.ShowBorders = static_cast<int16_t>(switches[1]);
@@ -127,11 +123,11 @@ class TestOutlines : public QObject {
     set.ShowRivers = static_cast<int16_t>(switches[4]);
     set.CoastColor = 1, set.IslandColor = 2, set.BorderColor = 3;
     set.StateColor = 4, set.LakeColor = 5, set.RiverColor = 6;
-    DrawOutlines(*f.ctx);
+    f.Draw(DrawOutlines);
     QCOMPARE(ColourRuns(f.screen.ops), colours);
     QCOMPARE(ColourRuns(f.page.ops), colours);
     QCOMPARE(f.screen.ops.size(), 2 * colours.size());
-    QCOMPARE(f.hooks.statuses, statuses);
+    QCOMPARE(f.observer.statuses, statuses);
   }
 
   void missingEmptyAndUpperCaseFiles() {
@@ -139,11 +135,11 @@ class TestOutlines : public QObject {
     folder.Write("coast.pnt", {});
     folder.Write("RIVER.PNT", Line(50, 0));
     LayerFixture f(20000, false, folder.Path());
-    f.s.Settings.OutlineDatabase = 1;
-    DrawOutlines(*f.ctx);
+    f.set.OutlineDatabase = 1;
+    f.Draw(DrawOutlines);
     QCOMPARE(f.screen.ops.size(), size_t(2));
-    QCOMPARE(f.screen.ops[0].color, f.s.Settings.RiverColor);
-    QCOMPARE(f.hooks.statuses, std::vector<std::string>{"Rivers 50 %"});
+    QCOMPARE(f.screen.ops[0].color, f.set.RiverColor);
+    QCOMPARE(f.observer.statuses, std::vector<std::string>{"Rivers 50 %"});
   }
 
   // The percentage moves at line starts only: a line starting at record 420
@@ -156,9 +152,9 @@ class TestOutlines : public QObject {
     Folder folder;
     folder.Write("coast.pnt", records);
     LayerFixture f(20000, false, folder.Path());
-    f.s.Settings.OutlineDatabase = 1;
-    DrawOutlines(*f.ctx);
-    QCOMPARE(f.hooks.statuses, (std::vector<std::string>{"Coastlines 0 %", "Coastlines 42 %"}));
+    f.set.OutlineDatabase = 1;
+    f.Draw(DrawOutlines);
+    QCOMPARE(f.observer.statuses, (std::vector<std::string>{"Coastlines 0 %", "Coastlines 42 %"}));
     QCOMPARE(f.screen.Of(Op::Dot).size(), size_t(2));
   }
 
@@ -172,11 +168,11 @@ class TestOutlines : public QObject {
     folder.Write("coast.pnt", coast);
     folder.Write("island.pnt", Line(30, 0));
     LayerFixture f(20000, false, folder.Path());
-    f.s.Settings.OutlineDatabase = 1;
-    f.hooks.stopAtPass = 2;
-    DrawOutlines(*f.ctx);
+    f.set.OutlineDatabase = 1;
+    f.observer.stopAtPass = 2;
+    f.Draw(DrawOutlines);
     QCOMPARE(f.screen.ops.size(), size_t(3));
-    QCOMPARE(f.hooks.statuses, std::vector<std::string>{"Coastlines 11 %"});
+    QCOMPARE(f.observer.statuses, std::vector<std::string>{"Coastlines 11 %"});
   }
 
   // A line start out of range leaves the pen up, so the line resumes with a
@@ -187,14 +183,14 @@ class TestOutlines : public QObject {
     folder.Write("coast.pnt", {{1001, 0, -6000}, {1, 3600, 900}, {1, 3660, 960}});
     folder.Write("island.pnt", {{1, 3720, 1080}, {1, 3750, 1140}});
     LayerFixture f(1000, false, folder.Path());
-    f.s.Settings.OutlineDatabase = 1;
-    DrawOutlines(*f.ctx);
+    f.set.OutlineDatabase = 1;
+    f.Draw(DrawOutlines);
     const auto& ops = f.screen.ops;
     QCOMPARE(ops.size(), size_t(4));
     QCOMPARE(ops[0].kind, Op::Dot);
     QCOMPARE(ops[1].kind, Op::Line);
     QCOMPARE(ops[2].kind, Op::Line);
-    QCOMPARE(ops[2].color, f.s.Settings.IslandColor);
+    QCOMPARE(ops[2].color, f.set.IslandColor);
     QVERIFY(ops[2].x1 == ops[1].x2 && ops[2].y1 == ops[1].y2);
   }
 };

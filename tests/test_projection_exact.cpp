@@ -1,4 +1,4 @@
-// ProjectPoint keeps tables and takes algebraic short cuts; against the
+// The projection keeps tables and takes algebraic short cuts; against the
 // projection written out step by step it must take every decision the same
 // way (drawn or not, Flag, pen lifts) and place points the same up to
 // floating rounding.
@@ -32,17 +32,17 @@ struct Result {
 };
 
 // The projection exactly as written down, one step after the other.
-Result ReferenceProject(const MapState& s, double Lat, double Lon, int Flag) {
+Result ReferenceProject(const Projection& s, double Lat, double Lon, int Flag) {
   Result r{Flag, 0, 0, 0, 0, 0};
   const double phi = Lat * RadPerDeg, lambda = Lon * RadPerDeg;
-  const double homeLat = s.HomeLat, homeLon = s.HomeLon;
+  const double homeLat = s.HomeLat(), homeLon = s.HomeLon();
   const float k = static_cast<float>(Sin(homeLat) * Sin(phi) + Cos(homeLat) * Cos(phi) * Cos(lambda - homeLon));
   const double kd = k;
   if (kd > 0.99999999) {
     r.flag = 999;
     return r;
   }
-  if (kd < s.CosLimit || kd <= -1.0) {  // -1: the antipode has no bearing
+  if (kd < s.CosLimit() || kd <= -1.0) {  // -1: the antipode has no bearing
     r.penUp = r.prnPenUp = 1;
     r.flag = 999;
     return r;
@@ -50,8 +50,8 @@ Result ReferenceProject(const MapState& s, double Lat, double Lon, int Flag) {
   const double c = AcosByAtan(kd);
   double d = c * EarthRadiusKm;
   if (Flag == -1) {
-    if (d > s.Settings.RangeKm) d = s.Settings.RangeKm;
-  } else if (d > s.MaxDist) {
+    if (d > s.Range()) d = s.Range();
+  } else if (d > s.MaxDist()) {
     r.penUp = r.prnPenUp = 1;
     r.flag = 999;
     return r;
@@ -70,17 +70,27 @@ Result ReferenceProject(const MapState& s, double Lat, double Lon, int Flag) {
   return r;
 }
 
-Result FastProject(MapState& s, double Lat, double Lon, int Flag) {
-  s.PenUp = s.PrnPenUp = 0;
-  ProjectPoint(s, Lat, Lon, Flag);
-  return {Flag, s.PenUp, s.PrnPenUp, s.ProjX, s.ProjY, s.Azimuth()};
+// The projection under test in the terms of the reference: Flag 999 when
+// not drawn, the pens lifted (both at once) for a limit.
+Result FromProjected(const Projected& p, int Flag) {
+  const int lift = p.liftsPens ? 1 : 0;
+  return {p.drawn ? Flag : 999, lift, lift, p.x, p.y, p.drawn ? p.Azimuth() : 0};
+}
+
+Result FastProject(const Projection& s, double Lat, double Lon, int Flag) {
+  return FromProjected(s.Project(Lat, Lon, Flag == -1), Flag);
+}
+
+// A home as the settings record holds it: degrees in 32-bit floats.
+Projection Home(double lat, double lon) {
+  return Projection::FromDegrees(static_cast<float>(lat), static_cast<float>(lon));
 }
 
 // Point at distance `km` and bearing `bearing` (radians) from home.
-std::pair<double, double> Destination(const MapState& s, double km, double bearing) {
-  const double c = km / EarthRadiusKm, h = s.HomeLat;
+std::pair<double, double> Destination(const Projection& s, double km, double bearing) {
+  const double c = km / EarthRadiusKm, h = s.HomeLat();
   const double lat = std::asin(std::sin(h) * std::cos(c) + std::cos(h) * std::sin(c) * std::cos(bearing));
-  const double lon = s.HomeLon + std::atan2(std::sin(bearing) * std::sin(c) * std::cos(h),
+  const double lon = s.HomeLon() + std::atan2(std::sin(bearing) * std::sin(c) * std::cos(h),
                                             std::cos(c) - std::sin(h) * std::sin(lat));
   return {lat * DegPerRad, std::remainder(lon * DegPerRad, 360.0)};
 }
@@ -118,13 +128,10 @@ class TestProjectionExact : public QObject {
     QFETCH(int, range);
     QFETCH(bool, rim);
     QFETCH(double, cosLimit);
-    MapState s;
-    s.Settings.CenterLat = float(homeLat);
-    s.Settings.CenterLon = float(homeLon);
-    s.Settings.RangeKm = int16_t(range);
-    s.SetHomeFromSettings();
-    s.CosLimit = std::isnan(cosLimit) ? (20001.0 - range) / 100000 - 0.99 : cosLimit;
-    s.MaxDist = rim ? 0.97 * range : std::sqrt(2.0) * 1.2 * range * 1.1;
+    Projection s = Home(homeLat, homeLon);
+    s.SetRange(range);
+    s.SetCosLimit(std::isnan(cosLimit) ? (20001.0 - range) / 100000 - 0.99 : cosLimit);
+    s.SetMaxDist(rim ? 0.97 * range : std::sqrt(2.0) * 1.2 * range * 1.1);
 
     std::vector<std::pair<double, double>> points;
     std::mt19937 rng(uint32_t(range) * 7 + uint32_t(homeLat * 100));
@@ -140,8 +147,8 @@ class TestProjectionExact : public QObject {
     // Near home, near the antipode, and at the distance limits: within a
     // few metres of MaxDist and of the range, and of the cosine limit.
     const double antipode = Pi * EarthRadiusKm;
-    const double cosLimitKm = std::acos(std::max(-1.0, s.CosLimit)) * EarthRadiusKm;
-    for (double km : {0.5, 1.5, 1.6, 2.5, 3.0, 10.0, antipode - 30, antipode - 1, s.MaxDist, double(range),
+    const double cosLimitKm = std::acos(std::max(-1.0, s.CosLimit())) * EarthRadiusKm;
+    for (double km : {0.5, 1.5, 1.6, 2.5, 3.0, 10.0, antipode - 30, antipode - 1, s.MaxDist(), double(range),
                       cosLimitKm}) {
       for (int i = 0; i < 3000; ++i) {
         const double jitter = km > 100 ? (unit(rng) - 0.5) * 0.02 : 0;
@@ -185,41 +192,37 @@ class TestProjectionExact : public QObject {
     QVERIFY(drawn > 1000);
   }
 
-  // The whole-minute entry point is ProjectPoint on minutes / 60, bit for bit.
+  // The whole-minute entry point is the projection of minutes / 60, bit
+  // for bit.
   void minutesEntryIsTheSame() {
-    MapState a, b;
-    for (MapState* s : {&a, &b}) {
-      s->Settings.CenterLat = -33.5f;
-      s->Settings.CenterLon = -70.25f;
-      s->SetHomeFromSettings();
-    }
+    Projection s = Home(-33.5, -70.25);
+    s.SetRange(20000);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> latMin(-5500, 5500), lonMin(-11000, 11000);
     for (int i = 0; i < 50000; ++i) {
       const int la = latMin(rng), lo = lonMin(rng);
-      for (int mode : {0, -1}) {
-        int f1 = mode, f2 = mode;
-        a.PenUp = b.PenUp = 0;
-        ProjectPoint(a, la / 60.0, lo / 60.0, f1);
-        ProjectMinutes(b, la, lo, f2);
-        QCOMPARE(f1, f2);
-        QCOMPARE(a.PenUp, b.PenUp);
-        if (f1 < 900) {
-          QCOMPARE(a.ProjX, b.ProjX);
-          QCOMPARE(a.ProjY, b.ProjY);
+      for (bool clamp : {false, true}) {
+        const Projected a = s.Project(la / 60.0, lo / 60.0, clamp);
+        const Projected b = s.ProjectMinutes(la, lo, clamp);
+        QCOMPARE(a.drawn, b.drawn);
+        QCOMPARE(a.liftsPens, b.liftsPens);
+        if (a.drawn) {
+          QCOMPARE(a.x, b.x);
+          QCOMPARE(a.y, b.y);
         }
       }
     }
   }
 
-  // The longitude tables belong to one home; moving home must not reuse them.
+  // The longitude tables belong to one home; two homes used in turn (and a
+  // copy of one) must each keep their own.
   void homeMovesBetweenCalls() {
-    MapState a, b;
-    a.Settings.CenterLon = 17.46f;
-    b.Settings.CenterLon = -70.25f;
-    for (MapState* s : {&a, &b}) s->SetHomeFromSettings();
+    const Projection a = Home(63.27, 17.46), b = Home(63.27, -70.25);
+    Projection c = a;
+    c = b;
+    const Projection* homes[] = {&a, &b, &c};
     for (int i = -10800; i <= 10800; i += 97) {
-      for (MapState* s : {&a, &b}) {
+      for (const Projection* s : homes) {
         const Result ref = ReferenceProject(*s, 1000 / 60.0, i / 60.0, 0);
         const Result got = FastProject(*s, 1000 / 60.0, i / 60.0, 0);
         QCOMPARE(got.flag, ref.flag);

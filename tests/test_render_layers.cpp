@@ -7,12 +7,17 @@
 #include <set>
 
 #include "geo/constants.h"
+#include "geo/locator.h"
 #include "geo/projection.h"
 #include "render/layers.h"
 #include "tests/layer_fixture.h"
 
 using namespace vornel;
 using namespace vornel::test;
+
+using Layer = void (*)(DrawContext&);
+Q_DECLARE_METATYPE(Layer)
+Q_DECLARE_METATYPE(PenStyle)
 
 namespace {
 
@@ -36,14 +41,21 @@ void CheckPolylines(const std::vector<Op>& ops, double maxKm = 1e9) {
   }
 }
 
-// Map coordinates of a point, as the layers project it.
-QPointF Projected(MapState& s, double lat, double lon) {
-  int flag = 0;
-  ProjectPoint(s, lat, lon, flag);
-  return flag < 900 ? QPointF(s.ProjX, s.ProjY) : QPointF(1e9, 1e9);
+double Radius(double x, double y) { return std::hypot(x, y); }
+
+// The place at map point (x, y), by the inverse formula: a drawn point is
+// checked against the place it stands for without projecting again. The
+// 32-bit k of the forward projection allows some metres.
+bool IsPlace(const LayerFixture& f, double x, double y, double lat, double lon) {
+  const GeoPoint g = f.painter.Proj().Inverse(x, y);
+  return std::fabs(g.lat - lat) < 1e-3 && std::fabs(std::remainder(g.lon - lon, 360.0)) < 1e-3;
 }
 
-double Radius(double x, double y) { return std::hypot(x, y); }
+// The centre of a text written centred on its point (left edge half a
+// width to the left, top edge half a negative height below).
+std::pair<double, double> TextAnchor(const RecordingSurface& sf, const Op& t) {
+  return {t.x1 + sf.TextWidth(t.text) / 2, t.y1 - sf.TextHeight(t.text) / 2};
+}
 
 }  // namespace
 
@@ -62,10 +74,10 @@ class TestRenderLayers : public QObject {
     QFETCH(int, numbers);
     QFETCH(int, last);
     LayerFixture f(1000, true);
-    f.s.Settings.BeamHeadingStep = static_cast<int16_t>(step);
-    f.s.Settings.FieldFontSize = 9;
-    DrawRim(*f.ctx);
-    const double R = f.s.MapRadius;
+    f.set.BeamHeadingStep = static_cast<int16_t>(step);
+    f.set.FieldFontSize = 9;
+    f.Draw(DrawRim);
+    const double R = 1000;  // the range
 
     for (RecordingSurface* sf : {&f.screen, &f.page}) {
       const auto circles = sf->Of(Op::Circle);
@@ -80,7 +92,7 @@ class TestRenderLayers : public QObject {
         QCOMPARE(t.font, std::string("Arial"));
         QCOMPARE(t.fontSize, 9.0);
         QVERIFY(!t.bold);
-        QCOMPARE(t.color, f.s.Settings.CoastColor);
+        QCOMPARE(t.color, f.set.CoastColor);
       }
       // Centred on the number with its leading blank only, a quarter text
       // height below the anchor at 1.05 R.
@@ -110,8 +122,8 @@ class TestRenderLayers : public QObject {
 
   void rimWithoutNumbersWhenTheBoxIsClear() {
     LayerFixture f(1000);
-    f.hooks.boxTicked = false;
-    DrawRim(*f.ctx);
+    f.ctx->options.headingNumbers = false;
+    f.Draw(DrawRim);
     QVERIFY(f.screen.Texts().empty());
     QCOMPARE(f.screen.Of(Op::Line).size(), size_t(360 + 36));
   }
@@ -135,9 +147,9 @@ class TestRenderLayers : public QObject {
     QFETCH(double, screenHalf);
     QFETCH(double, pageHalf);
     LayerFixture f(1000, true);
-    f.s.Settings.HeadingLineStep = static_cast<int16_t>(step);
-    f.s.Settings.BeamHeadings = rim ? 1 : 0;
-    DrawHeadingLines(*f.ctx);
+    f.set.HeadingLineStep = static_cast<int16_t>(step);
+    f.set.BeamHeadings = rim ? 1 : 0;
+    f.Draw(DrawHeadingLines);
     for (auto [sf, half] : {std::pair{&f.screen, screenHalf}, std::pair{&f.page, pageHalf}}) {
       const auto lines = sf->Of(Op::Line);
       QCOMPARE(lines.size(), angles.size());
@@ -152,10 +164,10 @@ class TestRenderLayers : public QObject {
   // A record holding a step below 1 must not hang the run.
   void framesWithZeroSteps() {
     LayerFixture f(1000);
-    f.s.Settings.BeamHeadingStep = 0;
-    f.s.Settings.HeadingLineStep = 0;
-    DrawRim(*f.ctx);
-    DrawHeadingLines(*f.ctx);
+    f.set.BeamHeadingStep = 0;
+    f.set.HeadingLineStep = 0;
+    f.Draw(DrawRim);
+    f.Draw(DrawHeadingLines);
     QVERIFY(f.screen.Texts().empty());
     QCOMPARE(f.screen.Of(Op::Line).size(), size_t(360));
   }
@@ -164,8 +176,8 @@ class TestRenderLayers : public QObject {
     LayerFixture f(20000, true);
     f.WholeGlobe();
     f.screen.SetPenWidth(3);
-    DrawMeridians(*f.ctx);
-    const int32_t color = f.s.Settings.MeridianColor;
+    f.Draw(DrawMeridians);
+    const int32_t color = f.set.MeridianColor;
 
     for (RecordingSurface* sf : {&f.screen, &f.page}) {
       QCOMPARE(sf->Of(Op::Dot).size(), size_t(18 + 11));
@@ -185,14 +197,14 @@ class TestRenderLayers : public QObject {
     std::set<std::pair<double, double>> starts;
     for (int m = 0; m < 18; ++m) starts.insert({dots[m].x1, dots[m].y1});
     QCOMPARE(starts.size(), size_t(18));
-    const QPointF first = Projected(f.s, -85, -160), end = Projected(f.s, 85, -160);
-    QVERIFY(Near(dots[0].x1, first.x()) && Near(dots[0].y1, first.y()));
+    QVERIFY(IsPlace(f, dots[0].x1, dots[0].y1, -85, -160));
     const Op& lastOfFirst = f.screen.ops[170];
-    QVERIFY(Near(lastOfFirst.x2, end.x()) && Near(lastOfFirst.y2, end.y()));
+    QVERIFY(IsPlace(f, lastOfFirst.x2, lastOfFirst.y2, 85, -160));
+    QVERIFY(IsPlace(f, dots[17].x1, dots[17].y1, -85, 180));
 
     // 29 lines counted as 27 steps; the meridian 180 and the first parallel
     // both show 63.
-    const auto& st = f.hooks.statuses;
+    const auto& st = f.observer.statuses;
     QCOMPARE(st.size(), size_t(28));
     QCOMPARE(st.front(), std::string("Meridians 0 %"));
     QCOMPARE(st[17], std::string("Meridians 63 %"));
@@ -205,43 +217,64 @@ class TestRenderLayers : public QObject {
   // 164 W and comes back at 162 E.
   void graticuleBreaksAtTheRange() {
     LayerFixture f(1000);
-    f.s.Settings.CenterLat = 60.5;
-    f.s.Settings.CenterLon = 179;
-    f.s.SetHomeFromSettings();
-    DrawMeridians(*f.ctx);
+    f.set.CenterLat = 60.5;
+    f.set.CenterLon = 179;
+    f.Draw(DrawMeridians);
     CheckPolylines(f.screen.ops, 150);
+    // The rim's distance limit, 0.97 of the range.
     for (const Op& o : f.screen.ops) QVERIFY(Radius(o.x2, o.y2) <= 0.97 * 1000 + 1e-6);
-    const QPointF west = Projected(f.s, 60, -180), east = Projected(f.s, 60, 162);
-    auto dotAt = [&](QPointF p) {
-      return CountOps(f.screen.ops, [&](const Op& o) { return o.kind == Op::Dot && Near(o.x1, p.x()) && Near(o.y1, p.y()); });
+    auto dotAt = [&](double lat, double lon) {
+      return CountOps(f.screen.ops, [&](const Op& o) { return o.kind == Op::Dot && IsPlace(f, o.x1, o.y1, lat, lon); });
     };
-    QCOMPARE(dotAt(west), 1);
-    QCOMPARE(dotAt(east), 1);
+    QCOMPARE(dotAt(60, -180), 1);
+    QCOMPARE(dotAt(60, 162), 1);
   }
 
-  void fieldsAndSquaresLines() {
+  // Field lines: 18 north-south (multiples of 20) and 17 east-west
+  // (multiples of 10, the equator included); with "Fields and squares" the
+  // rest are square lines. Field lines stand out by width on the picture
+  // and by a solid line on paper only with squares beside them.
+  void gridLines_data() {
+    QTest::addColumn<bool>("squares");
+    QTest::addColumn<int>("fieldOps");
+    QTest::addColumn<int>("squareOps");
+    QTest::addColumn<int>("fieldWidth");
+    QTest::addColumn<PenStyle>("fieldStyle");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("fields and squares") << true << 18 * 172 + 17 * 361 << 162 * 172 + 154 * 361 << 2
+                                        << PenStyle::Solid << 180 + 171 << "Squares ";
+    QTest::newRow("fields") << false << 18 * 172 + 17 * 361 << 0 << 1 << PenStyle::Dot << 18 + 17 << "Fields ";
+  }
+  void gridLines() {
+    QFETCH(bool, squares);
+    QFETCH(int, fieldOps);
+    QFETCH(int, squareOps);
+    QFETCH(int, fieldWidth);
+    QFETCH(PenStyle, fieldStyle);
+    QFETCH(int, lines);
+    QFETCH(QString, word);
     LayerFixture f(20000, true);
+    f.set.LinesMeridians = kFalse;
+    (squares ? f.set.LinesFieldsSquares : f.set.LinesFields) = kTrue;
     f.WholeGlobe();
-    f.s.Settings.LinesMeridians = kFalse;
-    f.s.Settings.LinesFieldsSquares = kTrue;
-    DrawLocatorLines(*f.ctx);
-    const auto& set = f.s.Settings;
-    // Field lines: 18 north-south (multiples of 20) and 17 east-west
-    // (multiples of 10, the equator included); the rest are square lines.
-    const int fieldOps = 18 * 172 + 17 * 361;
-    const int squareOps = 162 * 172 + 154 * 361;
+    f.screen.SetPenWidth(3);
+    f.Draw(DrawLocatorLines);
+    const auto& set = f.set;
     auto field = [&](const Op& o) { return o.color == set.FieldLineColor; };
     auto square = [&](const Op& o) { return o.color == set.SquareLineColor; };
-    QCOMPARE(CountOps(f.screen.ops, [&](const Op& o) { return field(o) && o.penWidth == 2; }), fieldOps);
-    QCOMPARE(CountOps(f.screen.ops, [&](const Op& o) { return square(o) && o.penWidth == 1; }), squareOps);
-    QCOMPARE(CountOps(f.page.ops, [&](const Op& o) { return field(o) && o.style == PenStyle::Solid; }), fieldOps);
-    QCOMPARE(CountOps(f.page.ops, [&](const Op& o) { return square(o) && o.style == PenStyle::Dot; }), squareOps);
+    QCOMPARE(int(f.screen.ops.size()), fieldOps + squareOps);
     QCOMPARE(int(f.page.ops.size()), fieldOps + squareOps);
+    QCOMPARE(CountOps(f.screen.ops, [&](const Op& o) { return field(o) && o.penWidth == fieldWidth; }), fieldOps);
+    QCOMPARE(CountOps(f.screen.ops, [&](const Op& o) { return square(o) && o.penWidth == 1; }), squareOps);
+    QCOMPARE(CountOps(f.page.ops, [&](const Op& o) { return field(o) && o.style == fieldStyle; }), fieldOps);
+    QCOMPARE(CountOps(f.page.ops, [&](const Op& o) { return square(o) && o.style == PenStyle::Dot; }), squareOps);
+    QCOMPARE(int(f.screen.Of(Op::Dot).size()), lines);
     CheckPolylines(f.screen.ops);
 
-    const auto& st = f.hooks.statuses;
-    QCOMPARE(st.front(), std::string("Squares 0 %"));
-    QCOMPARE(st[st.size() - 2], std::string("Squares 100 %"));
+    const auto& st = f.observer.statuses;
+    QCOMPARE(QString::fromStdString(st.front()), word + "0 %");
+    QCOMPARE(QString::fromStdString(st[st.size() - 2]), word + "100 %");
     QCOMPARE(st.back(), std::string());
     // Leaves a 1-pixel screen pen and a solid 1-wide page pen.
     f.screen.Dot(0, 0);
@@ -251,123 +284,126 @@ class TestRenderLayers : public QObject {
     QCOMPARE(f.page.ops.back().penWidth, 1);
   }
 
-  void fieldLines() {
-    LayerFixture f(20000, true);
-    f.WholeGlobe();
-    f.s.Settings.LinesMeridians = kFalse;
-    f.s.Settings.LinesFields = kTrue;
-    f.screen.SetPenWidth(2);
-    DrawLocatorLines(*f.ctx);
-    const int32_t color = f.s.Settings.FieldLineColor;
-    QCOMPARE(int(f.screen.ops.size()), 18 * 172 + 17 * 361);
-    QCOMPARE(CountOps(f.screen.ops, [&](const Op& o) { return o.color != color || o.penWidth != 1; }), 0);
-    QCOMPARE(CountOps(f.page.ops, [&](const Op& o) { return o.color != color || o.style != PenStyle::Dot; }), 0);
-    QCOMPARE(f.screen.Of(Op::Dot).size(), size_t(35));
-
-    const auto& st = f.hooks.statuses;
-    QCOMPARE(st.front(), std::string("Fields 0 %"));
-    QCOMPARE(st[st.size() - 2], std::string("Fields 100 %"));
-    QCOMPARE(st.back(), std::string());
-  }
-
   void fieldNames() {
     LayerFixture f(20000);
+    f.set.LinesMeridians = kFalse;
+    f.set.LinesFields = kTrue;
+    f.set.FieldFontSize = 9;
     f.WholeGlobe();
-    f.s.Settings.LinesMeridians = kFalse;
-    f.s.Settings.LinesFields = kTrue;
-    f.s.Settings.FieldFontSize = 9;
-    DrawLocatorLabels(*f.ctx);
+    f.Draw(DrawLocatorLabels);
     const auto texts = f.screen.Of(Op::Text);
     QCOMPARE(texts.size(), size_t(18 * 16));
     for (const Op& t : texts) {
       QVERIFY(t.text.size() == 2 && t.text[0] >= 'A' && t.text[0] <= 'R' && t.text[1] >= 'B' && t.text[1] <= 'Q');
-      QVERIFY(t.font == "Arial" && t.fontSize == 9.0 && !t.bold && t.color == f.s.Settings.FieldFontColor);
+      QVERIFY(t.font == "Arial" && t.fontSize == 9.0 && !t.bold && t.color == f.set.FieldFontColor);
+      // Every name stands at its field's centre and names the field there.
+      const auto [x, y] = TextAnchor(f.screen, t);
+      const GeoPoint g = f.painter.Proj().Inverse(x, y);
+      QCOMPARE(QString::fromStdString(LatLonToLocator(g.lat, g.lon).substr(0, 2)), QString::fromStdString(t.text));
     }
     // JP holds 17 E 63 N and is written centred on 10 E 65 N.
-    const QPointF at = Projected(f.s, 65, 10);
     const auto jp = std::find_if(texts.begin(), texts.end(), [](const Op& t) { return t.text == "JP"; });
     QVERIFY(jp != texts.end());
-    QVERIFY(Near(jp->x1, at.x() - f.screen.TextWidth("JP") / 2));
-    QVERIFY(Near(jp->y1, at.y() + f.screen.TextHeight("JP") / 2));
+    const auto [x, y] = TextAnchor(f.screen, *jp);
+    QVERIFY(IsPlace(f, x, y, 65, 10));
     // The divisor 17.5 stops the percentage at 97.
-    QCOMPARE(f.hooks.statuses.front(), std::string("Fields 0 %"));
-    QCOMPARE(f.hooks.LastStatus(), std::string("Fields 97 %"));
+    QCOMPARE(f.observer.statuses.front(), std::string("Fields 0 %"));
+    QCOMPARE(f.observer.LastStatus(), std::string("Fields 97 %"));
   }
 
   void squareFigures() {
     LayerFixture f(20000);
+    f.set.LinesMeridians = kFalse;
+    f.set.LinesFieldsSquares = kTrue;
+    f.set.FieldLetters = 0;
+    f.set.SquareFigures = 1;
+    f.set.SquareFontSize = 7;
     f.WholeGlobe();
-    f.s.Settings.LinesMeridians = kFalse;
-    f.s.Settings.LinesFieldsSquares = kTrue;
-    f.s.Settings.FieldLetters = 0;
-    f.s.Settings.SquareFigures = 1;
-    f.s.Settings.SquareFontSize = 7;
-    DrawLocatorLabels(*f.ctx);
+    f.Draw(DrawLocatorLabels);
     const auto texts = f.screen.Of(Op::Text);
     QCOMPARE(texts.size(), size_t(18 * 17 * 100));
-    QCOMPARE(CountOps(texts, [&](const Op& t) { return t.fontSize != 7.0 || t.color != f.s.Settings.SquareFontColor; }), 0);
+    QCOMPARE(CountOps(texts, [&](const Op& t) { return t.fontSize != 7.0 || t.color != f.set.SquareFontColor; }), 0);
+    // Every figure names the square at its centre: the locator's digits.
+    // (Not next to the pole, where the bearing's due-north snap moves a
+    // point by a few km, degrees of longitude there.)
+    QCOMPARE(CountOps(texts, [&](const Op& t) {
+               const auto [x, y] = TextAnchor(f.screen, t);
+               const GeoPoint g = f.painter.Proj().Inverse(x, y);
+               return std::fabs(g.lat) < 89 && LatLonToLocator(g.lat, g.lon).substr(2, 2) != t.text;
+             }),
+             0);
     // 83: south-west corner 16 E 63 N, written at 17 E 63.5 N.
-    const QPointF at = Projected(f.s, 63.5, 17);
-    QVERIFY(std::any_of(texts.begin(), texts.end(), [&](const Op& t) {
-      return t.text == "83" && Near(t.x1, at.x() - f.screen.TextWidth("83") / 2);
-    }));
-    QCOMPARE(f.hooks.statuses.front(), std::string("Squares 0 %"));
-    QCOMPARE(f.hooks.LastStatus(), std::string("Squares 100 %"));
+    QCOMPARE(CountOps(texts, [&](const Op& t) {
+               const auto [x, y] = TextAnchor(f.screen, t);
+               return t.text == "83" && IsPlace(f, x, y, 63.5, 17);
+             }),
+             1);
+    QCOMPARE(f.observer.statuses.front(), std::string("Squares 0 %"));
+    QCOMPARE(f.observer.LastStatus(), std::string("Squares 100 %"));
   }
 
   void squareFiguresNeedFieldsAndSquares() {
     LayerFixture f(20000);
-    f.s.Settings.LinesMeridians = kFalse;
-    f.s.Settings.LinesFields = kTrue;
-    f.s.Settings.FieldLetters = 0;
-    f.s.Settings.SquareFigures = 1;
-    DrawLocatorLabels(*f.ctx);
+    f.set.LinesMeridians = kFalse;
+    f.set.LinesFields = kTrue;
+    f.set.FieldLetters = 0;
+    f.set.SquareFigures = 1;
+    f.Draw(DrawLocatorLabels);
     QVERIFY(f.screen.ops.empty());
-    QVERIFY(f.hooks.statuses.empty());
+    QVERIFY(f.observer.statuses.empty());
   }
 
-  // A stop asked for in an event pass ends the layer at its next sample.
-  void stopEndsMeridians() {
-    LayerFixture f(20000);
-    f.WholeGlobe();
-    f.hooks.stopAtPass = 3;  // the pass after the second meridian
-    DrawMeridians(*f.ctx);
-    QCOMPARE(f.screen.Of(Op::Dot).size(), size_t(2));
-    QCOMPARE(f.screen.Of(Op::Line).size(), size_t(2 * 170));
-    QCOMPARE(f.hooks.statuses, (std::vector<std::string>{"Meridians 0 %", "Meridians 4 %"}));
+  // A stop asked for in an event pass ends the layer at its next sample,
+  // with the status text left at the last percentage shown.
+  void stopEndsTheLineLayers_data() {
+    QTest::addColumn<Layer>("layer");
+    QTest::addColumn<int>("stopAtPass");
+    QTest::addColumn<int>("lines");  // polylines drawn
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<std::vector<std::string>>("statuses");
+    // The layers' first event pass comes before the first line.
+    QTest::newRow("meridians, after the second line")
+        << Layer(DrawMeridians) << 3 << 2 << 2 * 170 << std::vector<std::string>{"Meridians 0 %", "Meridians 4 %"};
+    QTest::newRow("locator lines, after the first line")
+        << Layer(DrawLocatorLines) << 2 << 1 << 171 << std::vector<std::string>{"Squares 0 %"};
   }
-
-  void stopEndsLocatorLinesWithoutClearing() {
+  void stopEndsTheLineLayers() {
+    QFETCH(Layer, layer);
+    QFETCH(int, stopAtPass);
+    QFETCH(int, lines);
+    QFETCH(int, segments);
+    QFETCH(std::vector<std::string>, statuses);
     LayerFixture f(20000);
+    f.set.LinesFieldsSquares = kTrue;
     f.WholeGlobe();
-    f.s.Settings.LinesFieldsSquares = kTrue;
-    f.hooks.stopAtPass = 2;  // after the first line
-    DrawLocatorLines(*f.ctx);
-    QCOMPARE(f.screen.ops.size(), size_t(172));
-    QCOMPARE(f.hooks.statuses, std::vector<std::string>{"Squares 0 %"});
+    f.observer.stopAtPass = stopAtPass;
+    f.Draw(layer);
+    QCOMPARE(int(f.screen.Of(Op::Dot).size()), lines);
+    QCOMPARE(int(f.screen.Of(Op::Line).size()), segments);
+    QCOMPARE(f.observer.statuses, statuses);
   }
 
   // A stop ends the field-name pass and with it the whole operation; the
   // square-name pass, once begun, runs to its end.
   void stopAndTheLabelPasses() {
     LayerFixture f(20000);
+    f.set.LinesFieldsSquares = kTrue;
+    f.set.FieldLetters = 1;
+    f.set.SquareFigures = 1;
     f.WholeGlobe();
-    f.s.Settings.LinesFieldsSquares = kTrue;
-    f.s.Settings.FieldLetters = 1;
-    f.s.Settings.SquareFigures = 1;
-    f.s.StopDraw = true;
-    DrawLocatorLabels(*f.ctx);
+    f.run.Stop();
+    f.Draw(DrawLocatorLabels);
     QVERIFY(f.screen.Texts().empty());
 
     LayerFixture g(20000);
+    g.set.LinesFieldsSquares = kTrue;
+    g.set.FieldLetters = 1;
+    g.set.SquareFigures = 1;
     g.WholeGlobe();
-    g.s.Settings.LinesFieldsSquares = kTrue;
-    g.s.Settings.FieldLetters = 1;
-    g.s.Settings.SquareFigures = 1;
-    g.hooks.stopAtPass = 18 + 1;  // after the first column of squares
-    DrawLocatorLabels(*g.ctx);
+    g.observer.stopAtPass = 18 + 1;  // after the first column of squares
+    g.Draw(DrawLocatorLabels);
     QCOMPARE(g.screen.Texts().size(), size_t(288 + 30600));
-    QCOMPARE(g.hooks.LastStatus(), std::string("Squares 100 %"));
+    QCOMPARE(g.observer.LastStatus(), std::string("Squares 100 %"));
   }
 };
 

@@ -1,6 +1,7 @@
 // The drawing run: its order of steps, the limits it sets, the legend and
 // the scale bar, stopping, and repeatability.
 #include <QTest>
+#include <chrono>
 #include <cmath>
 
 #include "recording_surface.h"
@@ -13,26 +14,32 @@ using test::RecordingSurface;
 
 namespace {
 
-// Records what the run asks of the window, and the limits in force when
-// each step begins.
-struct LogHooks : RunHooks {
-  MapState* s = nullptr;
+// Records what the run tells its observer, and the projection in force
+// when the outlines begin and when the run has ended.
+struct LogObserver : RunObserver {
+  MapPainter* painter = nullptr;
+  RunState* run = nullptr;
   std::vector<std::string> log;
   std::string stopAt;  // a step at whose start "&Stop" is pressed
-  double cosLimitAtOutlines = 0, maxDistAtOutlines = 0;
+  Projection atOutlines, atEnd;
+  bool busyWhenStarted = false, busyWhenEnded = true;
 
   void SetStatus(const std::string& t) override { log.push_back("status:" + t); }
-  void CommandEvent(CmdEvent e) override {
-    log.push_back(e == CmdEvent::RunStarts ? "commands off" : e == CmdEvent::RunEnds ? "commands on" : "other");
+  void RunStarting() override { log.push_back("starting"); }
+  void RunStarted() override {
+    log.push_back("started");
+    busyWhenStarted = run->Busy();
   }
-  void SetStartCaption(bool running) override { log.push_back(running ? "&Stop" : "&Start"); }
-  void LayoutStep() override { log.push_back("layout"); }
-  void ClearDxTexts() override { log.push_back("clear dx"); }
-  void PrintCompletion() override { log.push_back("print completion"); }
+  void PageComplete() override { log.push_back("page complete"); }
+  void RunEnded() override {
+    log.push_back("ended");
+    busyWhenEnded = run->Busy();
+    atEnd = painter->Proj();
+  }
   void Phase(const char* name) override {
     log.push_back(std::string("phase:") + name);
-    if (std::string(name) == "Outlines") cosLimitAtOutlines = s->CosLimit, maxDistAtOutlines = s->MaxDist;
-    if (name == stopAt) s->StopDraw = true;
+    if (std::string(name) == "Outlines") atOutlines = painter->Proj();
+    if (name == stopAt) run->Stop();
   }
   int Index(const std::string& entry) const {
     for (size_t i = 0; i < log.size(); ++i)
@@ -42,31 +49,43 @@ struct LogHooks : RunHooks {
 };
 
 struct Run {
-  MapState s;
+  SettingsRecord set;
   RecordingSurface screen;
   RecordingSurface page{1000, 1414};
-  LogHooks hooks;
+  MapPainter painter{screen};
+  RunState run;
+  LogObserver observer;
   // Layers off and no outline files, so what is drawn is the run's own.
   Run() {
-    hooks.s = &s;
-    s.Settings.BeamHeadings = 0;
-    s.Settings.HeadingLines = 0;
-    s.Settings.LinesMeridians = kFalse;
-    s.Settings.LinesNone = kTrue;
+    observer.painter = &painter;
+    observer.run = &run;
+    set.BeamHeadings = 0;
+    set.HeadingLines = 0;
+    set.LinesMeridians = kFalse;
+    set.LinesNone = kTrue;
   }
   void Go(bool print = false) {
-    s.PrintToo = print ? 1 : 0;
-    DrawContext ctx(s, screen, &page, hooks, "no-outline-files-here");
+    if (print) painter.OpenPage(page);
+    DrawContext ctx(set, painter, run, observer, RunOptions{}, "no-outline-files-here");
     RunDrawing(ctx);
+    if (print) painter.ClosePage();
   }
 };
 
-QImage Draw(MapState& s, MapPicture& picture) {
-  RunHooks hooks;
-  DrawContext ctx(s, picture, nullptr, hooks, "");
+// A run as the document makes it: one painter for the picture, kept.
+QImage Draw(const SettingsRecord& set, MapPainter& painter, MapPicture& picture) {
+  RunState run;
+  RunObserver observer;
+  DrawContext ctx(set, painter, run, observer, RunOptions{}, "");
   RunDrawing(ctx);
   return picture.Image().copy();
 }
+
+// Counts the window's event passes.
+struct PassCounter : RunObserver {
+  int passes = 0;
+  void ProcessEvents() override { ++passes; }
+};
 
 }  // namespace
 
@@ -131,7 +150,7 @@ class TestRenderRun : public QObject {
   void legendAndScaleBarOnThePicture() {
     for (bool km : {true, false}) {
       Run r;
-      r.s.Settings.RangeInKm = km ? kTrue : kFalse;
+      r.set.RangeInKm = km ? kTrue : kFalse;
       r.Go();
       const double R = 20000;
       const std::vector<std::string> texts = r.screen.Texts();
@@ -148,7 +167,7 @@ class TestRenderRun : public QObject {
         QCOMPARE(t[i].font, std::string("Arial"));
         QCOMPARE(t[i].fontSize, 8.0);
         QVERIFY(!t[i].transparent);
-        QCOMPARE(t[i].color, r.s.Settings.CoastColor);
+        QCOMPARE(t[i].color, r.set.CoastColor);
       }
       QCOMPARE(t[3].x1, -R);
       QCOMPARE(t[3].y1, -0.91 * R);
@@ -176,8 +195,7 @@ class TestRenderRun : public QObject {
 
   void noBarAtExactly5000() {
     Run r;
-    r.s.Settings.RangeKm = 5000;
-    r.s.Settings.BeamHeadings = 0;
+    r.set.RangeKm = 5000;
     r.Go();
     QCOMPARE(r.screen.Texts().size(), size_t(3));
     QVERIFY(r.screen.Of(Op::Line).empty());
@@ -185,8 +203,8 @@ class TestRenderRun : public QObject {
 
   void homeMarkerAfterTheWipe() {
     Run r;
-    r.s.Settings.RangeKm = 4000;
-    r.s.Settings.BackgroundColor = Rgb(1, 2, 3);
+    r.set.RangeKm = 4000;
+    r.set.BackgroundColor = Rgb(1, 2, 3);
     r.Go();
     QCOMPARE(r.screen.backColor, Rgb(1, 2, 3));
     QCOMPARE(r.screen.resizedTo, 15000);
@@ -194,75 +212,84 @@ class TestRenderRun : public QObject {
     QCOMPARE(marker.kind, Op::Circle);
     QCOMPARE(marker.x1, 0.0);
     QCOMPARE(marker.x2, 0.005 * 4000);
-    QCOMPARE(marker.color, r.s.Settings.CoastColor);
+    QCOMPARE(marker.color, r.set.CoastColor);
   }
 
+  // The limits a run sets: the cosine limit (20001 - range) /
+  // 100000 - 0.99 for the layers, the distance limit 0.97 x range with the
+  // rim and 1.1 x sqrt(2) x 1.2 x range without; -0.9999 and 32000 after.
   void stepsAndLimits_data() {
     QTest::addColumn<int>("range");
     QTest::addColumn<int>("rim");
+    QTest::addColumn<double>("cosLimit");
     QTest::addColumn<double>("maxDist");
-    QTest::newRow("world, rim") << 20000 << 1 << 0.97 * 20000;
-    QTest::newRow("1000 km, no rim") << 1000 << 0 << std::sqrt(2 * 1200.0 * 1200.0) * 1.1;
+    QTest::newRow("world, rim") << 20000 << 1 << -0.98999 << 19400.0;
+    QTest::newRow("1000 km, no rim") << 1000 << 0 << -0.79999 << 1866.762;
   }
   void stepsAndLimits() {
     QFETCH(int, range);
     QFETCH(int, rim);
+    QFETCH(double, cosLimit);
     QFETCH(double, maxDist);
     Run r;
-    r.s.Settings.RangeKm = int16_t(range);
-    r.s.Settings.BeamHeadings = int16_t(rim);
-    r.s.Settings.HeadingLines = 1;
-    r.s.Settings.LinesMeridians = kTrue;
-    r.s.Settings.LinesNone = kFalse;
-    r.s.RangeChanged = 1;
-    r.s.PenUp = 0;
+    r.set.RangeKm = int16_t(range);
+    r.set.BeamHeadings = int16_t(rim);
+    r.set.HeadingLines = 1;
+    r.set.LinesMeridians = kTrue;
+    r.set.LinesNone = kFalse;
+    r.painter.SetPath(PathLine::Shown);  // a DX line on the old map
     r.Go();
-    QCOMPARE(r.hooks.cosLimitAtOutlines, (20001.0 - range) / 100000 - 0.99);
-    QCOMPARE(r.hooks.maxDistAtOutlines, maxDist);
-    QCOMPARE(r.hooks.Index("phase:Rim") >= 0, rim == 1);
+    QVERIFY(std::abs(r.observer.atOutlines.CosLimit() - cosLimit) < 1e-12);
+    QVERIFY(std::abs(r.observer.atOutlines.MaxDist() - maxDist) < 1e-3);
+    QCOMPARE(r.observer.Index("phase:Rim") >= 0, rim == 1);
     // Left for the interactive phase.
-    QCOMPARE(r.s.MaxDist, 32000.0);
-    QCOMPARE(r.s.CosLimit, -0.9999);
-    QCOMPARE(r.s.PenUp, 1);
-    QCOMPARE(r.s.RangeChanged, 0);
-    QVERIFY(r.s.StopDraw);
-    QCOMPARE(r.s.MapRadius, double(range));
-    QCOMPARE(r.s.HomeLat, float(63.27f * (3.14159265358979323846 / 180)));
-    // The window's side, in order.
-    const auto& h = r.hooks;
-    QCOMPARE(h.log.front(), std::string("commands off"));
-    QVERIFY(h.Index("clear dx") < h.Index("status:"));
-    QVERIFY(h.Index("status:") < h.Index("&Stop"));
-    QVERIFY(h.Index("&Stop") < h.Index("layout"));
-    QVERIFY(h.Index("layout") < h.Index("phase:Outlines"));
+    QCOMPARE(r.observer.atEnd.MaxDist(), 32000.0);
+    QCOMPARE(r.observer.atEnd.CosLimit(), -0.9999);
+    QCOMPARE(r.painter.Proj().MaxDist(), 32000.0);
+    QCOMPARE(r.painter.Proj().CosLimit(), -0.9999);
+    QVERIFY(r.painter.ScreenPenUp() && r.painter.PagePenUp());
+    QCOMPARE(r.painter.Path(), PathLine::None);
+    QVERIFY(r.observer.busyWhenStarted);
+    QVERIFY(!r.observer.busyWhenEnded);
+    QVERIFY(!r.run.Busy());
+    QCOMPARE(r.painter.MapRadius(), double(range));
+    QCOMPARE(r.painter.Proj().HomeLat(), float(63.27f * (3.14159265358979323846 / 180)));
+    QCOMPARE(r.painter.Proj().HomeLon(), float(17.46f * (3.14159265358979323846 / 180)));
+    // The milestones and the layers, in order.
+    const auto& h = r.observer;
+    QCOMPARE(h.log.front(), std::string("starting"));
+    QVERIFY(h.Index("starting") < h.Index("status:"));
+    QVERIFY(h.Index("status:") < h.Index("started"));
+    QVERIFY(h.Index("started") < h.Index("phase:Meridians"));
     QVERIFY(h.Index("phase:Meridians") < h.Index("phase:Heading lines"));
     QVERIFY(h.Index("phase:Heading lines") < h.Index("phase:Outlines"));
     QVERIFY(h.Index("phase:Outlines") < h.Index("phase:Legend"));
-    QVERIFY(h.Index("phase:Legend") < h.Index("&Start"));
-    QVERIFY(h.Index("&Start") < h.Index("commands on"));
-    QCOMPARE(h.log[h.log.size() - 2], std::string("status:"));
-    QCOMPARE(h.Index("print completion"), -1);
+    QVERIFY(h.Index("phase:Legend") < h.Index("ended"));
+    // The status box is cleared at the end, before the run reports it.
+    QCOMPARE(std::vector<std::string>(h.log.end() - 3, h.log.end()),
+             (std::vector<std::string>{"status:", "ended", "phase:"}));
+    QCOMPARE(h.Index("page complete"), -1);
     QCOMPARE(h.Index("phase:Locator lines"), -1);
   }
 
   void gridSettingsCallTheGridLayers() {
     Run r;
-    r.s.Settings.LinesMeridians = kFalse;
-    r.s.Settings.LinesFields = kTrue;
-    r.s.Settings.FieldLetters = 0;
-    r.s.Settings.SquareFigures = 1;  // figures need "Fields and squares"...
+    r.set.LinesNone = kFalse;
+    r.set.LinesFields = kTrue;
+    r.set.FieldLetters = 0;
+    r.set.SquareFigures = 1;  // figures need "Fields and squares"...
     r.Go();
-    QVERIFY(r.hooks.Index("phase:Locator lines") >= 0);
-    QCOMPARE(r.hooks.Index("phase:Meridians"), -1);
+    QVERIFY(r.observer.Index("phase:Locator lines") >= 0);
+    QCOMPARE(r.observer.Index("phase:Meridians"), -1);
     // ...but the labels layer is still called and decides for itself.
-    QVERIFY(r.hooks.Index("phase:Locator labels") > r.hooks.Index("phase:Outlines"));
+    QVERIFY(r.observer.Index("phase:Locator labels") > r.observer.Index("phase:Outlines"));
     Run none;
-    none.s.Settings.LinesFieldsSquares = kTrue;
-    none.s.Settings.LinesMeridians = kFalse;
-    none.s.Settings.FieldLetters = 0;
-    none.s.Settings.SquareFigures = 2;  // grey is not on
+    none.set.LinesNone = kFalse;
+    none.set.LinesFieldsSquares = kTrue;
+    none.set.FieldLetters = 0;
+    none.set.SquareFigures = 2;  // grey is not on
     none.Go();
-    QCOMPARE(none.hooks.Index("phase:Locator labels"), -1);
+    QCOMPARE(none.observer.Index("phase:Locator labels"), -1);
   }
 
   void printingSetsUpThePage() {
@@ -272,37 +299,59 @@ class TestRenderRun : public QObject {
     const Op& home = r.page.ops[0];
     QCOMPARE(home.kind, Op::Circle);
     QCOMPARE(home.x2, 0.002 * 20000);
-    QCOMPARE(home.color, r.s.Settings.CoastColor);
+    QCOMPARE(home.color, r.set.CoastColor);
     QCOMPARE(home.fontSize, 6.0);
     QVERIFY(!home.transparent);
     QCOMPARE(home.style, PenStyle::Solid);
-    const int completion = r.hooks.Index("print completion");
-    QVERIFY(completion > r.hooks.Index("phase:Outlines"));
-    QVERIFY(completion < r.hooks.Index("phase:Legend"));
+    const int completion = r.observer.Index("page complete");
+    QVERIFY(completion > r.observer.Index("phase:Outlines"));
+    QVERIFY(completion < r.observer.Index("phase:Legend"));
     QVERIFY(r.page.Texts().empty());  // the legend is for the screen
   }
 
+  // A stop at the meridians: the rim (a short pass without a check) is
+  // drawn, the meridians and every later layer stop at their first check,
+  // and the legend, the scale bar and the end of the run follow.
   void stoppedRunStillEndsProperly() {
     Run r;
-    r.hooks.stopAt = "Rim";
+    r.set.BeamHeadings = 1;
+    r.set.LinesNone = kFalse;
+    r.set.LinesMeridians = kTrue;
+    r.observer.stopAt = "Meridians";
     r.Go();
-    QCOMPARE(r.screen.Texts().size(), size_t(4));  // legend and bar label
-    QCOMPARE(r.screen.Of(Op::Line).size(), size_t(3));
-    QCOMPARE(r.hooks.log.back(), std::string("phase:"));
-    QVERIFY(r.hooks.Index("commands on") > 0);
-    QVERIFY(r.hooks.Index("&Start") > 0);
-    QVERIFY(r.s.StopDraw);
-    QCOMPARE(r.s.MaxDist, 32000.0);
+    QCOMPARE(r.screen.Texts().size(), size_t(36 + 4));  // heading numbers, legend and bar label
+    QCOMPARE(r.screen.Of(Op::Line).size(), size_t(360 + 36 + 3));
+    QVERIFY(r.screen.Of(Op::Dot).empty());
+    QCOMPARE(r.screen.Texts().back(), std::string("1000 km"));
+    QCOMPARE(r.observer.log.back(), std::string("phase:"));
+    QVERIFY(r.observer.Index("ended") > r.observer.Index("phase:Legend"));
+    QVERIFY(!r.run.Busy());
+    QCOMPARE(r.painter.Proj().MaxDist(), 32000.0);
+  }
+
+  // A run leaves the run state stopped; the next run on it still draws
+  // in full.
+  void aSecondRunDrawsInFull() {
+    Run r;
+    r.set.LinesNone = kFalse;
+    r.set.LinesMeridians = kTrue;
+    r.Go();
+    const size_t dots = r.screen.Of(Op::Dot).size(), ops = r.screen.ops.size();
+    QVERIFY(dots >= 18 + 11);  // every meridian and parallel begun
+    r.Go();
+    QCOMPARE(r.screen.Of(Op::Dot).size(), dots);
+    QCOMPARE(r.screen.ops.size(), ops);
   }
 
   void runsRepeatExactly() {
-    MapState s;
-    s.Settings.LinesMeridians = kFalse;
-    s.Settings.LinesFieldsSquares = kTrue;
-    s.Settings.SquareFigures = 1;
+    SettingsRecord set;
+    set.LinesMeridians = kFalse;
+    set.LinesFieldsSquares = kTrue;
+    set.SquareFigures = 1;
     MapPicture picture;
-    const QImage first = Draw(s, picture);
-    const QImage second = Draw(s, picture);
+    MapPainter painter(picture);
+    const QImage first = Draw(set, painter, picture);
+    const QImage second = Draw(set, painter, picture);
     QCOMPARE(first.size(), QSize(1000, 1000));
     QVERIFY(first == second);
     // A loaded bitmap is gone after the next run, and so is a DX line
@@ -312,16 +361,54 @@ class TestRenderRun : public QObject {
     picture.LoadPicture(red);
     picture.SetDrawMode(DrawMode::Invert);
     picture.Line(0, 0, 5000, 5000);
-    QVERIFY(Draw(s, picture) == first);
+    QVERIFY(Draw(set, painter, picture) == first);
+    // A fresh painter (another home before) draws the same map.
+    MapPainter other(picture);
+    other.SetHome(0.5f, -1.0f);
+    QVERIFY(Draw(set, other, picture) == first);
     // A smaller map window gives a smaller picture.
-    s.Settings.MapWindowSize = 9000;
-    QCOMPARE(Draw(s, picture).size(), QSize(600, 600));
+    set.MapWindowSize = 9000;
+    QCOMPARE(Draw(set, painter, picture).size(), QSize(600, 600));
+  }
+
+  // The event pass is skipped when the last one was less than 2 ms ago;
+  // a pass shows what is drawn so far.
+  void eventPassesAreThrottled_data() {
+    QTest::addColumn<int>("stepMicroseconds");  // clock advance per reading
+    QTest::addColumn<int>("passes");            // of 10 checkpoints
+    QTest::newRow("frozen clock") << 0 << 1;
+    QTest::newRow("1 ms apart") << 1000 << 5;
+    QTest::newRow("1.9 ms apart") << 1900 << 5;
+    QTest::newRow("2 ms apart") << 2000 << 10;
+    QTest::newRow("5 ms apart") << 5000 << 10;
+  }
+  void eventPassesAreThrottled() {
+    QFETCH(int, stepMicroseconds);
+    QFETCH(int, passes);
+    SettingsRecord set;
+    RecordingSurface screen;
+    MapPainter painter(screen);
+    painter.SetUpSurfaces(15000, 20000);
+    RunState run;
+    PassCounter counter;
+    DrawContext ctx(set, painter, run, counter, RunOptions{}, "");
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    ctx.clock = [&] { return now += std::chrono::microseconds(stepMicroseconds); };
+    for (int i = 0; i < 10; ++i) ctx.ProcessEvents();
+    QCOMPARE(counter.passes, passes);
+    // A queued line reaches the picture with the next pass, not before.
+    painter.StartLine();
+    painter.LineTo(60, 20);
+    painter.LineTo(61, 21);
+    const int before = counter.passes;
+    ctx.ProcessEvents();
+    QCOMPARE(screen.ops.empty(), counter.passes == before);
   }
 
   void legendLooksRightOnThePicture() {
-    MapState s;
     MapPicture picture;
-    const QImage img = Draw(s, picture);
+    MapPainter painter(picture);
+    const QImage img = Draw(SettingsRecord{}, painter, picture);
     // Dark text on the white map in the lower-left corner, where the legend
     // sits: from 0.98 R below home (at 1000 px: y 908) downwards, x from 83.
     int dark = 0;
