@@ -48,15 +48,22 @@ QScrollBar* Bar(const frmMap& w, const char* name) { return Child<QScrollBar>(w,
 QAction* Act(const frmMap& w, const char* name) { return Child<QAction>(w, name); }
 
 // The object names of the enabled commands, in menu order.
+// The commands a user can choose: enabled, and for the "&File" menu's
+// items, in an enabled menu.
+const QStringList kFileItems{"mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty", "mnuline"};
 QStringList EnabledCommands(const frmMap& w) {
   QStringList s;
+  const bool fileOn = Act(w, "mnuFileAction")->isEnabled();
   for (const char* name : {"mnuStart", "mnuFileAction", "mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty",
                            "mnuline", "mnuprint", "mnudxpos", "mnupref", "mnuexit"})
-    if (Act(w, name)->isEnabled()) s << name;
+    if (Act(w, name)->isEnabled() && (fileOn || !kFileItems.contains(name))) s << name;
   return s;
 }
-// Start, File and Exit have handlers; the others stay off until built.
-const QStringList kBuilt{"mnuStart", "mnuFileAction", "mnuexit"};
+// Every command, as after a run.
+const QStringList kAll{"mnuStart", "mnuFileAction", "mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx",
+                       "mnucty", "mnuline", "mnuprint", "mnudxpos", "mnupref", "mnuexit"};
+// At start-up: what needs a map is off.
+const QStringList kAtStart{"mnuStart", "mnuFileAction", "mnuLoadbmp", "mnuprint", "mnupref", "mnuexit"};
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -127,7 +134,7 @@ class TestAppWindow : public QObject {
     QVERIFY(doc.SettingsChannel().IsOpen());
 
     // Start-up switches off what needs a map; unbuilt commands are off.
-    QCOMPARE(EnabledCommands(w), kBuilt);
+    QCOMPARE(EnabledCommands(w), kAtStart);
     for (Cmd c : {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save})
       QVERIFY(!w.Commands().SwitchedOn(c));
     for (Cmd c : {Cmd::Start, Cmd::File, Cmd::LoadBmp, Cmd::Print, Cmd::Settings, Cmd::Exit})
@@ -373,7 +380,7 @@ class TestAppWindow : public QObject {
       QVERIFY(w.Document().Busy());
       QCOMPARE(start->text(), QString("&Stop"));
       QCOMPARE(EnabledCommands(w), (QStringList{"mnuStart", "mnuexit"}));
-      QVERIFY(w.Commands().SwitchedOn(Cmd::Save));  // on, though not built
+      QVERIFY(w.Commands().SwitchedOn(Cmd::Save));  // on, though hidden in the menu that is off
       w.SetStatus("Meridians 0 %");
       QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 3, map->height() / 3));
       QCOMPARE(w.Status(), QString("Meridians 0 %"));
@@ -391,7 +398,7 @@ class TestAppWindow : public QObject {
     QVERIFY(sawRun);
     QCOMPARE(start->text(), QString("&Start"));
     QVERIFY(!w.Document().Busy());
-    QCOMPARE(EnabledCommands(w), kBuilt);
+    QCOMPARE(EnabledCommands(w), kAll);
     for (Cmd c : {Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Save}) QVERIFY(w.Commands().SwitchedOn(c));
     QCOMPARE(RedPixels(w.Document().Picture().Image()), 0);
 
@@ -444,15 +451,18 @@ class TestAppWindow : public QObject {
     if (side == 600) QCOMPARE(w.Status().split('\n').first(), QString("Mouse: 849 km/ 45°"));
   }
 
-  // Every event's switching reaches the menu; commands without a handler
-  // stay disabled whatever the events switch on.
+  // Every event's switching reaches the menu.
   void commandStatesReachTheMenu_data() {
     QTest::addColumn<QList<CmdEvent>>("events");
     QTest::addColumn<QStringList>("enabled");
     QTest::newRow("run starts") << QList<CmdEvent>{CmdEvent::RunStarts} << QStringList{"mnuStart", "mnuexit"};
-    QTest::newRow("bitmap loaded") << QList<CmdEvent>{CmdEvent::BitmapLoaded} << kBuilt;
-    QTest::newRow("page kept open") << QList<CmdEvent>{CmdEvent::BitmapLoaded, CmdEvent::PageKeptOpen}
-                                    << QStringList{"mnuFileAction", "mnuexit"};
+    QTest::newRow("bitmap loaded") << QList<CmdEvent>{CmdEvent::BitmapLoaded} << kAll;
+    QStringList open = kAll;
+    open.removeOne("mnuStart");
+    QTest::newRow("page kept open") << QList<CmdEvent>{CmdEvent::BitmapLoaded, CmdEvent::PageKeptOpen} << open;
+    QTest::newRow("range changed") << QList<CmdEvent>{CmdEvent::BitmapLoaded, CmdEvent::SettingsSavedRangeChanged}
+                                   << QStringList{"mnuStart", "mnuFileAction", "mnuSave", "mnuLoadbmp", "mnuprint",
+                                                  "mnupref", "mnuexit"};
   }
   void commandStatesReachTheMenu() {
     QFETCH(QList<CmdEvent>, events);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "dx/field_reader.h"
+#include "io/field_reader.h"
 #include "tools/data/prefixes.h"
 #include "tools/data/write_file.h"
 #include "io/files.h"
