@@ -475,7 +475,7 @@ class TestAppWindow : public QObject {
     for (int i = 0; i < kCmdCount; ++i) QCOMPARE(w.CommandAction(Cmd(i))->isEnabled(), w.Commands().Enabled(Cmd(i)));
     w.SetCommandEnabled(Cmd::Start, true);
     QVERIFY(Act(w, "mnuStart")->isEnabled());
-    w.SetCommandEnabled(Cmd::Save, true);
+    w.SetCommandEnabled(Cmd::Save, false);
     QVERIFY(!Act(w, "mnuSave")->isEnabled());
   }
 
