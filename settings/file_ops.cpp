@@ -68,7 +68,7 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std:
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    ops.Fsync(dir);
     ::close(dir);
   }
   return true;
