@@ -1,7 +1,12 @@
 #include "dx/field_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
+#include <exception>
 
 namespace vornel {
 
@@ -84,13 +89,27 @@ bool FieldReader::ReadNumber(double& value) {
 
 bool ReadTextFile(const std::string& path, std::string& text) {
   text.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  // A pipe or a device in a file's place would block the window or never
+  // end: only regular files are read, and the open does not wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
   char buf[1 << 16];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
+  bool ok = true;
+  try {
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    ok = !std::ferror(f);
+  } catch (const std::exception&) {  // a file bigger than the memory
+    ok = false;
+  }
   std::fclose(f);
+  if (!ok) text = {};
   return ok;
 }
 

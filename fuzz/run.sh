@@ -21,10 +21,21 @@ for t in "${targets[@]}"; do
 done
 cp -n data/fixtures/* "$build/corpus/fields/" 2>/dev/null || true
 
+# Inputs a little longer than any case of interest: a record is 186 bytes,
+# numbers and locators are short texts.
+max_len() {
+  case $1 in
+    settings) echo 400 ;;
+    numbers | locator) echo 128 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 running=0
 for t in "${targets[@]}"; do
   if [ "$running" -ge "$jobs" ]; then wait -n; running=$((running - 1)); fi
-  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t-" "$build/corpus/$t" >"$build/fuzz_$t.log" 2>&1 &
   running=$((running + 1))
 done

@@ -144,7 +144,7 @@ RecordBytes EncodeRecord(const SettingsRecord& rec) {
 
 SettingsRecord DecodeRecord(const uint8_t* data, size_t size) {
   RecordBytes bytes = EncodeRecord(SettingsRecord{});
-  std::memcpy(bytes.data(), data, size < bytes.size() ? size : bytes.size());
+  if (size > 0) std::memcpy(bytes.data(), data, size < bytes.size() ? size : bytes.size());
   SettingsRecord rec;
   Reader r(bytes);
   Fields(r, rec);
