@@ -22,8 +22,18 @@ int FileOps::Rename(const char* from, const char* to) const {
   return rename ? rename(from, to) : ::rename(from, to);
 }
 
-bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* error,
+bool ReplaceFile(const std::string& givenPath, const uint8_t* data, size_t size, std::string* error,
                  const FileOps& ops) {
+  // A settings file that is a link to another place is replaced there, and
+  // the link stays.
+  std::string path = givenPath;
+  struct stat lst;
+  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
   // The temporary file lies beside the target so that the rename stays on
   // one file system and replaces the old file in one step.
   std::vector<char> name(path.begin(), path.end());

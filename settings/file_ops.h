@@ -29,7 +29,8 @@ struct FileOps {
 // Writes `size` bytes as the whole new content of `path`. False, with the
 // reason in `error`, when any step fails; `path` is then untouched and the
 // temporary file removed. A new file gets the mode 0644, a replaced one
-// keeps its mode.
+// keeps its mode; a symbolic link is kept and the file it points to is
+// replaced.
 bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* error,
                  const FileOps& ops = {});
 

@@ -190,6 +190,24 @@ class TestSettingsWrites : public QObject {
     QVERIFY(inMemory == unsaved);
   }
 
+  void linkedSettingsFileStaysALink() {
+    QTemporaryDir dir, elsewhere;
+    const std::string target = elsewhere.filePath("my.SET").toStdString();
+    QVERIFY(WriteRecordFile(target, SettingsRecord{}));
+    const std::string link = dir.filePath("VRN.SET").toStdString();
+    QCOMPARE(::symlink(target.c_str(), link.c_str()), 0);
+    SettingsFile file;
+    SettingsRecord rec;
+    QCOMPARE(file.Open(dir.path().toStdString(), rec), std::string());
+    QVERIFY(file.Save(Saved()));
+    struct stat st;
+    QCOMPARE(::lstat(link.c_str(), &st), 0);
+    QVERIFY(S_ISLNK(st.st_mode));
+    QCOMPARE(ReadAll(target), Bytes(Saved()));
+    QVERIFY(file.Reload(rec));
+    QVERIFY(rec == Saved());
+  }
+
   void companionFiles() {
     QTemporaryDir dir;
     const std::string path = dir.filePath("JP83RG.VRN").toStdString();
