@@ -4,15 +4,19 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files
+# What `make fuzz` needs besides: clang with libFuzzer (not needed by `make test`).
+FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
+FUZZ_BUILD   ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 60
 DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat
 
-.PHONY: all deps build data run test test-asan bench clean
+.PHONY: all deps fuzz-deps build data run test test-asan bench fuzz clean
 
 all: build
 
 # Install only what is missing; `apt-get update` runs once, and only when needed.
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+define install-missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -20,6 +24,13 @@ deps:
 	  if [ "$$(id -u)" != 0 ]; then echo "Missing packages:$$missing (run as root to install them)"; exit 1; fi; \
 	  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+fuzz-deps:
+	$(call install-missing,$(FUZZ_PACKAGES))
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -48,6 +59,13 @@ test-asan: data
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets of fuzz/ (clang, no Qt) in their own build, each run
+# for FUZZ_SECONDS; prints the executions of every target.
+fuzz: fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DVORNEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 bench: data
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done

@@ -6,6 +6,9 @@
 namespace vornel {
 
 std::string LatLonToLocator(double Lat, double Lon) {
+  // The tests are written so that NaN fails them too; they also keep the
+  // counts below far inside a long.
+  if (!(Lat >= -90 && Lat <= 90 && Lon >= -180 && Lon <= 180)) return {};
   // Counted in whole sub-squares (5' of longitude, 2.5' of latitude) from
   // 180 W and 90 S. Taking the fractions apart by repeated multiplication
   // puts a position on a square or sub-square edge a hair short of it

@@ -5,7 +5,9 @@
 namespace vornel {
 
 // Latitude -90..90 and longitude -180..180 in degrees to a locator such as
-// "JP83RG". Longitude 180 wraps to field A.
+// "JP83RG". Longitude 180 wraps to field A. A position off the globe (NaN,
+// an infinity, a latitude beyond +-90 or a longitude beyond +-180) has no
+// locator: the text is empty.
 std::string LatLonToLocator(double Lat, double Lon);
 
 // Upper-cases `Text` in place. On success sets Lat/Lon to the centre of the

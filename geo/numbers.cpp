@@ -1,7 +1,8 @@
 #include "geo/numbers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 
 namespace vornel {
@@ -100,33 +101,69 @@ std::string FormatNumber(double value, const std::string& pattern) {
       break;
     }
   }
-  std::string suffix = pattern.substr(end);
+  const std::string suffix = pattern.substr(end);
+  if (std::isnan(value)) return "NaN" + suffix;
+  if (std::isinf(value)) return (value < 0 ? "-Inf" : "Inf") + suffix;
 
-  bool negative = value < 0;
-  double scale = std::pow(10.0, decimals);
-  // Halves away from zero.
-  double scaled = std::round(std::fabs(value) * scale);
-  if (!std::isfinite(scaled)) return suffix;
-  auto units = static_cast<uint64_t>(scaled);
-  uint64_t whole = units / static_cast<uint64_t>(scale);
-  uint64_t frac = units % static_cast<uint64_t>(scale);
-
-  std::string out;
-  std::string w = whole == 0 ? "" : std::to_string(whole);
-  while (static_cast<int>(w.size()) < zerosBefore) w = "0" + w;
-  out += w;
-  if (decimals > 0) {
-    std::string f = std::to_string(frac);
-    while (static_cast<int>(f.size()) < decimals) f = "0" + f;
-    while (static_cast<int>(f.size()) > requiredDecimals && f.back() == '0') f.pop_back();
-    if (!f.empty()) out += "." + f;
+  // Rounding works on the shortest decimal text that reads back as the same
+  // double, so 1.005 rounds as the 1.005 the user sees and not as the
+  // 1.00499999... that the binary value is. Text digits also hold any
+  // magnitude, where a whole-number type would overflow.
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  const std::string sci(buf, res.ptr);  // "d.ddde+XX"
+  const size_t e = sci.find('e');
+  std::string digits = sci.substr(0, 1) + (e > 2 ? sci.substr(2, e - 2) : "");
+  const int exp10 = std::atoi(sci.c_str() + e + 1);
+  // value = 0.digits x 10^point
+  const long point = static_cast<long>(exp10) + 1;
+  std::string whole, frac;
+  if (point <= 0) {
+    frac = std::string(static_cast<size_t>(-point), '0') + digits;
+  } else if (static_cast<size_t>(point) >= digits.size()) {
+    whole = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+  } else {
+    whole = digits.substr(0, static_cast<size_t>(point));
+    frac = digits.substr(static_cast<size_t>(point));
   }
-  if (negative && units != 0) out = "-" + out;
+  // Halves away from zero: the magnitude rounds up from a 5 on.
+  bool up = false;
+  if (frac.size() > static_cast<size_t>(decimals)) {
+    up = frac[static_cast<size_t>(decimals)] >= '5';
+    frac.resize(static_cast<size_t>(decimals));
+  }
+  frac.resize(static_cast<size_t>(decimals), '0');
+  if (up) {
+    std::string all = whole + frac;
+    size_t i = all.size();
+    while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+    if (i == 0) all.insert(all.begin(), '1');
+    else ++all[i - 1];
+    whole = all.substr(0, all.size() - frac.size());
+    frac = all.substr(all.size() - frac.size());
+  }
+  const bool zero = whole.find_first_not_of('0') == std::string::npos &&
+                    frac.find_first_not_of('0') == std::string::npos;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.size() < static_cast<size_t>(zerosBefore))
+    whole.insert(0, static_cast<size_t>(zerosBefore) - whole.size(), '0');
+  while (frac.size() > static_cast<size_t>(requiredDecimals) && frac.back() == '0') frac.pop_back();
+
+  std::string out = (value < 0 && !zero) ? "-" : "";
+  out += whole;
+  if (!frac.empty()) out += "." + frac;
   return out + suffix;
 }
 
-std::string LatitudeText(double lat) { return FormatNumber(std::fabs(lat), "##0.00") + (lat > 0 ? " N" : " S"); }
+// A position that is not a number has no hemisphere.
+std::string LatitudeText(double lat) {
+  if (std::isnan(lat)) return FormatNumber(lat, "##0.00");
+  return FormatNumber(std::fabs(lat), "##0.00") + (lat > 0 ? " N" : " S");
+}
 
-std::string LongitudeText(double lon) { return FormatNumber(std::fabs(lon), "##0.00") + (lon > 0 ? " E" : " W"); }
+std::string LongitudeText(double lon) {
+  if (std::isnan(lon)) return FormatNumber(lon, "##0.00");
+  return FormatNumber(std::fabs(lon), "##0.00") + (lon > 0 ? " E" : " W");
+}
 
 }  // namespace vornel

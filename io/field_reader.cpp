@@ -1,5 +1,6 @@
 #include "io/field_reader.h"
 
+
 #include <charconv>
 #include <cstdio>
 

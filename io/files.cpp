@@ -1,10 +1,14 @@
 #include "io/files.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -34,18 +38,34 @@ std::string FindFileInFolder(const std::string& folder, const std::string& name)
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string* error) {
   text.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    text = {};
     return false;
+  };
+  // A pipe or a device in a file's place would block the window or never
+  // end: only regular files are read, and the open does not wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st;
+  std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    ::close(fd);
+    return fail("not a regular file");
   }
   char buf[1 << 16];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool ok = !std::ferror(f);
-  if (!ok && error) *error = std::strerror(errno);
+  bool ok = true;
+  try {
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    ok = !std::ferror(f);
+  } catch (const std::exception&) {  // a file bigger than the memory
+    std::fclose(f);
+    return fail("the file does not fit in memory");
+  }
+  const std::string why = ok ? std::string() : std::strerror(errno);
   std::fclose(f);
-  return ok;
+  return ok ? true : fail(why);
 }
 
 }  // namespace vornel

@@ -1,10 +1,13 @@
 #include "render/outline_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace vornel {
 
@@ -36,37 +39,88 @@ std::vector<uint8_t> EncodeOutline(const std::vector<OutlinePoint>& points) {
   return out;
 }
 
-bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points, std::string* error) {
+OutlineReader::~OutlineReader() { Close(); }
+
+void OutlineReader::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  count_ = position_ = 0;
+  error_.clear();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+}
+
+bool OutlineReader::Open(const std::string& path, std::string* error) {
+  Close();
+  auto fail = [&](const std::string& why) {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (error) *error = path + ": " + why;
+    return false;
+  };
+  // Opened without waiting, so that a pipe put in a file's place is turned
+  // away instead of blocking until someone writes to it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st;
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    const std::string why = statted ? "not a regular file" : std::strerror(errno);
+    ::close(fd);
+    return fail(why);
+  }
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    return fail(why);
+  }
+  path_ = path;
+  count_ = static_cast<uint64_t>(st.st_size) / kOutlineRecordSize;
+  return true;
+}
+
+size_t OutlineReader::Read(OutlinePoint* out, size_t max) {
+  if (!file_ || !error_.empty()) return 0;
+  if (buffer_.empty()) buffer_.resize(kChunkRecords * kOutlineRecordSize);
+  size_t done = 0;
+  while (done < max && position_ < count_) {
+    const uint64_t left = count_ - position_;
+    size_t want = max - done;
+    if (want > kChunkRecords) want = kChunkRecords;
+    if (want > left) want = static_cast<size_t>(left);
+    const size_t bytes = want * kOutlineRecordSize;
+    const size_t got = std::fread(buffer_.data(), 1, bytes, file_);
+    const size_t whole = got / kOutlineRecordSize;
+    for (size_t i = 0; i < whole; ++i) {
+      const uint8_t* p = buffer_.data() + i * kOutlineRecordSize;
+      out[done + i] = {Le16(p), Le16(p + 2), Le16(p + 4)};
+    }
+    done += whole;
+    position_ += whole;
+    if (got < bytes) {
+      // A file cut shorter since it was opened ends its records here.
+      if (std::ferror(file_)) error_ = path_ + ": " + std::strerror(errno);
+      count_ = position_;
+      break;
+    }
+  }
+  return done;
+}
+
+bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points) {
   points.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
+  OutlineReader reader;
+  if (!reader.Open(path)) return false;
+  try {
+    points.resize(static_cast<size_t>(reader.RecordCount()));
+  } catch (const std::exception&) {  // bad_alloc, length_error
+    points = {};
     return false;
   }
-  // Records are read straight into place, a block at a time; a trailing
-  // partial record is dropped as DecodeOutline does.
-  struct stat st;
-  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) points.reserve(size_t(st.st_size) / kOutlineRecordSize);
-  uint8_t buf[kOutlineRecordSize * 8192];
-  size_t have = 0, n;
-  while ((n = std::fread(buf + have, 1, sizeof buf - have, f)) > 0) {
-    have += n;
-    const size_t whole = have / kOutlineRecordSize, first = points.size();
-    points.resize(first + whole);
-    OutlinePoint* out = points.data() + first;
-    for (size_t i = 0; i < whole; ++i) {
-      const uint8_t* p = buf + i * kOutlineRecordSize;
-      out[i] = {Le16(p), Le16(p + 2), Le16(p + 4)};
-    }
-    const size_t used = whole * kOutlineRecordSize;
-    std::memmove(buf, buf + used, have - used);
-    have -= used;
-  }
-  const bool ok = !std::ferror(f);
-  if (!ok && error) *error = std::strerror(errno);
-  std::fclose(f);
-  if (!ok) points.clear();
-  return ok;
+  points.resize(reader.Read(points.data(), points.size()));
+  if (reader.Failed()) points.clear();
+  return !reader.Failed();
 }
 
 bool WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& points,

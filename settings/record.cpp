@@ -1,5 +1,6 @@
 #include "settings/record.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace vornel {
@@ -113,6 +114,24 @@ void Fields(IO& io, Rec& r) {
 
 }  // namespace
 
+std::string CheckRecord(const SettingsRecord& rec) {
+  auto text = [](auto v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+  };
+  // Written so that NaN fails the range tests.
+  if (!(rec.CenterLat >= -90 && rec.CenterLat <= 90))
+    return "CenterLat (home latitude) is " + text(rec.CenterLat) + "; it must lie between -90 and 90 degrees";
+  if (!(rec.CenterLon >= -180 && rec.CenterLon <= 180))
+    return "CenterLon (home longitude) is " + text(rec.CenterLon) + "; it must lie between -180 and 180 degrees";
+  if (rec.RangeKm <= 0) return "RangeKm (range) is " + text(rec.RangeKm) + " km; it must be more than 0";
+  if (rec.MapWindowSize < kMinMapWindowSize)
+    return "MapWindowSize (map picture side) is " + text(rec.MapWindowSize) + " twips; it must be at least " +
+           text(kMinMapWindowSize);
+  return {};
+}
+
 void SettingsRecord::SetLocator(const std::string& text) { CenterLocator = FixedText<6>(text); }
 
 RecordBytes EncodeRecord(const SettingsRecord& rec) {
@@ -125,7 +144,7 @@ RecordBytes EncodeRecord(const SettingsRecord& rec) {
 
 SettingsRecord DecodeRecord(const uint8_t* data, size_t size) {
   RecordBytes bytes = EncodeRecord(SettingsRecord{});
-  std::memcpy(bytes.data(), data, size < bytes.size() ? size : bytes.size());
+  if (size > 0) std::memcpy(bytes.data(), data, size < bytes.size() ? size : bytes.size());
   SettingsRecord rec;
   Reader r(bytes);
   Fields(r, rec);

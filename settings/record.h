@@ -88,6 +88,16 @@ RecordBytes EncodeRecord(const SettingsRecord& rec);
 // Decodes `size` bytes; bytes missing from a short input take the defaults.
 SettingsRecord DecodeRecord(const uint8_t* data, size_t size);
 
+// The smallest map picture worth drawing, twips (a square of 20 pixels at
+// 96 dpi).
+constexpr int kMinMapWindowSize = 300;
+
+// Names the first field that makes a map impossible: a home position that is
+// not a number or lies beyond +-90 / +-180 degrees, a range of 0 km or less,
+// a map picture smaller than kMinMapWindowSize. Empty when the record can be
+// drawn. The record is not changed; values are used as they stand.
+std::string CheckRecord(const SettingsRecord& rec);
+
 // Fixed-length text fields: blanks on the right, cut when longer.
 template <size_t N>
 std::array<char, N> FixedText(const std::string& text) {

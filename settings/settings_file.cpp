@@ -1,40 +1,53 @@
 #include "settings/settings_file.h"
 
 #include "io/files.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace vornel {
 
 namespace {
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText(int err) { return std::strerror(err); }
 
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Reads record 1; a short file is completed with the defaults.
-bool ReadFirst(std::FILE* f, SettingsRecord& rec) {
-  RecordBytes bytes{};
-  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
-  size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-  if (std::ferror(f)) {
-    std::clearerr(f);
-    return false;
+// Opens without waiting (a pipe in the file's place must not block the
+// start) and accepts regular files only. -1 with `why` set otherwise.
+int OpenRegular(const std::string& path, int flags, std::string& why) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = ErrnoText(errno);
+    return -1;
   }
-  rec = DecodeRecord(bytes.data(), n);
-  return true;
+  struct stat st;
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    why = !statted ? ErrnoText(errno) : S_ISDIR(st.st_mode) ? ErrnoText(EISDIR) : "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-bool WriteFirst(std::FILE* f, const SettingsRecord& rec) {
-  RecordBytes bytes = EncodeRecord(rec);
-  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
-  return std::fflush(f) == 0;
+// Reads record 1; a short file is completed with the defaults. `rec` is
+// changed only when the read succeeds.
+bool ReadFirst(int fd, SettingsRecord& rec, const FileOps& ops, std::string& why) {
+  RecordBytes bytes{};
+  const ssize_t n = ReadAt(fd, bytes.data(), bytes.size(), ops);
+  if (n < 0) {
+    why = ErrnoText(errno);
+    return false;
+  }
+  rec = DecodeRecord(bytes.data(), static_cast<size_t>(n));
+  return true;
 }
 
 }  // namespace
@@ -42,82 +55,98 @@ bool WriteFirst(std::FILE* f, const SettingsRecord& rec) {
 SettingsFile::~SettingsFile() { Close(); }
 
 void SettingsFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   writable_ = false;
+}
+
+bool SettingsFile::Reopen() {
+  if (fd_ >= 0) ::close(fd_);
+  std::string why;
+  fd_ = OpenRegular(path_, O_RDWR, why);
+  writable_ = fd_ >= 0;
+  if (fd_ < 0) fd_ = OpenRegular(path_, O_RDONLY, why);
+  return fd_ >= 0;
 }
 
 std::string SettingsFile::Open(const std::string& folder, SettingsRecord& rec) {
   Close();
   path_ = JoinPath(folder, kSettingsFileName);
+  readOnly_ = false;
   rec = SettingsRecord{};
   if (!Exists(path_)) {
     std::string error;
-    if (!WriteRecordFile(path_, rec, &error)) return path_ + ": " + error;
+    if (!WriteRecordFile(path_, rec, &error, ops_)) return path_ + ": " + error;
   }
-  file_ = std::fopen(path_.c_str(), "r+b");
-  writable_ = file_ != nullptr;
-  std::string problem;
-  if (!file_) {
-    problem = path_ + ": " + ErrnoText();
-    file_ = std::fopen(path_.c_str(), "rb");  // still use what it holds
+  std::string why, problem;
+  fd_ = OpenRegular(path_, O_RDWR, why);
+  writable_ = fd_ >= 0;
+  if (!writable_) {
+    readOnly_ = true;
+    problem = path_ + ": " + why;
+    fd_ = OpenRegular(path_, O_RDONLY, why);  // still use what it holds
   }
-  if (!file_) return problem;
-  if (!ReadFirst(file_, rec)) {
+  if (fd_ < 0) return problem;
+  if (!ReadFirst(fd_, rec, ops_, why)) {
     rec = SettingsRecord{};
-    if (problem.empty()) problem = path_ + ": " + ErrnoText();
+    if (problem.empty()) problem = path_ + ": " + why;
   }
   return problem;
 }
 
 bool SettingsFile::Save(const SettingsRecord& rec, std::string* error) {
-  if (!file_ || !writable_) {
-    if (error) *error = path_ + ": the file is not open for writing";
+  if (path_.empty() || readOnly_) {
+    if (error) *error = (path_.empty() ? std::string(kSettingsFileName) : path_) + ": the file is not open for writing";
     return false;
   }
-  if (!WriteFirst(file_, rec)) {
-    if (error) *error = path_ + ": " + ErrnoText();
+  const RecordBytes bytes = EncodeRecord(rec);
+  std::string why;
+  if (!ReplaceFile(path_, bytes.data(), bytes.size(), &why, ops_)) {
+    if (error) *error = path_ + ": " + why;
+    return false;
+  }
+  // The channel still refers to the file that was replaced.
+  Reopen();
+  return true;
+}
+
+bool SettingsFile::Reload(SettingsRecord& rec, std::string* error) {
+  if (fd_ < 0 && (path_.empty() || !Reopen())) {
+    if (error) *error = (path_.empty() ? std::string(kSettingsFileName) : path_) + ": the file is not open";
+    return false;
+  }
+  std::string why;
+  if (!ReadFirst(fd_, rec, ops_, why)) {
+    if (error) *error = path_ + ": " + why;
     return false;
   }
   return true;
 }
 
-bool SettingsFile::Reload(SettingsRecord& rec) { return file_ && ReadFirst(file_, rec); }
-
 bool SettingsFile::StoreWindow(SettingsRecord& rec, int16_t top, int16_t left, int16_t width,
                                int16_t height, std::string* error) {
-  Reload(rec);
-  rec.WindowTop = top;
-  rec.WindowLeft = left;
-  rec.WindowWidth = width;
-  rec.WindowHeight = height;
+  SettingsRecord stored;
+  if (!Reload(stored, error)) return false;
+  stored.WindowTop = top;
+  stored.WindowLeft = left;
+  stored.WindowWidth = width;
+  stored.WindowHeight = height;
+  rec = stored;
   return Save(rec, error);
 }
 
-bool WriteRecordFile(const std::string& path, const SettingsRecord& rec, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    if (error) *error = ErrnoText();
-    return false;
-  }
-  bool ok = WriteFirst(f, rec);
-  if (!ok && error) *error = ErrnoText();
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    if (error) *error = ErrnoText();
-  }
-  return ok;
+bool WriteRecordFile(const std::string& path, const SettingsRecord& rec, std::string* error,
+                     const FileOps& ops) {
+  const RecordBytes bytes = EncodeRecord(rec);
+  return ReplaceFile(path, bytes.data(), bytes.size(), error, ops);
 }
 
 bool ReadRecordFile(const std::string& path, SettingsRecord& rec, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = ErrnoText();
-    return false;
-  }
-  bool ok = ReadFirst(f, rec);
-  if (!ok && error) *error = ErrnoText();
-  std::fclose(f);
+  std::string why;
+  const int fd = OpenRegular(path, O_RDONLY, why);
+  const bool ok = fd >= 0 && ReadFirst(fd, rec, FileOps{}, why);
+  if (fd >= 0) ::close(fd);
+  if (!ok && error) *error = why;
   return ok;
 }
 

@@ -1,18 +1,23 @@
 #pragma once
 // "VRN.SET": a file of 186-byte records of which only record 1 is used.
 // It is opened at start-up and kept open on one channel until the exit.
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
+#include "settings/file_ops.h"
 #include "settings/record.h"
 
 namespace vornel {
 
 inline constexpr const char* kSettingsFileName = "VRN.SET";
 
+// Every write replaces the whole file through a temporary file (see
+// ReplaceFile), so a failed save leaves the last good record whole; the
+// channel is opened again on the new file after each save.
 class SettingsFile {
  public:
   SettingsFile() = default;
+  explicit SettingsFile(FileOps ops) : ops_(std::move(ops)) {}
   ~SettingsFile();
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;
@@ -21,31 +26,48 @@ class SettingsFile {
   // reads record 1 into `rec`. Never fails hard: when the file cannot be
   // created, opened or read, `rec` holds the defaults (or what could be
   // read, completed with defaults) and the returned text says what went
-  // wrong; empty text means all is well.
+  // wrong; empty text means all is well. A file that could not be created
+  // is created by the next successful Save.
   std::string Open(const std::string& folder, SettingsRecord& rec);
 
-  // Writes the whole record as record 1. False (with `error` set) when the
-  // file is not writable.
+  // Writes the whole record as record 1. False (with `error` set, naming the
+  // file and the reason) when the file is read-only or the write fails; the
+  // file then keeps its last saved record.
   bool Save(const SettingsRecord& rec, std::string* error = nullptr);
-  // Reads record 1 again; false when there is no open file.
-  bool Reload(SettingsRecord& rec);
-  // Reads record 1 back, replaces the window geometry, writes it.
+  // Reads record 1 again. False (with `rec` unchanged) when the file cannot
+  // be read.
+  bool Reload(SettingsRecord& rec, std::string* error = nullptr);
+  // Reads record 1 back, replaces the window geometry, writes it. When the
+  // record cannot be read back nothing is written (the in-memory record
+  // may hold changes that were never saved) and `rec` is unchanged.
   bool StoreWindow(SettingsRecord& rec, int16_t top, int16_t left, int16_t width, int16_t height,
                    std::string* error = nullptr);
 
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // False when the file exists but may not be written, or the folder could
+  // not be used at all.
   bool IsWritable() const { return writable_; }
   const std::string& Path() const { return path_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  bool Reopen();
+
+  FileOps ops_;
+  int fd_ = -1;
   bool writable_ = false;
+  // The file exists but may not be written (or is no file at all): saves
+  // are refused rather than put over it.
+  bool readOnly_ = false;
   std::string path_;
 };
 
-// A one-record file of the same layout (the companion file of a bitmap).
-bool WriteRecordFile(const std::string& path, const SettingsRecord& rec, std::string* error = nullptr);
+// A one-record file of the same layout (the companion file of a bitmap),
+// written whole through a temporary file as the settings file is.
+bool WriteRecordFile(const std::string& path, const SettingsRecord& rec, std::string* error = nullptr,
+                     const FileOps& ops = {});
+// Reads record 1 of a regular file; a short file is completed with the
+// defaults. False, with the reason, when it cannot be opened or read.
 bool ReadRecordFile(const std::string& path, SettingsRecord& rec, std::string* error = nullptr);
 
 }  // namespace vornel

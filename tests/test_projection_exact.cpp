@@ -134,7 +134,7 @@ class TestProjectionExact : public QObject {
     s.SetMaxDist(rim ? 0.97 * range : std::sqrt(2.0) * 1.2 * range * 1.1);
 
     std::vector<std::pair<double, double>> points;
-    std::mt19937 rng(uint32_t(range) * 7 + uint32_t(homeLat * 100));
+    std::mt19937 rng(uint32_t(range) * 7 + uint32_t(int32_t(homeLat * 100)));
     std::uniform_int_distribution<int> latMin(-5400, 5400), lonMin(-10860, 10860);
     std::uniform_real_distribution<double> lat(-90, 90), lon(-181, 181), unit(0, 1);
     // Whole minutes (the tables), half minutes and arbitrary values.
