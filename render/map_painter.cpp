@@ -8,6 +8,7 @@
 namespace vornel {
 
 namespace {
+constexpr size_t kMaxQueue = 8192;
 int16_t RoundBound(double v) { return static_cast<int16_t>(std::lround(v)); }
 // Page bounds beyond this would not fit the page's 16-bit fields.
 constexpr double kMaxPageBound = 32000;
@@ -143,6 +144,8 @@ bool MapPainter::Plot(const Projected& p) {
   // the surface applies the device range and the pen rules to the run.
   queue_.push_back({p.x, p.y, screenPenUp_});
   screenPenUp_ = false;
+  // However long a line runs, the queue stays small.
+  if (queue_.size() >= kMaxQueue) Flush();
   if (page_) PlotPage(p.x, p.y);
   return true;
 }

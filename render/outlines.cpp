@@ -24,35 +24,49 @@ struct OutlineLayer {
 };
 
 // Draws one layer; false when a stop request ends the whole operation.
-bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlinePoint>& points) {
+// The file is read a chunk at a time, so a file of any size draws in the
+// memory of one chunk.
+bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlinePoint>& chunk) {
   if (!layer.on) return true;
   const std::string path = FindFileInFolder(ctx.folder, layer.file);
   // Outline files are optional: a missing or unreadable one is skipped.
-  if (path.empty() || !ReadOutlineFile(path, points)) return true;
+  OutlineReader reader;
+  if (path.empty() || !reader.Open(path)) return true;
 
   MapPainter& painter = ctx.painter;
   painter.SetForeColor(layer.color);
 
   // Opening a file does not lift the pen: a file that does not begin with a
   // line start joins its first point to the last point drawn before it.
-  const size_t n = points.size();
+  const double n = static_cast<double>(reader.RecordCount());
   const int detail = layer.detailFilter ? ctx.set.OutlineDetail : INT16_MIN;
   const std::string word = layer.word;
   long shown = -1;  // whole percentage on display
-  for (size_t i = 1; i <= n; ++i) {
-    const OutlinePoint& p = points[i - 1];
-    if (p.Code < detail) continue;
-    if (p.StartsLine()) {
-      painter.StartLine();
-      ctx.ProcessEvents();
-      if (ctx.Stopped()) return false;
-      const double percent = static_cast<double>(i) / static_cast<double>(n) * 100;
-      if (std::lround(percent) != shown) {
-        shown = std::lround(percent);
-        ctx.Status(ProgressText(word, percent));
+  chunk.resize(OutlineReader::kChunkRecords);
+  uint64_t i = 0;  // records read, the current one included
+  while (size_t got = reader.Read(chunk.data(), chunk.size())) {
+    for (size_t k = 0; k < got; ++k) {
+      const OutlinePoint& p = chunk[k];
+      ++i;
+      if (p.Code < detail) continue;
+      if (p.StartsLine()) {
+        painter.StartLine();
+        ctx.ProcessEvents();
+        if (ctx.Stopped()) return false;
+        const double percent = static_cast<double>(i) / n * 100;
+        if (std::lround(percent) != shown) {
+          shown = std::lround(percent);
+          ctx.Status(ProgressText(word, percent));
+        }
       }
+      // A record off the globe (a damaged file) is no place: the line
+      // breaks there.
+      if (!OutlinePointValid(p)) {
+        painter.LiftPens();
+        continue;
+      }
+      painter.LineToMinutes(p.LatMin, p.LonMin);
     }
-    painter.LineToMinutes(p.LatMin, p.LonMin);
   }
   return true;
 }
@@ -73,9 +87,9 @@ void DrawOutlines(DrawContext& ctx) {
       {"lake.pnt", "Lakes ", set.LakeColor, IsChecked(set.ShowLakes), true},
       {"river.pnt", "Rivers ", set.RiverColor, IsChecked(set.ShowRivers), true},
   };
-  std::vector<OutlinePoint> points;  // one buffer for every layer
+  std::vector<OutlinePoint> chunk;  // one buffer for every layer
   for (const OutlineLayer& layer : layers)
-    if (!DrawLayer(ctx, layer, points)) return;
+    if (!DrawLayer(ctx, layer, chunk)) return;
 }
 
 }  // namespace vornel
