@@ -259,10 +259,7 @@ void frmMap::Startup() {
   picMap_->setFocus();
 
   if (!problem.empty()) {
-    Message(QStringLiteral("The settings file could not be written or read.\n\n%1\n\n"
-                           "Vornel goes on with the settings it has (the defaults where none could be "
-                           "read), but cannot save changes to them.")
-                .arg(QString::fromStdString(problem)));
+    Message(QString::fromStdString(problem));
   }
 }
 

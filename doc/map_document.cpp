@@ -50,6 +50,17 @@ MapDocument::~MapDocument() { Close(); }
 
 std::string MapDocument::OpenSettingsFile() {
   std::string problem = settingsFile_.Open(folder_, settings_);
+  if (!problem.empty())
+    problem = "The settings file could not be written or read.\n\n" + problem +
+              "\n\nVornel goes on with the settings it has (the defaults where none could be read), but cannot "
+              "save changes to them.";
+  // A damaged value that makes a map impossible is replaced in memory only;
+  // the file changes when the user saves.
+  for (const std::string& field : DefaultImpossibleFields(settings_)) {
+    if (!problem.empty()) problem += "\n\n";
+    problem += "The settings file holds a value no map can be drawn with: " + field +
+               ". The default is used instead until the settings are saved.";
+  }
   SetHomeFrom(painter_, settings_);
   // Blank until the first run or bitmap load.
   picture_.SetBackColor(0x00FFFFFF);

@@ -132,6 +132,25 @@ std::string CheckRecord(const SettingsRecord& rec) {
   return {};
 }
 
+std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec) {
+  std::vector<std::string> replaced;
+  const SettingsRecord defaults;
+  // One field at a time, in CheckRecord's order, so each gets its own text.
+  for (std::string problem = CheckRecord(rec); !problem.empty(); problem = CheckRecord(rec)) {
+    replaced.push_back(problem);
+    if (!(rec.CenterLat >= -90 && rec.CenterLat <= 90)) {
+      rec.CenterLat = defaults.CenterLat;
+    } else if (!(rec.CenterLon >= -180 && rec.CenterLon <= 180)) {
+      rec.CenterLon = defaults.CenterLon;
+    } else if (rec.RangeKm <= 0) {
+      rec.RangeKm = defaults.RangeKm;
+    } else {
+      rec.MapWindowSize = defaults.MapWindowSize;
+    }
+  }
+  return replaced;
+}
+
 void SettingsRecord::SetLocator(const std::string& text) { CenterLocator = FixedText<6>(text); }
 
 RecordBytes EncodeRecord(const SettingsRecord& rec) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vornel {
 
@@ -97,6 +98,9 @@ constexpr int kMinMapWindowSize = 300;
 // a map picture smaller than kMinMapWindowSize. Empty when the record can be
 // drawn. The record is not changed; values are used as they stand.
 std::string CheckRecord(const SettingsRecord& rec);
+// Puts the default in place of every field CheckRecord would name, so that a
+// map can be drawn; returns CheckRecord's text for each field replaced.
+std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec);
 
 // Fixed-length text fields: blanks on the right, cut when longer.
 template <size_t N>

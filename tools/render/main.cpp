@@ -236,6 +236,7 @@ int main(int argc, char** argv) {
   SettingsRecord settings;
   std::string error;
   if (!ReadRecordFile(setPath, settings, &error)) return Fail("cannot read " + setPath + ": " + error, 2);
+  if (std::string problem = CheckRecord(settings); !problem.empty()) return Fail(setPath + ": " + problem, 2);
 
   // Every DX position is known before anything is drawn.
   std::optional<PrefixList> prefixes;
