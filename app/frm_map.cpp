@@ -526,8 +526,13 @@ void frmMap::ExitSequence() {
   const Qt::WindowStates st = windowState();
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
     const double dpi = LogicalDpi();
-    doc_->StoreWindow(PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi), PixelsToTwips(width(), dpi),
-                      PixelsToTwips(height(), dpi));
+    std::string error;
+    // A folder that could not be written at the start was named then.
+    if (!doc_->StoreWindow(PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi), PixelsToTwips(width(), dpi),
+                           PixelsToTwips(height(), dpi), &error) &&
+        doc_->SettingsChannel().IsWritable())
+      Message(QStringLiteral("The window's place could not be stored in the settings file:\n%1")
+                  .arg(QString::fromStdString(error)));
   }
   doc_->Close();
   // The toolbar's unload closes the prefix index; the file goes with the exit.

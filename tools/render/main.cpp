@@ -8,8 +8,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,12 +35,14 @@ namespace {
 constexpr double kToolDpi = 96;
 
 const char* const kUsage =
-    "usage: vornel-render [--folder DIR] [--out FILE.png|FILE.bmp] [--timings]\n"
+    "usage: vornel-render [--folder DIR] [--out FILE.png|FILE.bmp] [--pdf FILE.pdf [--landscape]] [--timings]\n"
     "                     [--points FILE] [--prefixes FILE] [--texts FILE] [--lines FILE[:RRGGBB]]\n"
     "                     [--dx PREFIX|LOCATOR] ...\n"
     "  --points, --prefixes, --texts  markers from a point file, alone, with prefixes, with texts\n"
     "  --lines                        lines from a line file (colour RRGGBB, black by default)\n"
-    "  --dx PREFIX|LOCATOR            the path to a DX position, kept; prints its readout and long path\n";
+    "  --dx PREFIX|LOCATOR            the path to a DX position, kept; prints its readout and long path\n"
+    "  --out FILE.bmp                 also writes the settings companion FILE.VRN\n"
+    "  --pdf FILE.pdf                 the print run on an A4 page (portrait, or --landscape)\n";
 
 // Times the run's steps; inside the outline step every outline file is a
 // step of its own, told apart by its status word.
@@ -194,14 +200,16 @@ int main(int argc, char** argv) {
   if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
 
-  QString folder, out = "map.png";
-  bool timings = false;
+  QString folder, out, pdf;
+  bool timings = false, landscape = false;
   std::vector<Addition> additions;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
-    if ((a == "--folder" || a == "--out") && i + 1 < args.size()) {
-      (a == "--folder" ? folder : out) = args[++i];
+    if ((a == "--folder" || a == "--out" || a == "--pdf") && i + 1 < args.size()) {
+      (a == "--folder" ? folder : a == "--out" ? out : pdf) = args[++i];
+    } else if (a == "--landscape") {
+      landscape = true;
     } else if (std::optional<Addition::Kind> kind = AdditionKind(a); kind && i + 1 < args.size()) {
       Addition add{*kind, args[++i].toStdString(), kLineColourInitial, 0, 0, false, {}};
       if (*kind == Addition::Lines && !SplitColour(add.arg, add.colour))
@@ -218,12 +226,15 @@ int main(int argc, char** argv) {
     }
   }
   if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+  // A print run alone writes no picture unless one is asked for.
+  if (out.isEmpty() && pdf.isEmpty()) out = "map.png";
+  if (landscape && pdf.isEmpty()) return Fail("--landscape goes with --pdf", 2);
 
   const QFileInfo dir(folder);
   if (!dir.isDir()) return Fail("no such folder: " + folder.toStdString(), 2);
   const QString suffix = QFileInfo(out).suffix().toLower();
-  const char* format = suffix == "png" ? "PNG" : suffix == "bmp" ? "BMP" : nullptr;
-  if (!format) return Fail("the output file must end in .png or .bmp: " + out.toStdString(), 2);
+  if (!out.isEmpty() && suffix != "png" && suffix != "bmp")
+    return Fail("the output file must end in .png or .bmp: " + out.toStdString(), 2);
 
   const std::string folderPath = QDir::cleanPath(dir.absoluteFilePath()).toStdString();
   const std::string setPath = JoinPath(folderPath, kSettingsFileName);
@@ -250,13 +261,37 @@ int main(int argc, char** argv) {
   TimingObserver observer;
   RunOptions options;
   options.headingNumbers = settings.BeamHeadings == 1;
-  doc.RunDrawing(observer, options);
+  // The print run draws the same map on an A4 page of a PDF file, with the
+  // title block, and every addition on the page too.
+  std::unique_ptr<QPdfWriter> writer;
+  std::unique_ptr<PrinterPage> page;
+  if (!pdf.isEmpty()) {
+    writer = std::make_unique<QPdfWriter>(pdf);
+    writer->setPageSize(QPageSize(QPageSize::A4));
+    writer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer->setTitle(QStringLiteral("Vornel"));
+    page = std::make_unique<PrinterPage>(writer.get());
+    if (!page->IsOpen()) return Fail("cannot write " + pdf.toStdString(), 1);
+    doc.PrintDrawing(*page, observer, options);
+  } else {
+    doc.RunDrawing(observer, options);
+  }
   for (const Addition& add : additions) {
     if (std::string problem = Apply(doc, add, observer); !problem.empty()) return Fail(problem, 2);
   }
+  if (page) {
+    doc.ClosePage();
+    if (!page->Finish()) return Fail("cannot write " + pdf.toStdString(), 1);
+  }
   const double total = observer.TotalMs();
 
-  if (!doc.Picture().Image().save(out, format)) return Fail("cannot write " + out.toStdString(), 1);
+  if (suffix == "bmp") {
+    // With its companion, so that the map loads in the window with working
+    // readouts.
+    if (!doc.SaveBitmap(out.toStdString(), &error)) return Fail(error, 1);
+  } else if (!out.isEmpty() && !doc.Picture().Image().save(out, "PNG")) {
+    return Fail("cannot write " + out.toStdString(), 1);
+  }
   if (timings) {
     for (const TimingObserver::Step& step : observer.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
     std::printf("%-16s %8.1f ms\n", "Total", total);
