@@ -56,8 +56,7 @@ std::string SuggestedBitmapName(const SettingsRecord& rec) {
   const double lat = rec.CenterLat, lon = rec.CenterLon;
   std::string base;
   if (std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180) {
-    // The north pole lies on the top edge of the last field row.
-    base = LatLonToLocator(std::min(lat, 89.999999), lon);
+    base = LatLonToLocator(lat, lon);
   } else if (IsLocator(rec.Locator())) {
     base = rec.Locator();
   } else {

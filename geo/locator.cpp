@@ -21,6 +21,8 @@ std::string LatLonToLocator(double Lat, double Lon) {
   long lon = units(Lon + 180, 12);  // 240 a field, 24 a square
   long lat = units(Lat + 90, 24);   // 240 a field, 24 a square
   if (lon >= 18 * 240) lon -= 18 * 240;  // 180 E is field A, as 180 W
+  // The north pole lies in the last row (field R): there is no field S.
+  if (lat >= 18 * 240) lat = 18 * 240 - 1;
   std::string loc(6, ' ');
   loc[0] = static_cast<char>(65 + lon / 240);
   loc[1] = static_cast<char>(65 + lat / 240);

@@ -49,7 +49,7 @@ class TestGeo : public QObject {
     QTest::newRow("origin") << 0.0 << 0.0 << "JJ00AA";
     QTest::newRow("180 wraps to A") << 0.0 << 180.0 << "AJ00AA";
     QTest::newRow("south-west corner") << -90.0 << -180.0 << "AA00AA";
-    QTest::newRow("north pole") << 90.0 << 0.0 << "JS00AA";
+    QTest::newRow("north pole") << 90.0 << 0.0 << "JR09AX";
     QTest::newRow("sub-square centre") << 63.2708333333 << 17.4583333333 << "JP83RG";
     QTest::newRow("southern, western") << -33.9 << -70.6 << "FF46QC";
     // On a sub-square edge: 109.75 degrees east of 180 W is 21 sub-squares
