@@ -107,7 +107,7 @@ class TestNumberExtremes : public QObject {
     QTest::newRow("just past the south pole") << -90.000001 << 0.0 << "";
     QTest::newRow("just past 180 E") << 0.0 << 180.000001 << "";
     // The edges themselves still have their locators.
-    QTest::newRow("north pole at 180") << 90.0 << 180.0 << "AS00AA";
+    QTest::newRow("north pole at 180") << 90.0 << 180.0 << "AR09AX";
     QTest::newRow("last sub-square") << 89.99 << 179.99 << "RR99XX";
   }
   void locatorOffTheGlobe() {
