@@ -2,9 +2,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
+#include "geo/constants.h"
+#include "geo/locator.h"
+#include "geo/projection.h"
 #include "io/files.h"
 #include "render/draw_run.h"
 #include "render/outline_file.h"
@@ -22,8 +27,9 @@ struct Result {
   QString out, err;
 };
 
-Result RunTool(const QStringList& args) {
+Result RunTool(const QStringList& args, const QString& workingDir = {}) {
   QProcess p;
+  if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
   p.start(kTool, args);
   if (!p.waitForFinished(60000)) return {-1, {}, "did not finish"};
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -46,6 +52,68 @@ std::vector<OutlinePoint> Fixture() {
   line({{60, 10}, {63, 17}, {66, 24}});
   return pts;
 }
+
+
+// A folder with a settings file and a small prefix list.
+struct Folder {
+  QTemporaryDir dir;
+  SettingsRecord set;
+  Folder() {
+    set.LinesMeridians = kFalse;
+    set.HeadingLines = 0;
+    WriteRecordFile(Path("VRN.SET").toStdString(), set);
+    QFile f(Path("prefix.dat"));
+    if (f.open(QIODevice::WriteOnly)) f.write("JA,Japan,36.0,138.0\nPY,Brazil,-15.8,-47.9\nVK,Australia,-25,134\n");
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  bool Write(const QString& name, const QByteArray& content) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+  }
+  // The home of the settings as the map holds it.
+  Projection Proj() const {
+    Projection p(static_cast<float>(set.CenterLat * RadPerDeg), static_cast<float>(set.CenterLon * RadPerDeg));
+    p.SetCosLimit(-1);
+    return p;
+  }
+  // The picture pixel of map point (x, y) km.
+  QPoint Pixel(const QImage& img, double x, double y) const {
+    const double S = 1.2 * set.RangeKm;
+    return QPoint(int(std::floor((x + S) / (2 * S) * img.width())), int(std::floor((S - y) / (2 * S) * img.height())));
+  }
+};
+
+// Whether some pixel within `r` of `at` differs between the two pictures.
+bool ChangedNear(const QImage& a, const QImage& b, QPoint at, int r = 1) {
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx) {
+      const QPoint q = at + QPoint(dx, dy);
+      if (a.valid(q) && a.pixel(q) != b.pixel(q)) return true;
+    }
+  return false;
+}
+
+// Pixels within `r` of `at` clearly of the pure colour `c` (each channel
+// 0 or 255), blended or not: its full channels stand well above its empty ones.
+int TintedNear(const QImage& img, QPoint at, int r, QColor c) {
+  int n = 0;
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx) {
+      const QPoint q = at + QPoint(dx, dy);
+      if (!img.valid(q)) continue;
+      const QColor p = img.pixelColor(q);
+      const int ch[3] = {p.red(), p.green(), p.blue()}, want[3] = {c.red(), c.green(), c.blue()};
+      int minOn = 255, maxOff = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (want[i]) minOn = std::min(minOn, ch[i]);
+        else maxOff = std::max(maxOff, ch[i]);
+      }
+      if (minOn - maxOff > 60) ++n;
+    }
+  return n;
+}
+
+QImage Rgb32(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
 
 }  // namespace
 
@@ -137,6 +205,190 @@ class TestRenderTool : public QObject {
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.err.trimmed().split('\n').last().startsWith("vornel-render: "));
     QVERIFY(!QFile::exists(out));
+  }
+  // Each --dx prints its readout, line by line, and its long path, and
+  // leaves its line from home on the picture: prefixes from the folder's
+  // list, a locator anywhere on the globe.
+  void dxReadoutsAndLines() {
+    Folder f;
+    const QString out = f.Path("dx.png"), plain = f.Path("plain.png");
+    QCOMPARE(RunTool({"--folder", f.dir.path(), "--out", plain}).status, 0);
+    const Result r = RunTool({"--folder", f.dir.path(), "--out", out, "--dx", "JA", "--dx", "py", "--dx", "JO65HA"});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+
+    double loLat = 0, loLon = 0;
+    bool invalid = true;
+    std::string loc = "JO65HA";
+    LocatorToLatLon(loLat, loLon, loc, invalid);
+    QVERIFY(!invalid);
+    const struct {
+      double lat, lon;
+      const char* name;  // nullptr: a locator has no place name
+    } dx[] = {{36, 138, "Japan"}, {-15.8, -47.9, "Brazil"}, {loLat, loLon, nullptr}};
+
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    const Projection proj = f.Proj();
+    const QImage drawn = Rgb32(out), before = Rgb32(plain);
+    QCOMPARE(drawn.size(), before.size());
+    int at = 0;
+    for (const auto& d : dx) {
+      const DistBear db = proj.DistanceBearing(d.lat, d.lon);
+      const int block = d.name ? 5 : 4;
+      QVERIFY2(at + block <= lines.size(), qPrintable(r.out));
+      QVERIFY2(lines[at].contains(" / "), qPrintable(lines[at]));
+      QCOMPARE(lines[at + 1], QString("%1 Km").arg(std::lround(db.DistanceKm)));
+      QCOMPARE(lines[at + 2], QString("%1°").arg(std::lround(db.BearingDeg)));
+      if (d.name) QCOMPARE(lines[at + 3], QString(d.name));
+      const QString longPath = lines[at + block - 1];
+      QVERIFY2(longPath.startsWith("Long path: "), qPrintable(longPath));
+      const long longKm = std::lround(2 * Pi * EarthRadiusKm - db.DistanceKm);
+      QVERIFY2(longPath.startsWith(QString("Long path: %1 Km / ").arg(longKm)), qPrintable(longPath));
+      at += block;
+
+      // The kept line runs from home to the position.
+      const Projected p = proj.Project(d.lat, d.lon);
+      QVERIFY(p.drawn);
+      for (double t : {0.3, 0.6, 0.9})
+        QVERIFY2(ChangedNear(drawn, before, f.Pixel(drawn, t * p.x, t * p.y)), d.name ? d.name : "locator");
+    }
+    QCOMPARE(at, lines.size());
+  }
+
+  // A DX position that is not known stops the tool before it draws: one
+  // line, status 2, no picture.
+  void dxRefusals_data() {
+    QTest::addColumn<QString>("dx");
+    QTest::addColumn<bool>("prefixList");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown prefix") << "ZZ9" << true << "neither a locator nor a prefix";
+    QTest::newRow("invalid locator") << "JO65ZZ" << true << "neither a locator nor a prefix";
+    QTest::newRow("no prefix list") << "JA" << false << "no prefix list";
+  }
+  void dxRefusals() {
+    QFETCH(QString, dx);
+    QFETCH(bool, prefixList);
+    QFETCH(QString, message);
+    Folder f;
+    if (!prefixList) QVERIFY(QFile::remove(f.Path("prefix.dat")));
+    const QString out = f.Path("m.png");
+    const Result r = RunTool({"--folder", f.dir.path(), "--out", out, "--dx", "JA", "--dx", dx});
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    const QStringList err = r.err.trimmed().split('\n');
+    QCOMPARE(err.size(), 1);
+    QVERIFY2(err[0].startsWith("vornel-render: ") && err[0].contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
+  }
+
+  // The overlay options draw their markers, labels and lines in the
+  // settings' colour or the one given; a file that cannot be read ends
+  // the tool with status 2 and no picture.
+  void overlays_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("suffix");  // appended to the file argument
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<double>("lat");  // where the colour shows
+    QTest::addColumn<double>("lon");
+    const QByteArray points = "ABC,Label,40,-4\n";
+    QTest::newRow("points") << "--points" << "P.DAT" << points << "" << QColor(255, 0, 0) << 40.0 << -4.0;
+    QTest::newRow("prefixes") << "--prefixes" << "P.DAT" << points << "" << QColor(0, 0, 255) << 40.0 << -4.0;
+    QTest::newRow("texts") << "--texts" << "P.DAT" << points << "" << QColor(0, 255, 0) << 40.0 << -4.0;
+    // A line from 30 N 40 E to 30 N 60 E, seen at its middle.
+    QTest::newRow("lines") << "--lines" << "L.LIN" << QByteArray("1001,40,30\n5,50,30\n5,60,30\n") << ":FF00FF"
+                           << QColor(255, 0, 255) << 30.0 << 50.0;
+  }
+  void overlays() {
+    QFETCH(QString, option);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, suffix);
+    QFETCH(QColor, colour);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    Folder f;
+    const int32_t bgr = Rgb(colour.red(), colour.green(), colour.blue());
+    f.set.PointColor = option == "--points" ? bgr : 0;
+    f.set.PrefixColor = option == "--prefixes" ? bgr : 0;
+    f.set.TextColor = option == "--texts" ? bgr : 0;
+    f.set.PrefixFontSize = f.set.TextFontSize = 12;
+    QVERIFY(WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set));
+    QVERIFY(f.Write(file, content));
+
+    const QString plain = f.Path("plain.png"), out = f.Path("m.png");
+    QCOMPARE(RunTool({"--folder", f.dir.path(), "--out", plain}).status, 0);
+    const Result r = RunTool({"--folder", f.dir.path(), "--out", out, option, f.Path(file) + suffix});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QImage drawn = Rgb32(out), before = Rgb32(plain);
+    const Projected p = f.Proj().Project(lat, lon);
+    const QPoint at = f.Pixel(drawn, p.x, p.y);
+    QCOMPARE(TintedNear(before, at, 40, colour), 0);
+    QVERIFY2(TintedNear(drawn, at, 40, colour) >= 5, qPrintable(QString::number(TintedNear(drawn, at, 40, colour))));
+
+    // The same option on a file that is not there.
+    const QString missing = f.Path("missing.png");
+    const Result bad = RunTool({"--folder", f.dir.path(), "--out", missing, option, f.Path("none" + file) + suffix});
+    QCOMPARE(bad.status, 2);
+    QCOMPARE(bad.err.trimmed().split('\n').size(), 1);
+    QVERIFY2(bad.err.startsWith("vornel-render: "), qPrintable(bad.err));
+    QVERIFY(!QFile::exists(missing));
+  }
+
+  // A bitmap gets its companion: the folder's settings record, byte for
+  // byte, beside it with the extension ".VRN".
+  void bitmapCompanion() {
+    Folder f;
+    f.set.RangeKm = 7000;
+    f.set.CenterLat = -33.5f;
+    QVERIFY(WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set));
+    const Result r = RunTool({"--folder", f.dir.path(), "--out", f.Path("map.bmp")});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QFile companion(f.Path("map.VRN")), settings(f.Path("VRN.SET"));
+    QVERIFY(companion.open(QIODevice::ReadOnly) && settings.open(QIODevice::ReadOnly));
+    const QByteArray bytes = companion.readAll();
+    QCOMPARE(bytes.size(), qsizetype(kRecordSize));
+    QCOMPARE(bytes, settings.read(kRecordSize));
+  }
+
+  // --pdf makes the print run on an A4 page in either orientation and,
+  // with no --out, writes no picture. The portrait page carries the title
+  // block above the map circle.
+  void printRun_data() {
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("portrait") << false;
+    QTest::newRow("landscape") << true;
+  }
+  void printRun() {
+    QFETCH(bool, landscape);
+    Folder f;
+    const QString pdf = f.Path("map.pdf");
+    QStringList args{"--folder", f.dir.path(), "--pdf", pdf, "--dx", "VK"};
+    if (landscape) args << "--landscape";
+    const Result r = RunTool(args, f.dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(!QFile::exists(f.Path("map.png")));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(4), QByteArray("%PDF"));
+
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftoppm.isEmpty()) QSKIP("pdftoppm is not installed");
+    QProcess raster;
+    raster.start(pdftoppm, {"-r", "40", "-png", "-singlefile", pdf, f.Path("page")});
+    QVERIFY(raster.waitForFinished(60000) && raster.exitCode() == 0);
+    const QImage page = Rgb32(f.Path("page.png"));
+    QVERIFY(!page.isNull());
+    QCOMPARE(page.width() > page.height(), landscape);
+    if (landscape) return;
+    // The short side spans 2.4 ranges; the rim's top lies a range above
+    // the middle of the page.
+    const int rimTop = page.height() / 2 - int(page.width() / 2.4);
+    int ink = 0;
+    for (int y = 0; y < rimTop - 2; ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 128) ++ink;
+    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
   }
 };
 

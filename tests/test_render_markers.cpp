@@ -1,0 +1,369 @@
+// Point markers with their labels, and the rubber-band DX path line: where
+// labels go on the picture and the page, and that the path line moves,
+// stays, goes and restores the map below exactly.
+#include <QImage>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "geo/constants.h"
+#include "geo/projection.h"
+#include "recording_surface.h"
+#include "render/map_painter.h"
+#include "render/markers.h"
+#include "render/qt_surface.h"
+
+using namespace vornel;
+using test::Op;
+using test::RecordingSurface;
+
+namespace {
+
+// Home 63.27 N 17.46 E, the surfaces set up for `rangeKm` and the limits
+// as a finished drawing run leaves them.
+void SetUpIdle(MapPainter& painter, int rangeKm) {
+  painter.SetHome(static_cast<float>(63.27f * RadPerDeg), static_cast<float>(17.46f * RadPerDeg));
+  painter.SetUpSurfaces(15000, rangeKm);
+  painter.Proj().SetMaxDist(kNoDistanceLimitKm);
+  painter.Proj().SetCosLimit(kIdleCosLimit);
+  painter.LiftPens();
+}
+
+// The antipode of home: never shown.
+constexpr double kAntiLat = -63.27, kAntiLon = -162.54;
+
+// A painter over recording surfaces; `page` open when asked for.
+struct Recorded {
+  RecordingSurface screen;
+  RecordingSurface page;
+  MapPainter painter{screen};
+  explicit Recorded(int rangeKm, bool printing = false, bool landscape = false)
+      : page(landscape ? 1414 : 1000, landscape ? 1000 : 1414) {
+    if (printing) painter.OpenPage(page);
+    SetUpIdle(painter, rangeKm);
+  }
+  // The place at map point (x, y) km.
+  GeoPoint At(double x, double y) const { return painter.Proj().Inverse(x, y); }
+  // Where the projection puts it.
+  Projected Where(const GeoPoint& g) const { return painter.Proj().Project(g.lat, g.lon); }
+};
+
+// A map picture with a varied drawing on it (blended circles, lines and a
+// text) for the path line to cross.
+struct Pictured {
+  MapPicture picture{96};
+  MapPainter painter{picture};
+  explicit Pictured(int rangeKm) {
+    SetUpIdle(painter, rangeKm);
+    picture.SetBackColor(0x00FFFFFF);
+    picture.SetForeColor(0x00336699);
+    picture.Circle(0, 0, rangeKm);
+    picture.Circle(0, 0, rangeKm * 0.4);
+    picture.SetForeColor(0x00C0C0C0);
+    picture.Line(-rangeKm, -rangeKm * 0.3, rangeKm, rangeKm * 0.45);
+    picture.Line(-rangeKm * 0.2, rangeKm, rangeKm * 0.1, -rangeKm);
+    picture.SetForeColor(0x000000FF);
+    picture.SetFont("Arial", 12, true);
+    picture.MoveTo(-rangeKm * 0.1, rangeKm * 0.1);
+    picture.Print("Background");
+  }
+  GeoPoint At(double x, double y) const { return painter.Proj().Inverse(x, y); }
+  QImage Image() { return picture.Image().copy(); }
+  // The same background with inverted lines from home to each point,
+  // each drawn on its own: what the path should leave.
+  QImage WithLines(const std::vector<GeoPoint>& ends) {
+    for (const GeoPoint& g : ends) {
+      const Projected p = painter.Proj().Project(g.lat, g.lon);
+      picture.SetDrawMode(DrawMode::Invert);
+      picture.Line(0, 0, p.x, p.y);
+      picture.SetDrawMode(DrawMode::Copy);
+    }
+    return Image();
+  }
+};
+
+// The lines drawn on a recording surface, in order.
+std::vector<Op> Lines(const RecordingSurface& s) { return s.Of(Op::Line); }
+
+// The mode the surface draws in now, by drawing a probe dot.
+DrawMode ModeNow(RecordingSurface& s) {
+  s.Dot(0, 0);
+  const DrawMode m = s.ops.back().mode;
+  s.ops.pop_back();
+  return m;
+}
+
+}  // namespace
+
+class TestRenderMarkers : public QObject {
+  Q_OBJECT
+ private slots:
+  // The label of ABC: with Left it ends one "N" width left of the marker,
+  // with Right it starts one "N" width right of it, with None it starts
+  // at the marker; its top edge half a text height below the point. On
+  // the page the same sides, in the page's own metrics.
+  void labelSides_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<double>("screenGapN");  // N widths from the marker to the text's near edge
+    QTest::addColumn<bool>("textLeft");      // the text lies left of the marker
+    QTest::newRow("left") << int(LabelSide::Left) << 1.0 << true;
+    QTest::newRow("right") << int(LabelSide::Right) << 1.0 << false;
+    QTest::newRow("none") << int(LabelSide::None) << 0.0 << false;
+  }
+  void labelSides() {
+    QFETCH(int, side);
+    QFETCH(double, screenGapN);
+    QFETCH(bool, textLeft);
+    Recorded m(20000, true);
+    m.page.charPixels = 4;  // the page's own text metrics
+    m.page.linePixels = 7;
+    const GeoPoint g = m.At(3000, -2000);
+    const Projected p = m.Where(g);
+    DrawPointMarker(m.painter, g.lat, g.lon, "ABC", LabelSide(side), 20000);
+
+    const auto check = [&](RecordingSurface& s, double radius, double gapN, bool left) {
+      const std::vector<Op> circles = s.Of(Op::Circle), texts = s.Of(Op::Text);
+      QCOMPARE(circles.size(), size_t(1));
+      QCOMPARE(circles[0].x1, p.x);
+      QCOMPARE(circles[0].y1, p.y);
+      QCOMPARE(circles[0].x2, radius);
+      QCOMPARE(texts.size(), size_t(1));
+      QCOMPARE(texts[0].text, std::string("ABC"));
+      const double n = s.TextWidth("N");
+      const double nearEdge = left ? texts[0].x1 + s.TextWidth("ABC") : texts[0].x1;
+      QVERIFY(std::abs(nearEdge - (left ? p.x - gapN * n : p.x + gapN * n)) < 1e-9);
+      QVERIFY(std::abs(texts[0].y1 - (p.y + s.TextHeight("ABC") / 2)) < 1e-9);
+      QVERIFY(texts[0].y1 < p.y);
+    };
+    check(m.screen, 0.003 * 20000, screenGapN, textLeft);
+    // The page knows only left and right: anything but Right is left.
+    check(m.page, 0.002 * m.painter.MapRadius(), 1.0, side != int(LabelSide::Right));
+  }
+
+  // The page writes its markers in Arial 6, not bold, whatever font the
+  // caller chose; the picture keeps the caller's font. A marker outside
+  // the printer label box is drawn on the picture only.
+  void printerLabelBox_data() {
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("x");  // in ranges
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("onPage");
+    QTest::newRow("portrait, inside") << false << 0.5 << 0.5 << true;
+    QTest::newRow("portrait, beyond the rim sideways") << false << 1.1 << 0.0 << false;
+    QTest::newRow("portrait, left") << false << -1.1 << 0.3 << false;
+    QTest::newRow("portrait, above the rim") << false << 0.2 << 1.15 << true;
+    QTest::newRow("landscape, beside the rim") << true << 1.15 << 0.2 << true;
+    QTest::newRow("landscape, below the rim") << true << 0.0 << -1.1 << false;
+  }
+  void printerLabelBox() {
+    QFETCH(bool, landscape);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, onPage);
+    const int range = 10000;
+    Recorded m(range, true, landscape);
+    m.painter.SetFont("Courier", 14, true);
+    const GeoPoint g = m.At(x * range, y * range);
+    DrawPointMarker(m.painter, g.lat, g.lon, "K1AB", LabelSide::Right, range);
+
+    QCOMPARE(m.screen.Of(Op::Circle).size(), size_t(1));
+    const std::vector<Op> screenTexts = m.screen.Of(Op::Text);
+    QCOMPARE(screenTexts.size(), size_t(1));
+    QCOMPARE(screenTexts[0].font, std::string("Courier"));
+    QCOMPARE(screenTexts[0].fontSize, 14.0);
+
+    QCOMPARE(m.page.Of(Op::Circle).size(), size_t(onPage));
+    const std::vector<Op> pageTexts = m.page.Of(Op::Text);
+    QCOMPARE(pageTexts.size(), size_t(onPage));
+    // Set for the page even when the marker stays off it.
+    m.page.Print("probe");
+    const Op& probe = m.page.ops.back();
+    QCOMPARE(probe.font, std::string("Arial"));
+    QCOMPARE(probe.fontSize, 6.0);
+    QVERIFY(!probe.bold);
+  }
+
+  // A place the projection does not show gets no marker anywhere.
+  void hiddenPlaceDrawsNothing() {
+    Recorded m(20000, true);
+    DrawPointMarker(m.painter, kAntiLat, kAntiLon, "ABC", LabelSide::Left, 20000);
+    QVERIFY(m.screen.ops.empty());
+    QVERIFY(m.page.Of(Op::Circle).empty() && m.page.Of(Op::Text).empty());
+  }
+
+  // Positions in turn: without Keep only the last line stays on the
+  // picture, pixel for pixel as if only it had been drawn; with Keep
+  // between them every line stays.
+  void pathLinesOnThePicture_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("moved") << false;
+    QTest::newRow("kept between") << true;
+  }
+  void pathLinesOnThePicture() {
+    QFETCH(bool, keep);
+    const int range = 20000;
+    Pictured m(range);
+    const QImage background = m.Image();
+    const std::vector<GeoPoint> ends = {m.At(3000, 4000), m.At(-6000, 2500), m.At(1500, -7000)};
+    DxPath path;
+    for (size_t i = 0; i < ends.size(); ++i) {
+      if (keep && i > 0) DxPath::Keep(m.painter);
+      path.Update(m.painter, ends[i].lat, ends[i].lon, false);
+      QCOMPARE(m.painter.Path(), PathLine::Shown);
+    }
+    const QImage drawn = m.Image();
+    QVERIFY(drawn != background);
+
+    Pictured expected(range);
+    const QImage want = keep ? expected.WithLines(ends) : expected.WithLines({ends.back()});
+    QVERIFY(drawn == want);
+  }
+
+  // A position that cannot be shown removes the shown line; the erase
+  // request (the toolbar closes) removes only the line not kept, and the
+  // position that comes with it is not drawn.
+  void pathLinesGo_data() {
+    QTest::addColumn<bool>("eraseRequest");  // else a hidden position
+    QTest::addColumn<bool>("keepFirst");
+    QTest::newRow("hidden position") << false << false;
+    QTest::newRow("hidden position, first kept") << false << true;
+    QTest::newRow("erase request") << true << false;
+    QTest::newRow("erase request, first kept") << true << true;
+  }
+  void pathLinesGo() {
+    QFETCH(bool, eraseRequest);
+    QFETCH(bool, keepFirst);
+    const int range = 20000;
+    Pictured m(range);
+    const GeoPoint first = m.At(-4000, -3000), second = m.At(5000, 1000);
+    DxPath path;
+    if (keepFirst) {
+      path.Update(m.painter, first.lat, first.lon, false);
+      DxPath::Keep(m.painter);
+    }
+    path.Update(m.painter, second.lat, second.lon, false);
+    QCOMPARE(m.painter.Path(), PathLine::Shown);
+    if (eraseRequest) {
+      m.painter.SetPath(PathLine::EraseRequested);
+      path.Update(m.painter, 10, 10, false);
+    } else {
+      path.Update(m.painter, kAntiLat, kAntiLon, false);
+    }
+    QCOMPARE(m.painter.Path(), PathLine::None);
+    QCOMPARE(path.EndX(), 0.0);
+    QCOMPARE(path.EndY(), 0.0);
+
+    Pictured expected(range);
+    const QImage want = keepFirst ? expected.WithLines({first}) : expected.Image();
+    QVERIFY(m.Image() == want);
+  }
+
+  // Range 5000 and a DX station 12000 km away: in rim mode the line ends on
+  // the rim circle in the true direction; without it the line runs to the
+  // true position beyond the picture's edge.
+  void farPositionAndTheRim_data() {
+    QTest::addColumn<bool>("clamp");
+    QTest::addColumn<double>("endKm");
+    QTest::newRow("rim mode") << true << 5000.0;
+    QTest::newRow("true position") << false << 12000.0;
+  }
+  void farPositionAndTheRim() {
+    QFETCH(bool, clamp);
+    QFETCH(double, endKm);
+    Recorded m(5000);
+    const double bearing = 0.7;  // radians from north
+    const GeoPoint g = m.At(12000 * std::sin(bearing), 12000 * std::cos(bearing));
+    DxPath path;
+    path.Update(m.painter, g.lat, g.lon, clamp);
+    const std::vector<Op> lines = Lines(m.screen);
+    QCOMPARE(lines.size(), size_t(1));
+    const Op& l = lines[0];
+    QCOMPARE(l.mode, DrawMode::Invert);
+    QCOMPARE(l.x1, 0.0);
+    QCOMPARE(l.y1, 0.0);
+    QVERIFY2(std::abs(std::hypot(l.x2, l.y2) - endKm) < 2, qPrintable(QString::number(std::hypot(l.x2, l.y2))));
+    QVERIFY(std::abs(std::atan2(l.x2, l.y2) - bearing) < 1e-3);
+    QCOMPARE(path.EndX(), l.x2);
+    QCOMPARE(path.EndY(), l.y2);
+  }
+
+  // On a small range a far end does not fit the picture's 16-bit device
+  // range: that line is left out, the path still counts as shown, and the
+  // next position draws its own line with the map below untouched.
+  void overflowingEndIsLeftUndrawn() {
+    const int range = 100;
+    Pictured m(range);
+    const QImage background = m.Image();
+    const GeoPoint far = m.At(9000, -7000), near = m.At(40, 30);
+    QVERIFY(!m.picture.FitsDevice(9000, -7000));
+    DxPath path;
+    path.Update(m.painter, far.lat, far.lon, false);
+    QVERIFY(m.Image() == background);
+    QCOMPARE(m.painter.Path(), PathLine::Shown);
+    QVERIFY(std::abs(path.EndX() - 9000) < 5);
+
+    path.Update(m.painter, near.lat, near.lon, false);
+    Pictured expected(range);
+    QVERIFY(m.Image() == expected.WithLines({near}));
+  }
+
+  // The page keeps every path line ever drawn on it, whatever happens to
+  // them on the picture.
+  void pageKeepsEveryLine() {
+    Recorded m(20000, true);
+    const std::vector<GeoPoint> ends = {m.At(3000, 4000), m.At(-6000, 2500), m.At(1500, -7000)};
+    DxPath path;
+    for (const GeoPoint& g : ends) path.Update(m.painter, g.lat, g.lon, false);
+    path.Update(m.painter, kAntiLat, kAntiLon, false);
+    path.Update(m.painter, ends[0].lat, ends[0].lon, false);
+    m.painter.SetPath(PathLine::EraseRequested);
+    path.Update(m.painter, 0, 0, false);
+    path.Remove(m.painter);
+
+    const std::vector<Op> lines = Lines(m.page);
+    QCOMPARE(lines.size(), ends.size() + 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Projected p = m.Where(ends[i % ends.size()]);
+      QCOMPARE(lines[i].x1, 0.0);
+      QCOMPARE(lines[i].y1, 0.0);
+      QCOMPARE(lines[i].x2, p.x);
+      QCOMPARE(lines[i].y2, p.y);
+    }
+    // The picture's lines all went again: each drawn an even number of times.
+    QCOMPARE(Lines(m.screen).size() % 2, size_t(0));
+  }
+
+  // Whatever a call does, the picture is in copy mode afterwards.
+  void copyModeAfterEveryCall() {
+    Recorded m(100);
+    DxPath path;
+    const GeoPoint a = m.At(30, 40), b = m.At(-50, 20), far = m.At(9000, 0);
+    const struct {
+      const char* what;
+      std::function<void()> call;
+    } steps[] = {
+        {"first position", [&] { path.Update(m.painter, a.lat, a.lon, false); }},
+        {"moved", [&] { path.Update(m.painter, b.lat, b.lon, false); }},
+        {"overflowing end", [&] { path.Update(m.painter, far.lat, far.lon, false); }},
+        {"rim mode", [&] { path.Update(m.painter, far.lat, far.lon, true); }},
+        {"hidden", [&] { path.Update(m.painter, kAntiLat, kAntiLon, false); }},
+        {"hidden again", [&] { path.Update(m.painter, kAntiLat, kAntiLon, false); }},
+        {"shown after hidden", [&] { path.Update(m.painter, a.lat, a.lon, false); }},
+        {"erase request",
+         [&] {
+           m.painter.SetPath(PathLine::EraseRequested);
+           path.Update(m.painter, b.lat, b.lon, false);
+         }},
+        {"removed with none shown", [&] { path.Remove(m.painter); }},
+    };
+    for (const auto& s : steps) {
+      s.call();
+      QVERIFY2(ModeNow(m.screen) == DrawMode::Copy, s.what);
+    }
+    for (const Op& l : Lines(m.screen)) QCOMPARE(l.mode, DrawMode::Invert);
+  }
+};
+
+QTEST_MAIN(TestRenderMarkers)
+#include "test_render_markers.moc"
