@@ -1,0 +1,105 @@
+// Leaving out polyline vertices on the picture never loses a drawn feature.
+#include <QFile>
+#include <QTest>
+
+#include "render/draw_run.h"
+#include "render/qt_surface.h"
+#include "settings/record.h"
+
+using namespace vornel;
+
+namespace {
+
+// Pixels that are background in one picture and clearly inked in the other:
+// more than antialiasing shades can explain.
+int LostInk(const QImage& a, const QImage& b, QRgb background) {
+  auto far = [](QRgb p, QRgb q) {
+    return std::abs(qRed(p) - qRed(q)) > 96 || std::abs(qGreen(p) - qGreen(q)) > 96 ||
+           std::abs(qBlue(p) - qBlue(q)) > 96;
+  };
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb ca = pa[x] | 0xFF000000, cb = pb[x] | 0xFF000000;
+      if ((ca == background && far(cb, background)) || (cb == background && far(ca, background))) ++n;
+    }
+  }
+  return n;
+}
+
+QImage DrawMap(const SettingsRecord& set, bool merge) {
+  MapState s;
+  s.Settings = set;
+  s.SetHomeFromSettings();
+  MapPicture picture(96);
+  picture.SetVertexMerging(merge);
+  RunHooks hooks;
+  DrawContext ctx(s, picture, nullptr, hooks, VORNEL_BUILD_DIR);
+  RunDrawing(ctx);
+  return picture.Image().copy();
+}
+
+}  // namespace
+
+class TestRenderMerge : public QObject {
+  Q_OBJECT
+ private slots:
+  // Short lines whose middle vertex lies far off the line from the first to
+  // the last: merging must keep it.
+  void spikesSurvive_data() {
+    QTest::addColumn<QPointF>("a");
+    QTest::addColumn<QPointF>("b");
+    QTest::addColumn<QPointF>("c");
+    QTest::newRow("46 px spike up") << QPointF(100, 500) << QPointF(100.2, 454) << QPointF(100.4, 500);
+    QTest::newRow("out-and-back stub") << QPointF(300, 300) << QPointF(340, 300) << QPointF(300, 300);
+    QTest::newRow("narrow V, 3 px") << QPointF(600, 600) << QPointF(600.3, 603) << QPointF(600.6, 600);
+  }
+  void spikesSurvive() {
+    QFETCH(QPointF, a);
+    QFETCH(QPointF, b);
+    QFETCH(QPointF, c);
+    for (bool plotRun : {false, true}) {
+      MapPicture p;
+      p.ResizeTwips(15000);
+      p.SetScale(0, 0, p.DeviceWidth(), p.DeviceHeight());
+      p.SetBackColor(0xFFFFFF);
+      p.SetForeColor(0);
+      if (plotRun) {
+        const PlotPoint pts[] = {{a.x(), a.y(), true}, {b.x(), b.y(), false}, {c.x(), c.y(), false}};
+        int penUp = 1;
+        p.PlotRun(pts, 3, penUp);
+      } else {
+        p.Dot(a.x(), a.y());
+        p.LineTo(b.x(), b.y());
+        p.LineTo(c.x(), c.y());
+      }
+      // The pixel at the tip is inked.
+      const QRgb tip = p.Image().pixel(int(b.x()), int(b.y()));
+      QVERIFY2(qGray(tip) < 160, plotRun ? "PlotRun" : "LineTo");
+    }
+  }
+
+  void mapKeepsEveryInkedPixel_data() {
+    QTest::addColumn<int>("outlineDatabase");
+    QTest::addColumn<int>("range");
+    QTest::newRow("default map") << 0 << 20000;
+    QTest::newRow("world outline, 1000 km") << 1 << 1000;
+  }
+  void mapKeepsEveryInkedPixel() {
+    QFETCH(int, outlineDatabase);
+    QFETCH(int, range);
+    if (!QFile::exists(VORNEL_BUILD_DIR "/mapper.pnt")) QSKIP("no map data in the build folder");
+    SettingsRecord set;
+    set.OutlineDatabase = int16_t(outlineDatabase);
+    set.RangeKm = int16_t(range);
+    const QImage merged = DrawMap(set, true), plain = DrawMap(set, false);
+    QCOMPARE(merged.size(), plain.size());
+    const QRgb background = PainterSurface::ToQColor(set.BackgroundColor).rgb();
+    QCOMPARE(LostInk(merged, plain, background), 0);
+  }
+};
+
+QTEST_MAIN(TestRenderMerge)
+#include "test_render_merge.moc"
