@@ -3,6 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
+           libfreetype-dev libpng-dev zlib1g-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files
 DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat
 

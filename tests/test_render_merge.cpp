@@ -4,6 +4,7 @@
 
 #include "render/draw_run.h"
 #include "render/qt_surface.h"
+#include "render/raster_surface.h"
 #include "settings/record.h"
 
 using namespace vornel;
@@ -29,16 +30,45 @@ int LostInk(const QImage& a, const QImage& b, QRgb background) {
   return n;
 }
 
+// The picture of either surface as an image of its own.
+QImage Picture(MapPicture& p) { return p.Image().copy(); }
+QImage Picture(RasterSurface& p) {
+  const std::vector<uint32_t>& px = p.Pixels();
+  return QImage(reinterpret_cast<const uchar*>(px.data()), p.DeviceWidth(), p.DeviceHeight(), p.DeviceWidth() * 4,
+                QImage::Format_RGB32)
+      .copy();
+}
+
+template <class Picture_>
 QImage DrawMap(const SettingsRecord& set, bool merge) {
   MapState s;
   s.Settings = set;
   s.SetHomeFromSettings();
-  MapPicture picture(96);
+  Picture_ picture(96);
   picture.SetVertexMerging(merge);
   RunHooks hooks;
   DrawContext ctx(s, picture, nullptr, hooks, VORNEL_BUILD_DIR);
   RunDrawing(ctx);
-  return picture.Image().copy();
+  return Picture(picture);
+}
+
+template <class Picture_>
+QImage DrawSpike(QPointF a, QPointF b, QPointF c, bool plotRun) {
+  Picture_ p;
+  p.ResizeTwips(15000);
+  p.SetScale(0, 0, p.DeviceWidth(), p.DeviceHeight());
+  p.SetBackColor(0xFFFFFF);
+  p.SetForeColor(0);
+  if (plotRun) {
+    const PlotPoint pts[] = {{a.x(), a.y(), true}, {b.x(), b.y(), false}, {c.x(), c.y(), false}};
+    int penUp = 1;
+    p.PlotRun(pts, 3, penUp);
+  } else {
+    p.Dot(a.x(), a.y());
+    p.LineTo(b.x(), b.y());
+    p.LineTo(c.x(), c.y());
+  }
+  return Picture(p);
 }
 
 }  // namespace
@@ -61,40 +91,33 @@ class TestRenderMerge : public QObject {
     QFETCH(QPointF, b);
     QFETCH(QPointF, c);
     for (bool plotRun : {false, true}) {
-      MapPicture p;
-      p.ResizeTwips(15000);
-      p.SetScale(0, 0, p.DeviceWidth(), p.DeviceHeight());
-      p.SetBackColor(0xFFFFFF);
-      p.SetForeColor(0);
-      if (plotRun) {
-        const PlotPoint pts[] = {{a.x(), a.y(), true}, {b.x(), b.y(), false}, {c.x(), c.y(), false}};
-        int penUp = 1;
-        p.PlotRun(pts, 3, penUp);
-      } else {
-        p.Dot(a.x(), a.y());
-        p.LineTo(b.x(), b.y());
-        p.LineTo(c.x(), c.y());
-      }
       // The pixel at the tip is inked.
-      const QRgb tip = p.Image().pixel(int(b.x()), int(b.y()));
-      QVERIFY2(qGray(tip) < 160, plotRun ? "PlotRun" : "LineTo");
+      const int x = int(std::lround(b.x())), y = int(std::lround(b.y()));
+      QVERIFY2(qGray(DrawSpike<MapPicture>(a, b, c, plotRun).pixel(x, y)) < 160, plotRun ? "Qt, PlotRun" : "Qt");
+      QVERIFY2(qGray(DrawSpike<RasterSurface>(a, b, c, plotRun).pixel(x, y)) < 160, plotRun ? "raster, PlotRun" : "raster");
     }
   }
 
   void mapKeepsEveryInkedPixel_data() {
+    QTest::addColumn<bool>("raster");
     QTest::addColumn<int>("outlineDatabase");
     QTest::addColumn<int>("range");
-    QTest::newRow("default map") << 0 << 20000;
-    QTest::newRow("world outline, 1000 km") << 1 << 1000;
+    for (bool raster : {false, true}) {
+      const char* engine = raster ? "raster: " : "Qt: ";
+      QTest::addRow("%sdefault map", engine) << raster << 0 << 20000;
+      QTest::addRow("%sworld outline, 1000 km", engine) << raster << 1 << 1000;
+    }
   }
   void mapKeepsEveryInkedPixel() {
+    QFETCH(bool, raster);
     QFETCH(int, outlineDatabase);
     QFETCH(int, range);
     if (!QFile::exists(VORNEL_BUILD_DIR "/mapper.pnt")) QSKIP("no map data in the build folder");
     SettingsRecord set;
     set.OutlineDatabase = int16_t(outlineDatabase);
     set.RangeKm = int16_t(range);
-    const QImage merged = DrawMap(set, true), plain = DrawMap(set, false);
+    const QImage merged = raster ? DrawMap<RasterSurface>(set, true) : DrawMap<MapPicture>(set, true);
+    const QImage plain = raster ? DrawMap<RasterSurface>(set, false) : DrawMap<MapPicture>(set, false);
     QCOMPARE(merged.size(), plain.size());
     const QRgb background = PainterSurface::ToQColor(set.BackgroundColor).rgb();
     QCOMPARE(LostInk(merged, plain, background), 0);
