@@ -1,0 +1,190 @@
+#include "render/png_writer.h"
+
+#include <png.h>
+#include <sched.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace vornel {
+
+namespace {
+
+// Rows are shared out in bands of at least this many, so a thread has
+// enough work to pay for its start.
+constexpr int kMinBandRows = 96;
+constexpr int kMaxThreads = 8;
+// The largest picture accepted: beyond any map window.
+constexpr int kMaxSide = 32768;
+
+// One band of rows, deflated on its own (no history from the band before),
+// ending on a byte boundary so the bands join into one zlib stream.
+struct Band {
+  int y0 = 0, y1 = 0;
+  std::unique_ptr<uint8_t[]> out;
+  size_t size = 0;
+  uLong adler = 1;
+  uLong rawLength = 0;
+  bool ok = false;
+};
+
+void CompressBand(Band& b, const uint32_t* pixels, int width, int stride, int level, bool first, bool last) {
+  const size_t rowBytes = 1 + size_t(width) * 3;
+  b.rawLength = uLong(rowBytes * size_t(b.y1 - b.y0));
+  z_stream s{};
+  if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  const size_t capacity = deflateBound(&s, b.rawLength) + 64;
+  b.out.reset(new uint8_t[capacity]);
+  size_t pos = 0;
+  if (first) {
+    // The zlib header: deflate, 32 KiB window, the level class, check bits.
+    const unsigned cmf = 0x78, flevel = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+    unsigned flg = flevel << 6;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    b.out[pos++] = uint8_t(cmf);
+    b.out[pos++] = uint8_t(flg);
+  }
+  std::vector<uint8_t> row(rowBytes);
+  row[0] = 0;  // filter type None
+  s.next_out = b.out.get() + pos;
+  s.avail_out = uInt(capacity - pos - 4);
+  bool ok = true;
+  for (int y = b.y0; y < b.y1 && ok; ++y) {
+    const uint32_t* src = pixels + size_t(y) * size_t(stride);
+    uint8_t* d = row.data() + 1;
+    for (int x = 0; x < width; ++x, d += 3) {
+      const uint32_t p = src[x];
+      d[0] = uint8_t(p >> 16), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p);
+    }
+    b.adler = adler32(b.adler, row.data(), uInt(rowBytes));
+    s.next_in = row.data();
+    s.avail_in = uInt(rowBytes);
+    const bool end = y + 1 == b.y1;
+    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+    const int rc = deflate(&s, flush);
+    ok = (rc == Z_OK || rc == Z_STREAM_END) && s.avail_in == 0 && (!end || !last || rc == Z_STREAM_END);
+  }
+  if (b.y0 == b.y1 && last) ok = deflate(&s, Z_FINISH) == Z_STREAM_END;
+  b.size = size_t(s.next_out - b.out.get());
+  deflateEnd(&s);
+  b.ok = ok;
+}
+
+struct PngError {
+  std::string message;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* e = static_cast<PngError*>(png_get_error_ptr(png));
+  if (e) e->message = message ? message : "libpng error";
+  png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The file around the compressed bands: signature, header, resolution,
+// the bands as IDAT chunks, the end chunk. Only plain data lives here, so
+// the jump back from an error leaves nothing behind.
+bool WriteChunks(std::FILE* file, int width, int height, png_uint_32 dotsPerMeter, Band* bands, size_t count,
+                 PngError* err) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, OnPngError, OnPngWarning);
+  if (!png) {
+    err->message = "cannot start libpng";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    if (err->message.empty()) err->message = "cannot start libpng";
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  static const png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
+  static const png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
+  for (size_t i = 0; i < count; ++i) png_write_chunk(png, kIdat, bands[i].out.get(), bands[i].size);
+  png_write_chunk(png, kIend, nullptr, 0);
+  png_write_flush(png);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+}  // namespace
+
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? int(n) : 1;
+}
+
+bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
+              const PngOptions& options, std::string* error) {
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || stride < width)
+    return Fail(error, "not a picture to write (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+  const int level = options.level < 0 ? 0 : options.level > 9 ? 9 : options.level;
+  const double dpi = std::isfinite(options.dpi) && options.dpi > 0 && options.dpi < 100000 ? options.dpi : 96;
+  int threads = options.threads > 0 ? options.threads : UsableProcessors();
+  threads = std::min({threads, kMaxThreads, std::max(1, height / kMinBandRows)});
+
+  std::vector<Band> bands(static_cast<size_t>(threads));
+  for (int i = 0; i < threads; ++i) {
+    bands[size_t(i)].y0 = int(int64_t(height) * i / threads);
+    bands[size_t(i)].y1 = int(int64_t(height) * (i + 1) / threads);
+  }
+  {
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i)
+      workers.emplace_back(CompressBand, std::ref(bands[size_t(i)]), pixels, width, stride, level, false,
+                           i + 1 == threads);
+    CompressBand(bands[0], pixels, width, stride, level, true, threads == 1);
+    for (std::thread& t : workers) t.join();
+  }
+  uLong adler = bands[0].adler;
+  for (size_t i = 0; i < bands.size(); ++i) {
+    if (!bands[i].ok) return Fail(error, "cannot compress the picture");
+    if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].rawLength));
+  }
+  Band& lastBand = bands.back();
+  for (int k = 3; k >= 0; --k) lastBand.out[lastBand.size++] = uint8_t(adler >> (8 * k));
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
+  PngError err;
+  const png_uint_32 dpm = png_uint_32(std::lround(dpi / 0.0254));
+  bool ok = WriteChunks(file, width, height, dpm, bands.data(), bands.size(), &err);
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    err.message = std::strerror(errno);
+  }
+  if (!ok) {
+    // A partly written file is no picture; a device or pipe is left alone.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    return Fail(error, "cannot write " + path + ": " + err.message);
+  }
+  return true;
+}
+
+}  // namespace vornel
