@@ -8,6 +8,7 @@
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/qt_surface.h"
+#include "render/raster_surface.h"
 #include "settings/settings_file.h"
 
 using namespace vornel;
@@ -53,7 +54,19 @@ class TestRenderTool : public QObject {
  private slots:
   void initTestCase() { QVERIFY2(QFile::exists(kTool), qPrintable(kTool)); }
 
+  // Each engine's file holds exactly the picture its surface draws in
+  // process; BMP files come from the Qt engine.
+  void drawsWhatTheProgramDraws_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("default engine, PNG") << "" << "map.png";
+    QTest::newRow("raster, PNG") << "raster" << "map.png";
+    QTest::newRow("Qt, PNG") << "qt" << "map.png";
+    QTest::newRow("BMP") << "" << "map.bmp";
+  }
   void drawsWhatTheProgramDraws() {
+    QFETCH(QString, engine);
+    QFETCH(QString, file);
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     SettingsRecord set;
@@ -66,23 +79,34 @@ class TestRenderTool : public QObject {
     QVERIFY(WriteRecordFile(JoinPath(folder, "VRN.SET"), set));
     QVERIFY(WriteOutlineFile(JoinPath(folder, "mapper.pnt"), Fixture()));
 
-    for (const char* name : {"map.png", "map.bmp"}) {
-      const QString out = dir.filePath(name);
-      const Result r = RunTool({"--folder", dir.path(), "--out", out});
-      QVERIFY2(r.status == 0, qPrintable(r.err));
-      QImage fromTool(out);
-      QVERIFY(!fromTool.isNull());
+    const QString out = dir.filePath(file);
+    QStringList args{"--folder", dir.path(), "--out", out};
+    if (!engine.isEmpty()) args << "--engine" << engine;
+    const Result r = RunTool(args);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QImage fromTool(out);
+    QVERIFY(!fromTool.isNull());
 
-      MapState s;
-      QVERIFY(ReadRecordFile(JoinPath(folder, "VRN.SET"), s.Settings));
+    MapState s;
+    QVERIFY(ReadRecordFile(JoinPath(folder, "VRN.SET"), s.Settings));
+    RunHooks hooks;
+    QImage inProcess;
+    if (engine == "qt" || file.endsWith(".bmp")) {
       MapPicture picture(96);
-      RunHooks hooks;
       DrawContext ctx(s, picture, nullptr, hooks, folder);
       RunDrawing(ctx);
-      const QImage inProcess = picture.Image();
-      QCOMPARE(fromTool.size(), inProcess.size());
-      QVERIFY(fromTool.convertToFormat(QImage::Format_RGB32) == inProcess);
+      inProcess = picture.Image().copy();
+    } else {
+      RasterSurface picture(96);
+      DrawContext ctx(s, picture, nullptr, hooks, folder);
+      RunDrawing(ctx);
+      const std::vector<uint32_t>& px = picture.Pixels();
+      inProcess = QImage(reinterpret_cast<const uchar*>(px.data()), picture.DeviceWidth(), picture.DeviceHeight(),
+                         picture.DeviceWidth() * 4, QImage::Format_RGB32)
+                      .copy();
     }
+    QCOMPARE(fromTool.size(), inProcess.size());
+    QVERIFY(fromTool.convertToFormat(QImage::Format_RGB32) == inProcess);
   }
 
   void timingsListTheStepsAndTheTotal() {
@@ -105,6 +129,8 @@ class TestRenderTool : public QObject {
     QTest::newRow("short settings") << "short settings" << "damaged settings file";
     QTest::newRow("unknown format") << "gif" << "must end in .png or .bmp";
     QTest::newRow("unknown argument") << "bad argument" << "unknown or incomplete argument";
+    QTest::newRow("unknown engine") << "bad engine" << "unknown engine";
+    QTest::newRow("Qt engine, missing settings") << "qt, no settings" << "no settings file";
   }
   void refusesBadInput() {
     QFETCH(QString, setup);
@@ -113,7 +139,7 @@ class TestRenderTool : public QObject {
     QString folder = dir.path(), out = dir.filePath("map.png");
     QStringList extra;
     if (setup == "no folder") folder = dir.filePath("nothing here");
-    if (setup != "no settings" && setup != "no folder") {
+    if (!setup.contains("no settings") && setup != "no folder") {
       const RecordBytes bytes = EncodeRecord(SettingsRecord{});
       QFile f(dir.filePath("VRN.SET"));
       QVERIFY(f.open(QIODevice::WriteOnly));
@@ -121,6 +147,8 @@ class TestRenderTool : public QObject {
     }
     if (setup == "gif") out = dir.filePath("map.gif");
     if (setup == "bad argument") extra << "--colour";
+    if (setup == "bad engine") extra << "--engine" << "cairo";
+    if (setup.startsWith("qt")) extra << "--engine" << "qt";
     const Result r = RunTool(QStringList{"--folder", folder, "--out", out} + extra);
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
