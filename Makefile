@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            libfreetype-dev libpng-dev zlib1g-dev \
-           gmt gmt-gshhg gmt-dcw hamradio-files
+           gmt gmt-gshhg gmt-dcw hamradio-files ghostscript
 DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat
 
 .PHONY: all deps build data run test test-asan bench clean
@@ -50,8 +50,10 @@ test-asan: data
 	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The micro-benchmarks, then the whole-process comparison with GMT.
 bench: data
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+	bench/compare_gmt.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
