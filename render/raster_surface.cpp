@@ -1,7 +1,10 @@
 #include "render/raster_surface.h"
 
+#include "render/png_writer.h"
+
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace vornel {
 
@@ -12,6 +15,8 @@ namespace {
 // move this small changes a pixel by a tenth of the ink at most.
 constexpr double kMergeTolerance = 0.1;
 constexpr size_t kMaxMerged = 12;
+// Points handed to the drawing thread at a time.
+constexpr size_t kChunk = 4096;
 // The largest picture side: the largest map window (32767 twips) at twice
 // the usual resolution fits well within it.
 constexpr int kMaxSide = 8192;
@@ -47,7 +52,8 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
-      fonts_(std::move(fontFolder)) {
+      fonts_(std::move(fontFolder)),
+      threaded_(UsableProcessors() > 1) {
   ResizeTwips(15000);
 }
 
@@ -193,17 +199,21 @@ inline void RasterSurface::Invert(int x, int y) {
 void RasterSurface::Dot(double x, double y) {
   Flush();
   cx_ = x, cy_ = y;
+  DotDevice({DeviceX(x), DeviceY(y)});
+}
+
+void RasterSurface::DotDevice(Pt d) {
+  FinishRun();
   runOpen_ = false;
-  const double dx = DeviceX(x), dy = DeviceY(y);
-  if (!Finite(dx, dy) || std::abs(dx) > 1e6 || std::abs(dy) > 1e6) return;
+  if (!Finite(d.x, d.y) || std::abs(d.x) > 1e6 || std::abs(d.y) > 1e6) return;
   if (penWidth_ <= 1) {
     // One whole pixel, crisp, whatever the blending.
-    const int px = int(std::floor(dx)), py = int(std::floor(dy));
+    const int px = int(std::floor(d.x)), py = int(std::floor(d.y));
     if (mode_ == DrawMode::Invert) Invert(px, py);
     else Blend(px, py, 256);
     return;
   }
-  Disc({dx, dy}, penWidth_ / 2.0);
+  Disc(d, penWidth_ / 2.0);
 }
 
 void RasterSurface::Disc(Pt c, double radius) {
@@ -239,17 +249,23 @@ void RasterSurface::MoveTo(double x, double y) {
   runOpen_ = false;
 }
 
-void RasterSurface::LineTo(double x, double y) { Extend(x, y, {DeviceX(x), DeviceY(y)}); }
-
-inline void RasterSurface::Extend(double x, double y, Pt d) {
-  if (!runOpen_) {
-    anchor_ = {DeviceX(cx_), DeviceY(cy_)};
-    tipPending_ = false;
-    merged_.clear();
-    dash_ = 0;
-    runOpen_ = true;
-  }
+void RasterSurface::LineTo(double x, double y) {
+  Sync();
+  if (!runOpen_) StartRun({DeviceX(cx_), DeviceY(cy_)});
   cx_ = x, cy_ = y;
+  Extend({DeviceX(x), DeviceY(y)});
+}
+
+void RasterSurface::StartRun(Pt d) {
+  FinishRun();
+  anchor_ = d;
+  tipPending_ = false;
+  merged_.clear();
+  dash_ = 0;
+  runOpen_ = true;
+}
+
+inline void RasterSurface::Extend(Pt d) {
   if (tipPending_) {
     // Dense outlines put many vertices on one pixel. The last vertex is
     // provisional: the new one replaces it while the segment from the
@@ -275,6 +291,11 @@ inline void RasterSurface::Extend(double x, double y, Pt d) {
 }
 
 void RasterSurface::Flush() {
+  Sync();
+  FinishRun();
+}
+
+void RasterSurface::FinishRun() {
   if (!runOpen_ || !tipPending_) return;
   Segment(anchor_, tip_, true);
   anchor_ = tip_;
@@ -282,21 +303,124 @@ void RasterSurface::Flush() {
   merged_.clear();
 }
 
+// ---- the drawing thread ------------------------------------------------------------
+//
+// Outline layers hand over thousands of points per call. Their projection
+// (the caller's work) and their rasterising (ours) overlap: PlotRun decides
+// pen lifts and dots at once, as the caller needs them, and queues the
+// device points; a second thread draws them in order. Every other
+// operation first waits until the queue is drawn (Sync), so drawing order
+// and state stay as if all ran on one thread.
+
+RasterSurface::~RasterSurface() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void RasterSurface::SetThreaded(bool on) {
+  Sync();
+  threaded_ = on;
+}
+
+void RasterSurface::Execute(const std::vector<Cmd>& cmds) {
+  for (const Cmd& c : cmds) {
+    const Pt d{c.x, c.y};
+    if (c.kind == Cmd::Dot) DotDevice(d);
+    else if (c.kind == Cmd::Start) StartRun(d);
+    else Extend(d);
+  }
+}
+
+void RasterSurface::Submit() {
+  if (chunk_.empty()) return;
+  if (threaded_ && !worker_.joinable()) {
+    try {
+      worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+      threaded_ = false;  // no thread to be had: draw here
+    }
+  }
+  if (!worker_.joinable() || !threaded_) {
+    Execute(chunk_);
+    chunk_.clear();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mu_);
+  // A few chunks in flight at most: memory stays small if drawing lags.
+  done_.wait(lock, [this] { return queue_.size() < 4; });
+  queue_.push_back(std::move(chunk_));
+  chunk_.clear();
+  if (!spare_.empty()) {
+    chunk_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  lock.unlock();
+  wake_.notify_one();
+}
+
+void RasterSurface::Sync() {
+  if (!streamed_) return;
+  Submit();
+  if (worker_.joinable()) {
+    std::unique_lock<std::mutex> lock(mu_);
+    done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  }
+  streamed_ = false;
+}
+
+void RasterSurface::Work() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping
+    std::vector<Cmd> cmds = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    Execute(cmds);
+    cmds.clear();
+    lock.lock();
+    spare_.push_back(std::move(cmds));
+    busy_ = false;
+    done_.notify_all();
+  }
+}
+
 void RasterSurface::PlotRun(const PlotPoint* points, size_t count, int& penUp) {
-  // FitsDevice, Dot and LineTo without a call per point.
+  // FitsDevice, Dot and LineTo without a call per point; the points are
+  // queued for drawing.
+  if (!streamed_) {
+    queuedOpen_ = runOpen_;  // nothing queued: the state is at hand
+    streamed_ = true;
+  }
   for (size_t i = 0; i < count; ++i) {
     const PlotPoint& p = points[i];
     if (p.lift) penUp = 1;
     const Pt d{DeviceX(p.x), DeviceY(p.y)};
     if (!(d.x >= -32768 && d.x <= 32767 && d.y >= -32768 && d.y <= 32767)) {
       penUp = 1;
-    } else if (penUp == 1) {
-      penUp = 0;
-      Dot(p.x, p.y);
-    } else {
-      Extend(p.x, p.y, d);
+      continue;
     }
+    if (penUp == 1) {
+      penUp = 0;
+      chunk_.push_back({d.x, d.y, Cmd::Dot});
+      queuedOpen_ = false;
+    } else {
+      if (!queuedOpen_) {
+        chunk_.push_back({DeviceX(cx_), DeviceY(cy_), Cmd::Start});
+        queuedOpen_ = true;
+      }
+      chunk_.push_back({d.x, d.y, Cmd::Line});
+    }
+    cx_ = p.x, cy_ = p.y;
+    if (chunk_.size() >= kChunk) Submit();
   }
+  if (!threaded_) Sync();
 }
 
 void RasterSurface::Segment(Pt a, Pt b, bool last) {

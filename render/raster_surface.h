@@ -2,7 +2,11 @@
 // The map picture as plain pixels: a surface with its own antialiased line,
 // circle and glyph rasteriser, no window toolkit. The pixels are 0xFFRRGGBB
 // words, row after row, so a window can show the buffer as it is.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,9 @@ class RasterSurface : public Surface {
   // `logicalDpi` fixes twips to pixels (96: 15 twips a pixel) and the size
   // of fonts given in points. `fontFolder` holds the Liberation Sans files.
   explicit RasterSurface(double logicalDpi = 96, std::string fontFolder = kDefaultFontFolder);
+  ~RasterSurface() override;
+  RasterSurface(const RasterSurface&) = delete;
+  RasterSurface& operator=(const RasterSurface&) = delete;
 
   void SetScale(double x1, double y1, double x2, double y2) override;
   void ResizeTwips(int twips) override;
@@ -66,6 +73,9 @@ class RasterSurface : public Surface {
   // Leaving out polyline vertices that add nothing visible (on by default;
   // off for a reference drawing).
   void SetVertexMerging(bool on);
+  // Drawing the points of PlotRun on a second thread while the caller goes
+  // on (on by default when the process may use more than one processor).
+  void SetThreaded(bool on);
 
   // 0x00BBGGRR to 0xFFRRGGBB.
   static uint32_t ToPixel(int32_t bgr) {
@@ -78,11 +88,24 @@ class RasterSurface : public Surface {
   };
   void UpdateMapping();
   void Wipe();
-  // Draws the provisional last segment of the open polyline.
+  // Waits for the drawing thread, then draws the provisional last segment.
   void Flush();
+  // Draws the provisional last segment of the open polyline.
+  void FinishRun();
+  void StartRun(Pt d);
+  void Extend(Pt d);
+  void DotDevice(Pt d);
+  // Points queued by PlotRun for the drawing thread.
+  struct Cmd {
+    double x, y;
+    enum Kind : int { Dot, Start, Line } kind;
+  };
+  void Execute(const std::vector<Cmd>& cmds);
+  void Submit();
+  void Sync();
+  void Work();
   // Flush, then lays the mask's coverage onto the pixels in the fore colour.
   void Commit();
-  void Extend(double x, double y, Pt d);
   // A segment on the device; `last`: the end pixel belongs to it too.
   void Segment(Pt a, Pt b, bool last);
   void SegmentBlended(Pt a, Pt b, bool last);
@@ -132,6 +155,20 @@ class RasterSurface : public Surface {
   bool fontBold_ = false;
   mutable bool fontReady_ = false;
   mutable RasterFonts fonts_;
+
+  // The drawing thread and its queue. streamed_: points were queued since
+  // the last Sync; queuedOpen_: the polyline is open after all of them.
+  bool threaded_;
+  bool streamed_ = false;
+  bool queuedOpen_ = false;
+  std::vector<Cmd> chunk_;
+  std::deque<std::vector<Cmd>> queue_;
+  std::vector<std::vector<Cmd>> spare_;
+  std::mutex mu_;
+  std::condition_variable wake_, done_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread worker_;
 };
 
 }  // namespace vornel

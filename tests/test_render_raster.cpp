@@ -1,10 +1,12 @@
 // The raster surface: the picture's drawing rules without the toolkit.
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <cmath>
 
+#include "render/draw_run.h"
 #include "render/raster_surface.h"
 #include "settings/record.h"
 
@@ -350,6 +352,32 @@ class TestRenderRaster : public QObject {
     QFETCH(QList<uint>, codes);
     const std::vector<uint32_t> got = RasterFonts::Decode(bytes.toStdString());
     QCOMPARE(QList<uint>(got.begin(), got.end()), codes);
+  }
+
+  // Points drawn on the second thread give the very same picture, with
+  // every other operation in between in its place.
+  void drawingThreadChangesNothing() {
+    if (!QFile::exists(VORNEL_BUILD_DIR "/mapper.pnt")) QSKIP("no map data in the build folder");
+    std::vector<uint32_t> pictures[2];
+    for (bool threaded : {false, true}) {
+      MapState s;
+      s.Settings.LinesFieldsSquares = kTrue;
+      s.Settings.SquareFigures = 1;
+      s.SetHomeFromSettings();
+      RasterSurface picture(96);
+      picture.SetThreaded(threaded);
+      RunHooks hooks;
+      DrawContext ctx(s, picture, nullptr, hooks, VORNEL_BUILD_DIR);
+      RunDrawing(ctx);
+      // Queued points, then a line from the current point.
+      const PlotPoint pts[] = {{0, 0, true}, {5000, 3000, false}, {7000, -2000, false}};
+      int penUp = 1;
+      picture.PlotRun(pts, 3, penUp);
+      picture.LineTo(-9000, -9000);
+      QCOMPARE(picture.CurrentX(), -9000.0);
+      pictures[threaded] = picture.Pixels();
+    }
+    QVERIFY(pictures[0] == pictures[1]);
   }
 
   void loadedPixelsKeepTheSurfaceSize() {
