@@ -23,16 +23,6 @@ constexpr int kMaxSide = 8192;
 // Dotted pen: one pixel drawn, two left, along the line.
 constexpr double kDotPeriod = 3;
 
-double SegmentDistance2(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  px -= ax, py -= ay;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
-  t = t < 0 ? 0 : t > 1 ? 1 : t;
-  const double ex = px - t * dx, ey = py - t * dy;
-  return ex * ex + ey * ey;
-}
-
 // dst + (src - dst) * alpha / 256 on each colour channel, two at a time.
 inline uint32_t Mix(uint32_t dst, uint32_t src, uint32_t alpha) {
   const uint32_t inv = 256 - alpha;
@@ -161,13 +151,17 @@ void RasterSurface::SetVertexMerging(bool on) {
 
 // ---- pixels -------------------------------------------------------------------
 
-inline void RasterSurface::Blend(int x, int y, int alpha) {
-  if (alpha <= 0 || unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
-  const size_t i = size_t(y) * size_t(width_) + size_t(x);
+inline void RasterSurface::Cover(size_t i, int alpha) {
+  if (alpha <= 0) return;
   const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);
   uint8_t& m = mask_[i];
   if (m == 0) touched_.push_back(uint32_t(i));
   if (a > m) m = a;
+}
+
+inline void RasterSurface::Blend(int x, int y, int alpha) {
+  if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
+  Cover(size_t(y) * size_t(width_) + size_t(x), alpha);
 }
 
 inline void RasterSurface::BlendNow(int x, int y, int alpha) {
@@ -272,11 +266,20 @@ inline void RasterSurface::Extend(Pt d) {
     // anchor to the new one passes within tolerance of it and of all it
     // replaced before.
     if (merge_ && merged_.size() < kMaxMerged) {
+      // Squared distances from the segment anchor-d, set up once for all.
       constexpr double tol2 = kMergeTolerance * kMergeTolerance;
-      bool near = SegmentDistance2(tip_.x, tip_.y, anchor_.x, anchor_.y, d.x, d.y) <= tol2;
-      for (size_t i = 0; near && i < merged_.size(); ++i)
-        near = SegmentDistance2(merged_[i].x, merged_[i].y, anchor_.x, anchor_.y, d.x, d.y) <= tol2;
-      if (near) {
+      const double ax = anchor_.x, ay = anchor_.y, dx = d.x - ax, dy = d.y - ay;
+      const double len2 = dx * dx + dy * dy, inv = len2 > 0 ? 1 / len2 : 0;
+      auto near = [&](Pt p) {
+        const double px = p.x - ax, py = p.y - ay;
+        double t = (px * dx + py * dy) * inv;
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        const double ex = px - t * dx, ey = py - t * dy;
+        return ex * ex + ey * ey <= tol2;
+      };
+      bool ok = near(tip_);
+      for (size_t i = 0; ok && i < merged_.size(); ++i) ok = near(merged_[i]);
+      if (ok) {
         merged_.push_back(tip_);
         tip_ = d;
         return;
@@ -306,11 +309,11 @@ void RasterSurface::FinishRun() {
 // ---- the drawing thread ------------------------------------------------------------
 //
 // Outline layers hand over thousands of points per call. Their projection
-// (the caller's work) and their rasterising (ours) overlap: PlotRun decides
-// pen lifts and dots at once, as the caller needs them, and queues the
-// device points; a second thread draws them in order. Every other
-// operation first waits until the queue is drawn (Sync), so drawing order
-// and state stay as if all ran on one thread.
+// (the caller's work) and their rasterising (ours) overlap: PlotRun queues
+// the points and tells the caller the pen state at once; a second thread
+// draws them in order. Every other operation first waits until the queue
+// is drawn (Sync), so drawing order and state stay as if all ran on one
+// thread.
 
 RasterSurface::~RasterSurface() {
   if (!worker_.joinable()) return;
@@ -327,17 +330,33 @@ void RasterSurface::SetThreaded(bool on) {
   threaded_ = on;
 }
 
-void RasterSurface::Execute(const std::vector<Cmd>& cmds) {
-  for (const Cmd& c : cmds) {
-    const Pt d{c.x, c.y};
-    if (c.kind == Cmd::Dot) DotDevice(d);
-    else if (c.kind == Cmd::Start) StartRun(d);
-    else Extend(d);
+void RasterSurface::Execute(const Chunk& chunk) {
+  // The picture's plotting rules, point by point, as PlotRun promised them.
+  for (const RunHeader& run : chunk.runs) {
+    double cx = run.cx, cy = run.cy;
+    int penUp = run.penUp;
+    const PlotPoint* p = chunk.points.data() + run.from;
+    for (size_t i = 0; i < run.count; ++i) {
+      if (p[i].lift) penUp = 1;
+      const Pt d{DeviceX(p[i].x), DeviceY(p[i].y)};
+      if (!(d.x >= -32768 && d.x <= 32767 && d.y >= -32768 && d.y <= 32767)) {
+        penUp = 1;
+        continue;
+      }
+      if (penUp == 1) {
+        penUp = 0;
+        DotDevice(d);
+      } else {
+        if (!runOpen_) StartRun({DeviceX(cx), DeviceY(cy)});
+        Extend(d);
+      }
+      cx = p[i].x, cy = p[i].y;
+    }
   }
 }
 
 void RasterSurface::Submit() {
-  if (chunk_.empty()) return;
+  if (chunk_.runs.empty()) return;
   if (threaded_ && !worker_.joinable()) {
     try {
       worker_ = std::thread([this] { Work(); });
@@ -347,14 +366,14 @@ void RasterSurface::Submit() {
   }
   if (!worker_.joinable() || !threaded_) {
     Execute(chunk_);
-    chunk_.clear();
+    chunk_.Clear();
     return;
   }
   std::unique_lock<std::mutex> lock(mu_);
   // A few chunks in flight at most: memory stays small if drawing lags.
   done_.wait(lock, [this] { return queue_.size() < 4; });
   queue_.push_back(std::move(chunk_));
-  chunk_.clear();
+  chunk_.Clear();
   if (!spare_.empty()) {
     chunk_ = std::move(spare_.back());
     spare_.pop_back();
@@ -378,48 +397,34 @@ void RasterSurface::Work() {
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping
-    std::vector<Cmd> cmds = std::move(queue_.front());
+    Chunk chunk = std::move(queue_.front());
     queue_.pop_front();
     busy_ = true;
     lock.unlock();
-    Execute(cmds);
-    cmds.clear();
+    Execute(chunk);
+    chunk.Clear();
     lock.lock();
-    spare_.push_back(std::move(cmds));
+    spare_.push_back(std::move(chunk));
     busy_ = false;
     done_.notify_all();
   }
 }
 
 void RasterSurface::PlotRun(const PlotPoint* points, size_t count, int& penUp) {
-  // FitsDevice, Dot and LineTo without a call per point; the points are
-  // queued for drawing.
-  if (!streamed_) {
-    queuedOpen_ = runOpen_;  // nothing queued: the state is at hand
-    streamed_ = true;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const PlotPoint& p = points[i];
-    if (p.lift) penUp = 1;
-    const Pt d{DeviceX(p.x), DeviceY(p.y)};
-    if (!(d.x >= -32768 && d.x <= 32767 && d.y >= -32768 && d.y <= 32767)) {
-      penUp = 1;
-      continue;
+  if (count == 0) return;
+  // Queued for drawing as they are; the pen and the current point are
+  // known at once: after the last point the pen is down if it fits and
+  // lifted if not, and the current point is the last point that fits.
+  chunk_.runs.push_back({chunk_.points.size(), count, cx_, cy_, penUp});
+  chunk_.points.insert(chunk_.points.end(), points, points + count);
+  streamed_ = true;
+  penUp = FitsDevice(points[count - 1].x, points[count - 1].y) ? 0 : 1;
+  for (size_t i = count; i-- > 0;)
+    if (FitsDevice(points[i].x, points[i].y)) {
+      cx_ = points[i].x, cy_ = points[i].y;
+      break;
     }
-    if (penUp == 1) {
-      penUp = 0;
-      chunk_.push_back({d.x, d.y, Cmd::Dot});
-      queuedOpen_ = false;
-    } else {
-      if (!queuedOpen_) {
-        chunk_.push_back({DeviceX(cx_), DeviceY(cy_), Cmd::Start});
-        queuedOpen_ = true;
-      }
-      chunk_.push_back({d.x, d.y, Cmd::Line});
-    }
-    cx_ = p.x, cy_ = p.y;
-    if (chunk_.size() >= kChunk) Submit();
-  }
+  if (chunk_.points.size() >= kChunk) Submit();
   if (!threaded_) Sync();
 }
 
@@ -449,13 +454,17 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
   const double w = penWidth_;
   const double dx = b.x - a.x;
   const double slope = dx > 0 ? (b.y - a.y) / dx : 0;
-  const double half = w * std::sqrt(1 + slope * slope) / 2;
+  const double step = std::sqrt(1 + slope * slope);  // pen travel per column
+  const double half = w * step / 2;
   const double from = a.x - w / 2, to = b.x + w / 2;
   const double lo = std::max(std::floor(from + 0.5), 0.0), hi = std::min(std::ceil(to - 0.5), majorSize - 1.0);
   if (lo > hi) return;
   const int i0 = int(lo), i1 = int(hi);
   const bool dotted = style_ == PenStyle::Dot;
-  const double step = std::sqrt(1 + slope * slope);  // pen travel per column
+  // Pixels along the minor axis are `minorStride` apart in the mask.
+  const int minorSize = steep ? width_ : height_;
+  const size_t W = size_t(width_);
+  const size_t majorStride = steep ? W : 1, minorStride = steep ? 1 : W;
   for (int i = i0; i <= i1; ++i) {
     if (dotted) {
       const bool on = std::fmod(dash_, kDotPeriod) < 1;
@@ -467,11 +476,11 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
     const double t = i < a.x ? a.x : i > b.x ? b.x : i;
     const double c = a.y + (t - a.x) * slope;
     const double top = c - half, bottom = c + half;
-    const int j0 = int(std::floor(top + 0.5)), j1 = int(std::floor(bottom + 0.5));
-    for (int j = j0; j <= j1; ++j) {
+    const int j0 = std::max(int(std::floor(top + 0.5)), 0), j1 = std::min(int(std::floor(bottom + 0.5)), minorSize - 1);
+    size_t index = size_t(i) * majorStride + size_t(j0) * minorStride;
+    for (int j = j0; j <= j1; ++j, index += minorStride) {
       const int alpha = span >= 1 ? Overlap(j, top, bottom) : int(Overlap(j, top, bottom) * span + 0.5);
-      if (steep) Blend(j, i, alpha);
-      else Blend(i, j, alpha);
+      Cover(index, alpha);
     }
   }
 }

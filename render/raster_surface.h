@@ -95,12 +95,19 @@ class RasterSurface : public Surface {
   void StartRun(Pt d);
   void Extend(Pt d);
   void DotDevice(Pt d);
-  // Points queued by PlotRun for the drawing thread.
-  struct Cmd {
-    double x, y;
-    enum Kind : int { Dot, Start, Line } kind;
+  // Runs of points queued by PlotRun for the drawing thread, each with the
+  // pen and the current point it starts from.
+  struct RunHeader {
+    size_t from, count;
+    double cx, cy;
+    int penUp;
   };
-  void Execute(const std::vector<Cmd>& cmds);
+  struct Chunk {
+    std::vector<PlotPoint> points;
+    std::vector<RunHeader> runs;
+    void Clear() { points.clear(), runs.clear(); }
+  };
+  void Execute(const Chunk& chunk);
   void Submit();
   void Sync();
   void Work();
@@ -113,6 +120,7 @@ class RasterSurface : public Surface {
   void Disc(Pt c, double radius);
   // Coverage 0..256 into the mask (lines, circles, dots in copy mode).
   void Blend(int x, int y, int alpha);
+  void Cover(size_t index, int alpha);
   // Straight onto the pixels in the fore colour (glyphs).
   void BlendNow(int x, int y, int alpha);
   void Invert(int x, int y);
@@ -157,13 +165,12 @@ class RasterSurface : public Surface {
   mutable RasterFonts fonts_;
 
   // The drawing thread and its queue. streamed_: points were queued since
-  // the last Sync; queuedOpen_: the polyline is open after all of them.
+  // the last Sync.
   bool threaded_;
   bool streamed_ = false;
-  bool queuedOpen_ = false;
-  std::vector<Cmd> chunk_;
-  std::deque<std::vector<Cmd>> queue_;
-  std::vector<std::vector<Cmd>> spare_;
+  Chunk chunk_;
+  std::deque<Chunk> queue_;
+  std::vector<Chunk> spare_;
   std::mutex mu_;
   std::condition_variable wake_, done_;
   bool busy_ = false;
