@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,9 +21,10 @@ namespace vornel {
 
 namespace {
 
-// Rows are shared out in bands of at least this many, so a thread has
-// enough work to pay for its start.
-constexpr int kMinBandRows = 96;
+// Rows are shared out in bands of at least this many: each band starts
+// its compression afresh, which costs a little size.
+constexpr int kMinBandRows = 32;
+constexpr int kBandsPerThread = 4;
 constexpr int kMaxThreads = 8;
 // The largest picture accepted: beyond any map window.
 constexpr int kMaxSide = 32768;
@@ -31,6 +33,7 @@ constexpr int kMaxSide = 32768;
 // ending on a byte boundary so the bands join into one zlib stream.
 struct Band {
   int y0 = 0, y1 = 0;
+  size_t capacity = 0;
   std::unique_ptr<uint8_t[]> out;
   size_t size = 0;
   uLong adler = 1;
@@ -38,13 +41,45 @@ struct Band {
   bool ok = false;
 };
 
-void CompressBand(Band& b, const uint32_t* pixels, int width, int stride, int level, bool first, bool last) {
+// zlib's needs at memory level 8 with a 32 KiB window are some 270 KiB.
+constexpr size_t kArenaSize = size_t(1) << 20;
+
+// The compressor's memory, handed out by zlib's allocator hook: one per
+// thread, made before the threads start, so none sets up a heap of its own.
+struct Arena {
+  std::unique_ptr<uint8_t[]> arena;
+  size_t arenaSize = 0, arenaUsed = 0;
+};
+
+voidpf ArenaAlloc(voidpf opaque, uInt items, uInt size) {
+  Arena& b = *static_cast<Arena*>(opaque);
+  const size_t n = (size_t(items) * size + 15) & ~size_t(15);
+  if (b.arenaSize - b.arenaUsed < n) return Z_NULL;
+  void* p = b.arena.get() + b.arenaUsed;
+  b.arenaUsed += n;
+  return p;
+}
+void ArenaFree(voidpf, voidpf) {}
+
+// Buffers for a band of `rows` rows, made on the calling thread.
+void PrepareBand(Band& b, int width, int rows) {
   const size_t rowBytes = 1 + size_t(width) * 3;
-  b.rawLength = uLong(rowBytes * size_t(b.y1 - b.y0));
+  b.rawLength = uLong(rowBytes * size_t(rows));
+  b.capacity = compressBound(b.rawLength) + 64;
+  b.out.reset(new uint8_t[b.capacity]);
+}
+
+void CompressBand(Band& b, Arena& arena, const uint32_t* pixels, int width, int stride, int level, bool first,
+                  bool last) {
+  const size_t rowBytes = 1 + size_t(width) * 3;
+  const size_t capacity = b.capacity;
+  arena.arenaUsed = 0;  // the band before has ended its stream
   z_stream s{};
-  if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  const size_t capacity = deflateBound(&s, b.rawLength) + 64;
-  b.out.reset(new uint8_t[capacity]);
+  s.zalloc = ArenaAlloc;
+  s.zfree = ArenaFree;
+  s.opaque = &arena;
+  uint8_t* row = static_cast<uint8_t*>(ArenaAlloc(&arena, uInt(rowBytes), 1));
+  if (!row || deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   size_t pos = 0;
   if (first) {
     // The zlib header: deflate, 32 KiB window, the level class, check bits.
@@ -54,20 +89,19 @@ void CompressBand(Band& b, const uint32_t* pixels, int width, int stride, int le
     b.out[pos++] = uint8_t(cmf);
     b.out[pos++] = uint8_t(flg);
   }
-  std::vector<uint8_t> row(rowBytes);
   row[0] = 0;  // filter type None
   s.next_out = b.out.get() + pos;
   s.avail_out = uInt(capacity - pos - 4);
   bool ok = true;
   for (int y = b.y0; y < b.y1 && ok; ++y) {
     const uint32_t* src = pixels + size_t(y) * size_t(stride);
-    uint8_t* d = row.data() + 1;
+    uint8_t* d = row + 1;
     for (int x = 0; x < width; ++x, d += 3) {
       const uint32_t p = src[x];
       d[0] = uint8_t(p >> 16), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p);
     }
-    b.adler = adler32(b.adler, row.data(), uInt(rowBytes));
-    s.next_in = row.data();
+    b.adler = adler32(b.adler, row, uInt(rowBytes));
+    s.next_in = row;
     s.avail_in = uInt(rowBytes);
     const bool end = y + 1 == b.y1;
     const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -147,18 +181,31 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
   const double dpi = std::isfinite(options.dpi) && options.dpi > 0 && options.dpi < 100000 ? options.dpi : 96;
   int threads = options.threads > 0 ? options.threads : UsableProcessors();
   threads = std::min({threads, kMaxThreads, std::max(1, height / kMinBandRows)});
+  // Rows differ much in what they hold (blank margins, dense coasts):
+  // more bands than threads, taken in turn, keep every thread busy.
+  const int count = threads == 1 ? 1 : std::min(threads * kBandsPerThread, std::max(1, height / kMinBandRows));
 
-  std::vector<Band> bands(static_cast<size_t>(threads));
-  for (int i = 0; i < threads; ++i) {
-    bands[size_t(i)].y0 = int(int64_t(height) * i / threads);
-    bands[size_t(i)].y1 = int(int64_t(height) * (i + 1) / threads);
+  std::vector<Band> bands(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Band& b = bands[size_t(i)];
+    b.y0 = int(int64_t(height) * i / count);
+    b.y1 = int(int64_t(height) * (i + 1) / count);
+    PrepareBand(b, width, b.y1 - b.y0);
+  }
+  std::vector<Arena> arenas(static_cast<size_t>(threads));
+  for (Arena& a : arenas) {
+    a.arenaSize = kArenaSize + 1 + size_t(width) * 3 + 64;
+    a.arena.reset(new uint8_t[a.arenaSize]);
   }
   {
+    std::atomic<int> next{0};
+    auto work = [&](Arena& arena) {
+      for (int i; (i = next.fetch_add(1)) < count;)
+        CompressBand(bands[size_t(i)], arena, pixels, width, stride, level, i == 0, i + 1 == count);
+    };
     std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i)
-      workers.emplace_back(CompressBand, std::ref(bands[size_t(i)]), pixels, width, stride, level, false,
-                           i + 1 == threads);
-    CompressBand(bands[0], pixels, width, stride, level, true, threads == 1);
+    for (int i = 1; i < threads; ++i) workers.emplace_back(work, std::ref(arenas[size_t(i)]));
+    work(arenas[0]);
     for (std::thread& t : workers) t.join();
   }
   uLong adler = bands[0].adler;
