@@ -218,6 +218,9 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
+  // The whole file in a few writes, not hundreds of 4 KiB ones.
+  std::vector<char> buffer(size_t(1) << 20);
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   PngError err;
   const png_uint_32 dpm = png_uint_32(std::lround(dpi / 0.0254));
   bool ok = WriteChunks(file, width, height, dpm, bands.data(), bands.size(), &err);
