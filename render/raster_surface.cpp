@@ -44,6 +44,11 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
       fonts_(std::move(fontFolder)),
       threaded_(UsableProcessors() > 1) {
+  // Buffers that grow while drawing are made once, here: no reallocation
+  // on the way, and none on the drawing thread.
+  merged_.reserve(kMaxMerged + 1);
+  chunk_.points.reserve(2 * kChunk);
+  chunk_.runs.reserve(kChunk / 4);
   ResizeTwips(15000);
 }
 
@@ -60,6 +65,7 @@ void RasterSurface::ResizeTwips(int twips) {
   pixels_.assign(size_t(side) * size_t(side), ToPixel(back_));
   mask_.assign(pixels_.size(), 0);
   touched_.clear();
+  touched_.reserve(pixels_.size() / 8);
   UpdateMapping();
 }
 
@@ -373,11 +379,17 @@ void RasterSurface::Submit() {
   // A few chunks in flight at most: memory stays small if drawing lags.
   done_.wait(lock, [this] { return queue_.size() < 4; });
   queue_.push_back(std::move(chunk_));
-  chunk_.Clear();
+  chunk_ = Chunk();
   if (!spare_.empty()) {
     chunk_ = std::move(spare_.back());
     spare_.pop_back();
   }
+  lock.unlock();
+  if (chunk_.points.capacity() == 0) {
+    chunk_.points.reserve(2 * kChunk);
+    chunk_.runs.reserve(kChunk / 4);
+  }
+  lock.lock();
   lock.unlock();
   wake_.notify_one();
 }

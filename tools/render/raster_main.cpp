@@ -6,6 +6,7 @@
 // This program links no Qt: a PNG is drawn and written by the raster
 // engine. The Qt engine (--engine qt, and BMP files) is the program
 // vornel-render-qt beside it, which this one hands the work to.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,11 @@ std::string Lower(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The picture's few large buffers come from the heap and stay with it:
+  // mapping and unmapping them each time (and the page table flushes on
+  // every thread that go with it) costs more than all the small drawing.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   std::string folder, out = "map.png", engine = "raster";
   bool timings = false;
   std::vector<std::string> passOn;  // the arguments for the Qt engine
