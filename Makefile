@@ -3,7 +3,8 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
-           gmt gmt-gshhg gmt-dcw hamradio-files
+           libfreetype-dev libpng-dev zlib1g-dev \
+           gmt gmt-gshhg gmt-dcw hamradio-files ghostscript
 # What `make fuzz` needs besides: clang with libFuzzer (not needed by `make test`).
 FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
 FUZZ_BUILD   ?= $(BUILD)-fuzz
@@ -67,8 +68,10 @@ fuzz: fuzz-deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
+# The micro-benchmarks, then the whole-process comparison with GMT.
 bench: data
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+	bench/compare_gmt.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

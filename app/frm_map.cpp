@@ -63,6 +63,7 @@ class frmMap::RunView : public RunObserver {
   }
   void RunStarted() override {
     w_.SetStartCaption(true);
+    w_.RefreshMap();  // the picture has its new size
     w_.LayoutStep();
   }
   // While printing: the page has its title block; the eject question.
@@ -233,7 +234,8 @@ void frmMap::Startup() {
   // open. A problem leaves defaults (or what could be read) in force.
   doc_ = std::make_unique<MapDocument>(folder_.toStdString(), LogicalDpi());
   const std::string problem = doc_->OpenSettingsFile();
-  picMapChild_->setImage(&doc_->Picture().Image());
+  RefreshMap();
+  picMapChild_->setImage(&mapImage_);
   PlaceWindow();
 
   // The settings dialog is loaded hidden; loading fills its position boxes,
@@ -335,7 +337,13 @@ void frmMap::SetStartCaption(bool running) {
 }
 
 void frmMap::RefreshMap() {
-  doc_->Picture().Image();  // draws what is pending
+  // The view shows a copy of the picture as drawn so far: the picture may
+  // grow or be drawn on (on its own thread) before the next refresh.
+  RasterSurface& picture = doc_->Picture();
+  const std::vector<uint32_t>& px = picture.Pixels();
+  const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
+  mapImage_ = w > 0 && h > 0 ? QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy()
+                             : QImage();
   picMapChild_->syncSize();
   picMapChild_->update();
 }

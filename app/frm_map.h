@@ -2,6 +2,7 @@
 // frmMap: the main window. The view of the map document with its scroll
 // bars and status box, the menu bar and its wiring, help, and the exit.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -13,6 +14,7 @@
 #include "app/layout.h"
 #include "app/print_flow.h"
 #include "doc/map_document.h"
+#include "render/qt_surface.h"
 
 class QAction;
 class QPrinter;
@@ -148,10 +150,11 @@ class frmMap : public QMainWindow {
   Toolbar* toolbar_ = nullptr;
   PrintFlow print_;
   std::unique_ptr<QPrinter> printer_;
-  std::unique_ptr<PrinterPage> page_;
+  std::unique_ptr<PrinterPage> page_;  // while a print job is open
   CommandTable commands_;
   std::array<QAction*, kCmdCount> actions_{};
   LayoutResult layout_;
+  QImage mapImage_;  // what the view shows of the picture
   bool running_ = false;  // the caption of the start command is "&Stop"
   bool exited_ = false;
 

@@ -1,7 +1,6 @@
 #include "doc/map_document.h"
 
 #include "geo/constants.h"
-#include "doc/bitmap_image.h"
 #include "doc/map_bitmap.h"
 #include "render/draw_run.h"
 #include "render/title_block.h"
@@ -146,7 +145,9 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour,
 }
 
 bool MapDocument::SaveBitmap(const std::string& path, std::string* error) {
-  return SaveMapBitmapImage(path, settings_, picture_.Image(), error);
+  const std::vector<uint32_t>& px = picture_.Pixels();
+  const int w = picture_.DeviceWidth();
+  return SaveMapBitmap(path, settings_, px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4, error);
 }
 
 MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
@@ -158,7 +159,7 @@ MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
     painter_.SetUpSurfaces(settings_.MapWindowSize, settings_.RangeKm);
     SetMapScale(RunMapScale(settings_.RangeKm));
   }
-  picture_.LoadPicture(BitmapToImage(r.image));
+  picture_.LoadPixels(r.image.pixels.data(), r.image.width, r.image.height, r.image.width);
   SetHomeFrom(painter_, settings_);
   painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
   painter_.LiftPens();  // the new picture holds no DX path line

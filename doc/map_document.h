@@ -11,7 +11,7 @@
 #include "render/draw_context.h"
 #include "render/map_painter.h"
 #include "render/markers.h"
-#include "render/qt_surface.h"
+#include "render/raster_surface.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 
@@ -20,7 +20,8 @@ namespace vornel {
 class MapDocument {
  public:
   // `folder`: the program's folder (settings, outline files). `logicalDpi`
-  // fixes twips to pixels and font sizes on the picture.
+  // fixes twips to pixels and font sizes on the picture. Nothing here needs
+  // Qt: the printer page comes from the front end.
   MapDocument(std::string folder, double logicalDpi);
   MapDocument(const MapDocument&) = delete;
   MapDocument& operator=(const MapDocument&) = delete;
@@ -42,7 +43,8 @@ class MapDocument {
   bool RangeChanged() const { return rangeChanged_; }
   void SetRangeChanged(bool changed) { rangeChanged_ = changed; }
 
-  MapPicture& Picture() { return picture_; }
+  // The picture: plain pixels, which the window shows and the files take.
+  RasterSurface& Picture() { return picture_; }
   MapPainter& Painter() { return painter_; }
   const Projection& Proj() const { return painter_.Proj(); }
   RunState& Run() { return run_; }
@@ -113,7 +115,7 @@ class MapDocument {
   SettingsRecord settings_;
   SettingsFile settingsFile_;
   bool rangeChanged_ = false;
-  MapPicture picture_;
+  RasterSurface picture_;
   MapPainter painter_{picture_};
   RunState run_;
   DxPath dxPath_;

@@ -12,9 +12,25 @@ namespace vornel {
 namespace {
 // Longest polyline handed to the painter in one call; longer runs are split.
 constexpr qsizetype kMaxBatch = 8192;
-// Polyline vertices this close (in device pixels) to the one before the
-// last are merged into the last.
-constexpr double kMergePixels = 0.75;
+// A polyline vertex is left out only while it, and every vertex left out
+// since the last one kept, lies within this distance (device pixels) of the
+// segment drawn in their place: the drawing strays from the true line by
+// no more than that. The painter's thin lines pick their pixels by each
+// segment's direction, so even small moves show; this one does not.
+constexpr double kMergeTolerance = 0.05;
+// Vertices left out in a row at most; bounds the cost of the test.
+constexpr size_t kMaxMerged = 12;
+
+// Squared distance of p from the segment a-b.
+double SegmentDistance2(QPointF p, QPointF a, QPointF b) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double px = p.x() - a.x(), py = p.y() - a.y();
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  const double ex = px - t * dx, ey = py - t * dy;
+  return ex * ex + ey * ey;
+}
 // Width of a one-pixel screen line on paper, in millimetres: fine but
 // clearly visible on any printer.
 constexpr double kPaperMmPerPixel = 0.15;
@@ -99,6 +115,7 @@ void PainterSurface::Flush() {
   }
   pending_.clear();
   runs_.clear();
+  merged_.clear();
   runOpen_ = false;
 }
 
@@ -131,6 +148,7 @@ void PainterSurface::Line(double x1, double y1, double x2, double y2) {
   runs_.push_back(qsizetype(pending_.size()));
   pending_.push_back(ToDevice(x1, y1));
   pending_.push_back(ToDevice(x2, y2));
+  merged_.clear();
   cx_ = x2, cy_ = y2;
   runOpen_ = true;
   if (qsizetype(pending_.size()) >= kMaxBatch) Flush();
@@ -140,20 +158,28 @@ void PainterSurface::Line(double x1, double y1, double x2, double y2) {
   if (!runOpen_) {
     runs_.push_back(qsizetype(pending_.size()));
     pending_.push_back(ToDevice(cx_, cy_));
+    merged_.clear();
     runOpen_ = true;
   }
   cx_ = x, cy_ = y;
-  // Vertices closer together than a fraction of a pixel (dense outlines on
-  // a world map) add nothing to the picture: the polyline keeps only the
-  // latest of them, never straying more than that fraction from the rest.
+  // Dense outlines on a world map put many vertices on one pixel; they add
+  // nothing to the picture. The last vertex of the run is provisional: the
+  // new one replaces it when the segment from the vertex before it to the
+  // new one passes within tolerance of it and of all it replaced before.
   const qsizetype n = qsizetype(pending_.size());
-  if (n - runs_.back() >= 2) {
-    const QPointF& anchor = pending_[n - 2];
-    if (std::abs(d.x() - anchor.x()) < kMergePixels && std::abs(d.y() - anchor.y()) < kMergePixels) {
+  if (merge_ && n - runs_.back() >= 2 && merged_.size() < kMaxMerged) {
+    const QPointF anchor = pending_[n - 2];
+    const QPointF last = pending_[n - 1];
+    constexpr double tol2 = kMergeTolerance * kMergeTolerance;
+    bool near = SegmentDistance2(last, anchor, d) <= tol2;
+    for (size_t i = 0; near && i < merged_.size(); ++i) near = SegmentDistance2(merged_[i], anchor, d) <= tol2;
+    if (near) {
+      merged_.push_back(last);
       pending_[n - 1] = d;
       return;
     }
   }
+  merged_.clear();
   pending_.push_back(d);
   if (qsizetype(pending_.size()) >= kMaxBatch) [[unlikely]] SplitRun();
 }
@@ -295,6 +321,11 @@ void PainterSurface::SetDrawMode(DrawMode mode) {
   Flush();
   mode_ = mode;
   Invalidate();
+}
+
+void PainterSurface::SetVertexMerging(bool on) {
+  Flush();
+  merge_ = on;
 }
 
 void PainterSurface::SetAntialiasing(bool on) {

@@ -61,6 +61,9 @@ class PainterSurface : public Surface {
   // Blended (antialiased) lines and circles; inverted drawing never is.
   void SetAntialiasing(bool on);
   bool Antialiasing() const { return antialias_; }
+  // Leaving out polyline vertices that add nothing visible (on by default;
+  // off for a reference drawing).
+  void SetVertexMerging(bool on);
 
   // 0x00BBGGRR to a colour and back.
   static QColor ToQColor(int32_t bgr);
@@ -130,6 +133,9 @@ class PainterSurface : public Surface {
   // LineTo continues that polyline.
   std::vector<QPointF> pending_;
   std::vector<qsizetype> runs_;
+  // Vertices left out since the last one kept in the open polyline.
+  std::vector<QPointF> merged_;
+  bool merge_ = true;
   bool runOpen_ = false;
   bool antialias_ = true;
   bool aa_ = false;  // blending in force on the prepared painter

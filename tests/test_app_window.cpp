@@ -15,6 +15,7 @@
 
 #include "app/frm_map.h"
 #include "settings/settings_file.h"
+#include "tests/qimage_bitmaps.h"
 
 using namespace vornel;
 
@@ -400,10 +401,10 @@ class TestAppWindow : public QObject {
     QVERIFY(!w.Document().Busy());
     QCOMPARE(EnabledCommands(w), kAll);
     for (Cmd c : {Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Save}) QVERIFY(w.Commands().SwitchedOn(c));
-    QCOMPARE(RedPixels(w.Document().Picture().Image()), 0);
+    QCOMPARE(RedPixels(test::PictureImage(w.Document().Picture())), 0);
 
     start->trigger();
-    QVERIFY(RedPixels(w.Document().Picture().Image()) > 100);
+    QVERIFY(RedPixels(test::PictureImage(w.Document().Picture())) > 100);
     QCOMPARE(start->text(), QString("&Start"));
   }
 
@@ -441,7 +442,7 @@ class TestAppWindow : public QObject {
     QVERIFY(!Bar(w, "HScroll1")->isVisible());
     QCOMPARE(map->geometry().center().x(), W(w, "picMap")->rect().center().x());
     const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(shown == w.Document().Picture().Image().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(shown == test::PictureImage(w.Document().Picture()).convertToFormat(QImage::Format_RGB32));
 
     // A quarter of the side right of and above the centre: +-1200 km over
     // the side, so 600 km east and 600 km north.

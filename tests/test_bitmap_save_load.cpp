@@ -4,11 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "doc/bitmap_image.h"
+#include "tests/qimage_bitmaps.h"
 #include "doc/companion.h"
 #include "doc/map_bitmap.h"
 
 using namespace vornel;
+using namespace vornel::test;
 
 namespace {
 

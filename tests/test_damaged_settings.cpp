@@ -14,6 +14,7 @@
 #include "geo/projection.h"
 #include "io/files.h"
 #include "settings/settings_file.h"
+#include "tests/qimage_bitmaps.h"
 
 using namespace vornel;
 
@@ -86,7 +87,7 @@ class TestDamagedSettings : public QObject {
       const SettingsRecord& in = w.Document().Settings();
       QVERIFY(CheckRecord(in).empty());
       w.StartOrStopDrawing();
-      const QImage& img = w.Document().Picture().Image();
+      const QImage img = test::PictureImage(w.Document().Picture());
       QVERIFY(img.width() >= 100);
       int inked = 0;
       for (int y = 0; y < img.height(); y += 2)

@@ -12,6 +12,7 @@
 #include "geo/projection.h"
 #include "io/files.h"
 #include "render/outline_file.h"
+#include "tests/qimage_bitmaps.h"
 
 using namespace vornel;
 
@@ -289,7 +290,7 @@ class TestDoc : public QObject {
 
     QVERIFY(!f.doc.Busy());
     QVERIFY(!f.doc.RangeChanged());
-    QVERIFY(RedPixels(f.doc.Picture().Image()) > 50);  // the outline is on the map
+    QVERIFY(RedPixels(test::PictureImage(f.doc.Picture())) > 50);  // the outline is on the map
     // Limits back to the idle map's: nothing beyond the run's rim limit is
     // cut any more, and nearly the whole globe is drawn.
     QCOMPARE(f.doc.Proj().MaxDist(), 32000.0);
@@ -368,9 +369,9 @@ class TestDoc : public QObject {
     Fixture without(false);
     RunObserver quiet;
     QVERIFY(without.Run(quiet));
-    const QImage img = stopped.doc.Picture().Image();
+    const QImage img = test::PictureImage(stopped.doc.Picture());
     QCOMPARE(RedPixels(img), 0);
-    QVERIFY(img == without.doc.Picture().Image());
+    QVERIFY(img == test::PictureImage(without.doc.Picture()));
 
     // The legend's corner is not empty: "Range = 2500 km" and the bar.
     const QImage corner = img.copy(0, 880, 400, 120);

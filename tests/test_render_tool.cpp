@@ -10,10 +10,13 @@
 #include "geo/constants.h"
 #include "geo/locator.h"
 #include "geo/projection.h"
+#include "doc/map_document.h"
 #include "io/files.h"
+#include "tests/qimage_bitmaps.h"
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/qt_surface.h"
+#include "render/raster_surface.h"
 #include "settings/settings_file.h"
 
 using namespace vornel;
@@ -122,7 +125,15 @@ class TestRenderTool : public QObject {
  private slots:
   void initTestCase() { QVERIFY2(QFile::exists(kTool), qPrintable(kTool)); }
 
+  // The file holds exactly the picture the document draws in process (the
+  // window's picture), in PNG and in BMP.
+  void drawsWhatTheProgramDraws_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("PNG") << "map.png";
+    QTest::newRow("BMP") << "map.bmp";
+  }
   void drawsWhatTheProgramDraws() {
+    QFETCH(QString, file);
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     SettingsRecord set;
@@ -135,28 +146,22 @@ class TestRenderTool : public QObject {
     QVERIFY(WriteRecordFile(JoinPath(folder, "VRN.SET"), set));
     QVERIFY(WriteOutlineFile(JoinPath(folder, "mapper.pnt"), Fixture()));
 
-    for (const char* name : {"map.png", "map.bmp"}) {
-      const QString out = dir.filePath(name);
-      const Result r = RunTool({"--folder", dir.path(), "--out", out});
-      QVERIFY2(r.status == 0, qPrintable(r.err));
-      QImage fromTool(out);
-      QVERIFY(!fromTool.isNull());
+    const QString out = dir.filePath(file);
+    const Result r = RunTool({"--folder", dir.path(), "--out", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QImage fromTool(out);
+    QVERIFY(!fromTool.isNull());
 
-      // The same run in this process, set up as the program sets it up.
-      SettingsRecord read;
-      QVERIFY(ReadRecordFile(JoinPath(folder, "VRN.SET"), read));
-      MapPicture picture(96);
-      MapPainter painter(picture);
-      RunState run;
-      RunObserver observer;
-      RunOptions options;
-      options.headingNumbers = read.BeamHeadings == 1;
-      DrawContext ctx(read, painter, run, observer, options, folder);
-      RunDrawing(ctx);
-      const QImage inProcess = picture.Image();
-      QCOMPARE(fromTool.size(), inProcess.size());
-      QVERIFY(fromTool.convertToFormat(QImage::Format_RGB32) == inProcess);
-    }
+    // The same run in this process, set up as the window sets it up.
+    MapDocument doc(folder, 96);
+    doc.UseSettings(set);
+    RunObserver observer;
+    RunOptions options;
+    options.headingNumbers = set.BeamHeadings == 1;
+    QVERIFY(doc.RunDrawing(observer, options));
+    const QImage inProcess = test::PictureImage(doc.Picture());
+    QCOMPARE(fromTool.size(), inProcess.size());
+    QVERIFY(fromTool.convertToFormat(QImage::Format_RGB32) == inProcess);
   }
 
   void timingsListTheStepsAndTheTotal() {

@@ -1,32 +1,45 @@
-// vornel-render [--folder DIR] [--out FILE] [--timings] [ADDITION ...]
+// vornel-render [--folder DIR] [--out FILE] [--pdf FILE] [--timings] [ADDITION ...]
 // Draws the map of DIR's "VRN.SET" and outline files, as "&Start" does, into
 // a PNG or BMP image, then the additions in the order given, as the window's
-// commands draw them. Exit status: 0 done, 1 the image could not be written,
-// 2 bad arguments, a missing or damaged settings file or folder, or an
-// addition's file that cannot be read.
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
+// commands draw them. The picture path links no Qt; a print run onto a PDF
+// page needs Qt's vector page and is done by vornel-render-pdf (this file
+// built with VORNEL_RENDER_PDF), which vornel-render starts for --pdf.
+// Exit status: 0 done, 1 a file could not be written, 2 bad arguments, a
+// missing or damaged settings file or folder, an addition's file that
+// cannot be read, an unknown prefix or an invalid locator.
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "doc/map_document.h"
 #include "dx/dx_info.h"
 #include "dx/prefix_db.h"
 #include "geo/locator.h"
+#include "io/files.h"
+#include "render/png_writer.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
-#include "io/files.h"
+
+#ifdef VORNEL_RENDER_PDF
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include "render/qt_surface.h"
+#endif
 
 using namespace vornel;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,7 +67,6 @@ class TimingObserver : public RunObserver {
   };
   std::vector<Step> steps;
 
-  TimingObserver() { clock_.start(); }
   void Phase(const char* name) override {
     Begin(name);
     inOutlines_ = name == std::string("Outlines");
@@ -64,16 +76,17 @@ class TimingObserver : public RunObserver {
     const std::string word = text.substr(0, text.find(' '));
     if (!word.empty() && word != current_) Begin(word);
   }
-  double TotalMs() const { return clock_.nsecsElapsed() / 1e6; }
-
- private:
+  double NowMs() const { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
   void Begin(const std::string& name) {
-    const double now = clock_.nsecsElapsed() / 1e6;
+    const double now = NowMs();
     if (!current_.empty()) steps.push_back({current_, now - started_});
     current_ = name;
     started_ = now;
   }
-  QElapsedTimer clock_;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start_ = Clock::now();
   std::string current_;
   double started_ = 0;
   bool inOutlines_ = false;
@@ -91,7 +104,7 @@ struct Addition {
   PrefixRecord record;
 };
 
-std::optional<Addition::Kind> AdditionKind(const QString& option) {
+std::optional<Addition::Kind> AdditionKind(const std::string& option) {
   if (option == "--points") return Addition::Points;
   if (option == "--prefixes") return Addition::Prefixes;
   if (option == "--texts") return Addition::Texts;
@@ -112,6 +125,16 @@ bool SplitColour(std::string& arg, int32_t& colour) {
   return true;
 }
 
+std::string Trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // A DX argument: a six-character locator, else a prefix of the folder's
 // prefix list (letters in any case). The problem, or empty.
 std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list) {
@@ -130,9 +153,9 @@ std::string ResolveDx(Addition& add, const std::string& folder, std::optional<Pr
     if (!ReadTextFile(path, content, &error)) return "cannot read " + path + ": " + error;
     list = ParsePrefixList(content);
   }
-  QString wanted = QString::fromStdString(add.arg).trimmed().toUpper();
+  const std::string wanted = Upper(Trimmed(add.arg));
   for (const PrefixRecord& rec : list->records) {
-    if (QString::fromLatin1(rec.PrefixText()).trimmed().toUpper() != wanted) continue;
+    if (Upper(Trimmed(rec.PrefixText())) != wanted) continue;
     add.record = rec;
     add.lat = rec.PrefixLat;
     add.lon = rec.PrefixLon;
@@ -178,6 +201,19 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The folder of this executable (where the PDF renderer sits beside it).
+std::string ProgramFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : self.parent_path().string();
+}
+
+#ifdef VORNEL_RENDER_PDF
 // Qt's notes about the session (no runtime folder and the like) are no
 // concern of a command-line renderer; real problems still show.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -185,33 +221,22 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
   if (type == QtWarningMsg && text.startsWith("QStandardPaths:")) return;
   std::fprintf(stderr, "vornel-render: %s\n", qPrintable(text));
 }
-
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qInstallMessageHandler(QuietMessages);
-  // Fonts need a GUI application; without a display it runs offscreen.
-  if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-
-  QString folder, out, pdf;
+  std::string folder, out, pdf;
   bool timings = false, landscape = false;
   std::vector<Addition> additions;
-  const QStringList args = app.arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if ((a == "--folder" || a == "--out" || a == "--pdf") && i + 1 < args.size()) {
-      (a == "--folder" ? folder : a == "--out" ? out : pdf) = args[++i];
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--folder" || a == "--out" || a == "--pdf") && i + 1 < argc) {
+      (a == "--folder" ? folder : a == "--out" ? out : pdf) = argv[++i];
     } else if (a == "--landscape") {
       landscape = true;
-    } else if (std::optional<Addition::Kind> kind = AdditionKind(a); kind && i + 1 < args.size()) {
-      Addition add{*kind, args[++i].toStdString(), kLineColourInitial, 0, 0, false, {}};
+    } else if (std::optional<Addition::Kind> kind = AdditionKind(a); kind && i + 1 < argc) {
+      Addition add{*kind, argv[++i], kLineColourInitial, 0, 0, false, {}};
       if (*kind == Addition::Lines && !SplitColour(add.arg, add.colour))
         return Fail("a line colour is six hex digits RRGGBB: " + add.arg, 2);
       additions.push_back(add);
@@ -222,26 +247,35 @@ int main(int argc, char** argv) {
       return 0;
     } else {
       std::fputs(kUsage, stderr);
-      return Fail("unknown or incomplete argument: " + a.toStdString(), 2);
+      return Fail("unknown or incomplete argument: " + a, 2);
     }
   }
-  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+  if (folder.empty()) folder = ProgramFolder();
   // A print run alone writes no picture unless one is asked for.
-  if (out.isEmpty() && pdf.isEmpty()) out = "map.png";
-  if (landscape && pdf.isEmpty()) return Fail("--landscape goes with --pdf", 2);
+  if (out.empty() && pdf.empty()) out = "map.png";
+  if (landscape && pdf.empty()) return Fail("--landscape goes with --pdf", 2);
+  const std::string suffix = Lower(fs::path(out).extension().string());
+  if (!out.empty() && suffix != ".png" && suffix != ".bmp")
+    return Fail("the output file must end in .png or .bmp: " + out, 2);
 
-  const QFileInfo dir(folder);
-  if (!dir.isDir()) return Fail("no such folder: " + folder.toStdString(), 2);
-  const QString suffix = QFileInfo(out).suffix().toLower();
-  if (!out.isEmpty() && suffix != "png" && suffix != "bmp")
-    return Fail("the output file must end in .png or .bmp: " + out.toStdString(), 2);
+#ifndef VORNEL_RENDER_PDF
+  if (!pdf.empty()) {
+    // The page needs Qt: its renderer takes over with the same arguments.
+    const std::string pdfTool = (fs::path(ProgramFolder()) / "vornel-render-pdf").string();
+    argv[0] = const_cast<char*>(pdfTool.c_str());
+    ::execv(pdfTool.c_str(), argv);
+    return Fail("cannot start " + pdfTool + " for --pdf", 2);
+  }
+#endif
 
-  const std::string folderPath = QDir::cleanPath(dir.absoluteFilePath()).toStdString();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return Fail("no such folder: " + folder, 2);
+  const std::string folderPath = fs::absolute(folder, ec).lexically_normal().string();
   const std::string setPath = JoinPath(folderPath, kSettingsFileName);
-  const QFileInfo setInfo(QString::fromStdString(setPath));
-  if (!setInfo.isFile()) return Fail("no settings file " + setPath, 2);
-  if (setInfo.size() < kRecordSize)
-    return Fail("damaged settings file " + setPath + " (" + std::to_string(setInfo.size()) + " bytes, " +
+  if (!fs::is_regular_file(setPath, ec)) return Fail("no settings file " + setPath, 2);
+  const auto setSize = fs::file_size(setPath, ec);
+  if (ec || setSize < kRecordSize)
+    return Fail("damaged settings file " + setPath + " (" + std::to_string(ec ? 0 : setSize) + " bytes, " +
                     std::to_string(kRecordSize) + " expected)",
                 2);
   SettingsRecord settings;
@@ -261,40 +295,53 @@ int main(int argc, char** argv) {
   TimingObserver observer;
   RunOptions options;
   options.headingNumbers = settings.BeamHeadings == 1;
+
+#ifdef VORNEL_RENDER_PDF
   // The print run draws the same map on an A4 page of a PDF file, with the
   // title block, and every addition on the page too.
-  std::unique_ptr<QPdfWriter> writer;
-  std::unique_ptr<PrinterPage> page;
-  if (!pdf.isEmpty()) {
-    writer = std::make_unique<QPdfWriter>(pdf);
-    writer->setPageSize(QPageSize(QPageSize::A4));
-    writer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    writer->setTitle(QStringLiteral("Vornel"));
-    page = std::make_unique<PrinterPage>(writer.get());
-    if (!page->IsOpen()) return Fail("cannot write " + pdf.toStdString(), 1);
-    doc.PrintDrawing(*page, observer, options);
-  } else {
-    doc.RunDrawing(observer, options);
-  }
+  qInstallMessageHandler(QuietMessages);
+  // Fonts need a GUI application; without a display it runs offscreen.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QPdfWriter writer(QString::fromStdString(pdf));
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  writer.setTitle(QStringLiteral("Vornel"));
+  PrinterPage page(&writer);
+  if (!page.IsOpen()) return Fail("cannot write " + pdf, 1);
+  doc.PrintDrawing(page, observer, options);
+#else
+  doc.RunDrawing(observer, options);
+#endif
   for (const Addition& add : additions) {
     if (std::string problem = Apply(doc, add, observer); !problem.empty()) return Fail(problem, 2);
   }
-  if (page) {
-    doc.ClosePage();
-    if (!page->Finish()) return Fail("cannot write " + pdf.toStdString(), 1);
-  }
-  const double total = observer.TotalMs();
+#ifdef VORNEL_RENDER_PDF
+  doc.ClosePage();
+  if (!page.Finish()) return Fail("cannot write " + pdf, 1);
+#endif
 
-  if (suffix == "bmp") {
+  if (const std::string& fontProblem = doc.Picture().FontError(); !fontProblem.empty())
+    std::fprintf(stderr, "vornel-render: %s\n", fontProblem.c_str());
+  observer.Phase("Write");
+  RasterSurface& picture = doc.Picture();
+  if (suffix == ".bmp") {
     // With its companion, so that the map loads in the window with working
     // readouts.
-    if (!doc.SaveBitmap(out.toStdString(), &error)) return Fail(error, 1);
-  } else if (!out.isEmpty() && !doc.Picture().Image().save(out, "PNG")) {
-    return Fail("cannot write " + out.toStdString(), 1);
+    if (!doc.SaveBitmap(out, &error)) return Fail(error, 1);
+  } else if (!out.empty()) {
+    const std::vector<uint32_t>& px = picture.Pixels();
+    PngOptions png;
+    png.dpi = picture.LogicalDpi();
+    if (!WritePng(out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png, &error))
+      return Fail(error, 1);
   }
+  observer.Phase("");
   if (timings) {
     for (const TimingObserver::Step& step : observer.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
-    std::printf("%-16s %8.1f ms\n", "Total", total);
+    std::printf("%-16s %8.1f ms\n", "Total", observer.NowMs());
   }
   return 0;
 }

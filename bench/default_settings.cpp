@@ -1,0 +1,22 @@
+// vornel-default-settings FOLDER: writes the default "VRN.SET" into FOLDER,
+// for benchmarks that run the programs on the default map.
+#include <cstdio>
+#include <string>
+
+#include "settings/record.h"
+#include "io/files.h"
+#include "settings/settings_file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: vornel-default-settings FOLDER\n", stderr);
+    return 2;
+  }
+  std::string error;
+  const std::string path = vornel::JoinPath(argv[1], vornel::kSettingsFileName);
+  if (!vornel::WriteRecordFile(path, vornel::SettingsRecord{}, &error)) {
+    std::fprintf(stderr, "vornel-default-settings: cannot write %s: %s\n", path.c_str(), error.c_str());
+    return 1;
+  }
+  return 0;
+}

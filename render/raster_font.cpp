@@ -1,0 +1,178 @@
+#include "render/raster_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+
+#include <cmath>
+
+namespace vornel {
+
+namespace {
+// Labels use a handful of sizes; a size set-up beyond these is a mistake.
+constexpr int kMaxPixelSize = 512;
+constexpr size_t kMaxSizes = 64;
+FT_Library Lib(void* p) { return static_cast<FT_Library>(p); }
+}  // namespace
+
+struct RasterFonts::Face {
+  FT_Face face = nullptr;
+  ~Face() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+struct RasterFonts::Size {
+  FT_Size size = nullptr;
+  FT_Face face = nullptr;
+  int64_t ascent = 0, descent = 0;  // 26.6
+  int pixels = 0;
+  std::unordered_map<uint32_t, Glyph> glyphs;  // code point * 4 + quarter
+};
+
+std::string FontFileName(const std::string& name, bool bold) {
+  (void)name;  // Arial and anything else: the one sans face installed with the program
+  return bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf";
+}
+
+RasterFonts::RasterFonts(std::string folder) : folder_(std::move(folder)) {}
+
+RasterFonts::~RasterFonts() {
+  sizes_.clear();  // sizes belong to faces, faces to the library
+  faces_.clear();
+  if (library_) FT_Done_FreeType(Lib(library_));
+}
+
+RasterFonts::Face* RasterFonts::OpenFace(const std::string& file) {
+  auto it = faces_.find(file);
+  if (it != faces_.end()) return it->second.get();
+  if (!library_) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) {
+      error_ = "the font library could not be started";
+      return nullptr;
+    }
+    library_ = lib;
+  }
+  const std::string path = folder_ + "/" + file;
+  auto f = std::make_unique<Face>();
+  if (FT_New_Face(Lib(library_), path.c_str(), 0, &f->face) != 0 || !f->face || !FT_IS_SCALABLE(f->face) ||
+      f->face->units_per_EM == 0) {
+    f->face = nullptr;
+    error_ = "cannot use the font file " + path + " (Debian package fonts-liberation)";
+    faces_.emplace(file, nullptr);
+    return nullptr;
+  }
+  return faces_.emplace(file, std::move(f)).first->second.get();
+}
+
+bool RasterFonts::Select(const std::string& name, int pixelSize, bool bold) {
+  pixelSize = pixelSize < 1 ? 1 : pixelSize > kMaxPixelSize ? kMaxPixelSize : pixelSize;
+  face_ = nullptr;
+  size_ = nullptr;
+  Face* f = OpenFace(FontFileName(name, bold));
+  if (!f || !f->face) return false;
+  const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(f)) << 12) ^ uint64_t(pixelSize);
+  auto it = sizes_.find(key);
+  if (it == sizes_.end()) {
+    if (sizes_.size() >= kMaxSizes) sizes_.clear();
+    auto s = std::make_unique<Size>();
+    s->face = f->face;
+    s->pixels = pixelSize;
+    if (FT_New_Size(f->face, &s->size) != 0 || FT_Activate_Size(s->size) != 0 ||
+        FT_Set_Pixel_Sizes(f->face, 0, FT_UInt(pixelSize)) != 0) {
+      error_ = "the font cannot be set to " + std::to_string(pixelSize) + " pixels";
+      return false;
+    }
+    // Ascent and descent from the face's header, scaled and rounded to
+    // 1/64 pixel, not FreeType's whole-pixel line metrics.
+    const double scale = double(pixelSize) / f->face->units_per_EM;
+    s->ascent = std::llround(f->face->ascender * scale * 64);
+    s->descent = std::llround(-f->face->descender * scale * 64);
+    it = sizes_.emplace(key, std::move(s)).first;
+  }
+  face_ = f;
+  size_ = it->second.get();
+  return true;
+}
+
+double RasterFonts::Ascent() const { return size_ ? size_->ascent / 64.0 : 0; }
+double RasterFonts::Descent() const { return size_ ? size_->descent / 64.0 : 0; }
+
+double RasterFonts::Advance(const std::string& utf8) {
+  if (!size_) return 0;
+  int64_t sum = 0;
+  uint32_t prev = 0;
+  for (uint32_t cp : Decode(utf8)) {
+    const Glyph& g = GlyphFor(cp, 0);
+    sum += Kerning(prev, g.index) + g.advance;
+    prev = g.index;
+  }
+  return sum / 64.0;
+}
+
+int64_t RasterFonts::Kerning(uint32_t left, uint32_t right) const {
+  if (!left || !right || !size_ || !FT_HAS_KERNING(size_->face)) return 0;
+  FT_Vector k{};
+  if (FT_Get_Kerning(size_->face, left, right, FT_KERNING_UNSCALED, &k) != 0 || k.x == 0) return 0;
+  // Scaled from font units and rounded to 1/64, as the toolkit does.
+  return int64_t(std::floor(double(k.x) * size_->pixels * 64 / size_->face->units_per_EM + 0.5));
+}
+
+const RasterFonts::Glyph& RasterFonts::GlyphFor(uint32_t cp, int quarter) {
+  const uint32_t key = cp * 4 + uint32_t(quarter);
+  auto it = size_->glyphs.find(key);
+  if (it != size_->glyphs.end()) return it->second;
+  Glyph g;
+  FT_Face face = size_->face;
+  FT_Activate_Size(size_->size);
+  const FT_UInt index = FT_Get_Char_Index(face, cp);
+  g.index = index;
+  // The advance unhinted (as the toolkit measures text), the outline with
+  // light, vertical-only hinting, so stems stay crisp across the baseline
+  // while glyphs sit on quarter pixels.
+  if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) == 0) {
+    g.advance = face->glyph->linearHoriAdvance >> 10;  // 16.16 to 26.6, cut like the toolkit
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Translate(&slot->outline, quarter * 16, 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      const FT_Bitmap& b = slot->bitmap;
+      g.image.left = slot->bitmap_left;
+      g.image.top = slot->bitmap_top;
+      g.image.width = int(b.width);
+      g.image.height = int(b.rows);
+      g.image.coverage.resize(size_t(b.width) * b.rows);
+      for (unsigned r = 0; r < b.rows; ++r)
+        for (unsigned c = 0; c < b.width; ++c) g.image.coverage[size_t(r) * b.width + c] = b.buffer[r * b.pitch + int(c)];
+    }
+  }
+  return size_->glyphs.emplace(key, std::move(g)).first->second;
+}
+
+std::vector<uint32_t> RasterFonts::Decode(const std::string& utf8) {
+  std::vector<uint32_t> out;
+  out.reserve(utf8.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned c = s[i];
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    bool ok = len > 0 && i + size_t(len) <= n;
+    for (int k = 1; ok && k < len; ++k) {
+      ok = (s[i + size_t(k)] & 0xC0) == 0x80;
+      cp = (cp << 6) | (s[i + size_t(k)] & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += size_t(len);
+  }
+  return out;
+}
+
+}  // namespace vornel

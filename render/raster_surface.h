@@ -1,0 +1,181 @@
+#pragma once
+// The map picture as plain pixels: a surface with its own antialiased line,
+// circle and glyph rasteriser, no window toolkit. The pixels are 0xFFRRGGBB
+// words, row after row, so a window can show the buffer as it is.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "render/raster_font.h"
+#include "render/surface.h"
+
+namespace vornel {
+
+class RasterSurface : public Surface {
+ public:
+  // `logicalDpi` fixes twips to pixels (96: 15 twips a pixel) and the size
+  // of fonts given in points. `fontFolder` holds the Liberation Sans files.
+  explicit RasterSurface(double logicalDpi = 96, std::string fontFolder = kDefaultFontFolder);
+  ~RasterSurface() override;
+  RasterSurface(const RasterSurface&) = delete;
+  RasterSurface& operator=(const RasterSurface&) = delete;
+
+  void SetScale(double x1, double y1, double x2, double y2) override;
+  void ResizeTwips(int twips) override;
+  int DeviceWidth() const override { return width_; }
+  int DeviceHeight() const override { return height_; }
+  bool FitsDevice(double x, double y) const final;
+
+  void Dot(double x, double y) override;
+  void Line(double x1, double y1, double x2, double y2) override;
+  void LineTo(double x, double y) override;
+  void Circle(double x, double y, double radius) override;
+  void MoveTo(double x, double y) override;
+  double CurrentX() const override { return cx_; }
+  double CurrentY() const override { return cy_; }
+  void PlotRun(const PlotPoint* points, size_t count, int& penUp) override;
+
+  void Print(const std::string& utf8) override;
+  double TextWidth(const std::string& utf8) const override;
+  double TextHeight(const std::string& utf8) const override;
+
+  void SetFont(const std::string& name, double sizePoints, bool bold) override;
+  void SetForeColor(int32_t bgr) override;
+  void SetBackColor(int32_t bgr) override;
+  void SetFontTransparent(bool transparent) override { transparent_ = transparent; }
+  void SetPenWidth(int pixels) override;
+  void SetPenStyle(PenStyle style) override;
+  void SetDrawMode(DrawMode mode) override;
+
+  // The picture with everything drawn so far. Row y starts at y * width.
+  const std::vector<uint32_t>& Pixels();
+  uint32_t Pixel(int x, int y);
+  // Replaces the picture by a loaded one (0xFFRRGGBB rows of `stride`
+  // words), drawn at the top-left corner; size and scale stay.
+  void LoadPixels(const uint32_t* rows, int width, int height, int stride);
+
+  // Device position of a user point (pixels; pixel centres are whole).
+  double DeviceX(double x) const { return (x - x1_) * sx_; }
+  double DeviceY(double y) const { return (y - y1_) * sy_; }
+  int32_t ForeColor() const { return fore_; }
+  int32_t BackColor() const { return back_; }
+  double LogicalDpi() const { return dpi_; }
+  int TwipsToPixels(int twips) const;
+  // What went wrong with the font, if anything ("" when text works).
+  const std::string& FontError() const { return fonts_.Error(); }
+
+  // Blended lines and circles (on by default; inverted drawing never is).
+  void SetAntialiasing(bool on);
+  // Leaving out polyline vertices that add nothing visible (on by default;
+  // off for a reference drawing).
+  void SetVertexMerging(bool on);
+  // Drawing the points of PlotRun on a second thread while the caller goes
+  // on (on by default when the process may use more than one processor).
+  void SetThreaded(bool on);
+
+  // 0x00BBGGRR to 0xFFRRGGBB.
+  static uint32_t ToPixel(int32_t bgr) {
+    return 0xFF000000u | (uint32_t(bgr & 0xFF) << 16) | (uint32_t(bgr) & 0xFF00u) | ((uint32_t(bgr) >> 16) & 0xFFu);
+  }
+
+ private:
+  struct Pt {
+    double x, y;
+  };
+  void UpdateMapping();
+  void Wipe();
+  // Waits for the drawing thread, then draws the provisional last segment.
+  void Flush();
+  // Draws the provisional last segment of the open polyline.
+  void FinishRun();
+  void StartRun(Pt d);
+  void Extend(Pt d);
+  void DotDevice(Pt d);
+  // Runs of points queued by PlotRun for the drawing thread, each with the
+  // pen and the current point it starts from.
+  struct RunHeader {
+    size_t from, count;
+    double cx, cy;
+    int penUp;
+  };
+  struct Chunk {
+    std::vector<PlotPoint> points;
+    std::vector<RunHeader> runs;
+    void Clear() { points.clear(), runs.clear(); }
+  };
+  void Execute(const Chunk& chunk);
+  void Submit();
+  void Sync();
+  void Work();
+  // Flush, then lays the mask's coverage onto the pixels in the fore colour.
+  void Commit();
+  // A segment on the device; `last`: the end pixel belongs to it too.
+  void Segment(Pt a, Pt b, bool last);
+  void SegmentBlended(Pt a, Pt b, bool last);
+  void SegmentInverted(Pt a, Pt b, bool last);
+  void Disc(Pt c, double radius);
+  // Coverage 0..256 into the mask (lines, circles, dots in copy mode).
+  void Blend(int x, int y, int alpha);
+  void Cover(size_t index, int alpha);
+  // Straight onto the pixels in the fore colour (glyphs).
+  void BlendNow(int x, int y, int alpha);
+  void Invert(int x, int y);
+  bool Blended() const { return antialias_ && mode_ == DrawMode::Copy; }
+  void EnsureFont() const;
+
+  double dpi_;
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+  // Coverage of the shapes drawn since the last state change, and the
+  // pixels it touches; laid onto the picture at once (Commit).
+  std::vector<uint8_t> mask_;
+  std::vector<uint32_t> touched_;
+  double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
+  double sx_ = 1, sy_ = 1;
+  double cx_ = 0, cy_ = 0;
+  int32_t fore_ = 0;
+  int32_t back_ = 0xFFFFFF;
+  uint32_t forePixel_ = 0xFF000000u;
+  bool transparent_ = true;
+  int penWidth_ = 1;
+  PenStyle style_ = PenStyle::Solid;
+  DrawMode mode_ = DrawMode::Copy;
+  bool antialias_ = true;
+  bool merge_ = true;
+
+  // The open polyline: `anchor_` is drawn to; the segment anchor_-tip_
+  // waits, since the next vertex may replace tip_. merged_: vertices left
+  // out since anchor_. dash_: pen travel along the polyline (dotted pen).
+  bool runOpen_ = false;
+  bool tipPending_ = false;
+  Pt anchor_{0, 0}, tip_{0, 0};
+  std::vector<Pt> merged_;
+  double dash_ = 0;
+
+  // The font in use; measured and set up lazily, so a run without text
+  // never starts the font library.
+  std::string fontName_ = "Arial";
+  double fontPoints_ = 8;
+  bool fontBold_ = false;
+  mutable bool fontReady_ = false;
+  mutable RasterFonts fonts_;
+
+  // The drawing thread and its queue. streamed_: points were queued since
+  // the last Sync.
+  bool threaded_;
+  bool streamed_ = false;
+  Chunk chunk_;
+  std::deque<Chunk> queue_;
+  std::vector<Chunk> spare_;
+  std::mutex mu_;
+  std::condition_variable wake_, done_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+}  // namespace vornel

@@ -1,0 +1,39 @@
+#pragma once
+// Bitmaps of the map and QImage, for tests that build or compare pictures
+// with Qt.
+#include <QImage>
+#include <cstring>
+#include <string>
+
+#include "doc/map_bitmap.h"
+#include "render/raster_surface.h"
+
+namespace vornel::test {
+
+// A deep copy as QImage::Format_RGB32.
+inline QImage BitmapToImage(const BmpImage& bmp) {
+  QImage img(bmp.width, bmp.height, QImage::Format_RGB32);
+  for (int y = 0; y < bmp.height; ++y)
+    std::memcpy(img.scanLine(y), bmp.pixels.data() + static_cast<size_t>(y) * bmp.width,
+                static_cast<size_t>(bmp.width) * 4);
+  return img;
+}
+
+// SaveMapBitmap of any image (converted to 32-bit pixels first).
+inline bool SaveMapBitmapImage(const std::string& path, const SettingsRecord& rec, const QImage& image,
+                               std::string* error = nullptr) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  return SaveMapBitmap(path, rec, reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
+                       static_cast<size_t>(rgb.bytesPerLine()), error);
+}
+
+// A copy of a raster picture as QImage::Format_RGB32 (its pixels are
+// 0xFFRRGGBB words already).
+inline QImage PictureImage(RasterSurface& picture) {
+  const std::vector<uint32_t>& px = picture.Pixels();
+  return QImage(reinterpret_cast<const uchar*>(px.data()), picture.DeviceWidth(), picture.DeviceHeight(),
+                picture.DeviceWidth() * 4, QImage::Format_RGB32)
+      .copy();
+}
+
+}  // namespace vornel::test

@@ -1,0 +1,127 @@
+// Leaving out polyline vertices on the picture never loses a drawn feature.
+#include <QFile>
+#include <QTest>
+
+#include "render/draw_run.h"
+#include "render/qt_surface.h"
+#include "render/raster_surface.h"
+#include "settings/record.h"
+
+using namespace vornel;
+
+namespace {
+
+// Pixels that are background in one picture and clearly inked in the other:
+// more than antialiasing shades can explain.
+int LostInk(const QImage& a, const QImage& b, QRgb background) {
+  auto far = [](QRgb p, QRgb q) {
+    return std::abs(qRed(p) - qRed(q)) > 96 || std::abs(qGreen(p) - qGreen(q)) > 96 ||
+           std::abs(qBlue(p) - qBlue(q)) > 96;
+  };
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb ca = pa[x] | 0xFF000000, cb = pb[x] | 0xFF000000;
+      if ((ca == background && far(cb, background)) || (cb == background && far(ca, background))) ++n;
+    }
+  }
+  return n;
+}
+
+// The picture of either surface as an image of its own.
+QImage Picture(MapPicture& p) { return p.Image().copy(); }
+QImage Picture(RasterSurface& p) {
+  const std::vector<uint32_t>& px = p.Pixels();
+  return QImage(reinterpret_cast<const uchar*>(px.data()), p.DeviceWidth(), p.DeviceHeight(), p.DeviceWidth() * 4,
+                QImage::Format_RGB32)
+      .copy();
+}
+
+template <class Picture_>
+QImage DrawMap(const SettingsRecord& set, bool merge) {
+  Picture_ picture(96);
+  picture.SetVertexMerging(merge);
+  MapPainter painter(picture);
+  RunState run;
+  RunObserver observer;
+  DrawContext ctx(set, painter, run, observer, RunOptions{}, VORNEL_BUILD_DIR);
+  RunDrawing(ctx);
+  return Picture(picture);
+}
+
+template <class Picture_>
+QImage DrawSpike(QPointF a, QPointF b, QPointF c, bool plotRun) {
+  Picture_ p;
+  p.ResizeTwips(15000);
+  p.SetScale(0, 0, p.DeviceWidth(), p.DeviceHeight());
+  p.SetBackColor(0xFFFFFF);
+  p.SetForeColor(0);
+  if (plotRun) {
+    const PlotPoint pts[] = {{a.x(), a.y(), true}, {b.x(), b.y(), false}, {c.x(), c.y(), false}};
+    int penUp = 1;
+    p.PlotRun(pts, 3, penUp);
+  } else {
+    p.Dot(a.x(), a.y());
+    p.LineTo(b.x(), b.y());
+    p.LineTo(c.x(), c.y());
+  }
+  return Picture(p);
+}
+
+}  // namespace
+
+class TestRenderMerge : public QObject {
+  Q_OBJECT
+ private slots:
+  // Short lines whose middle vertex lies far off the line from the first to
+  // the last: merging must keep it.
+  void spikesSurvive_data() {
+    QTest::addColumn<QPointF>("a");
+    QTest::addColumn<QPointF>("b");
+    QTest::addColumn<QPointF>("c");
+    QTest::newRow("46 px spike up") << QPointF(100, 500) << QPointF(100.2, 454) << QPointF(100.4, 500);
+    QTest::newRow("out-and-back stub") << QPointF(300, 300) << QPointF(340, 300) << QPointF(300, 300);
+    QTest::newRow("narrow V, 3 px") << QPointF(600, 600) << QPointF(600.3, 603) << QPointF(600.6, 600);
+  }
+  void spikesSurvive() {
+    QFETCH(QPointF, a);
+    QFETCH(QPointF, b);
+    QFETCH(QPointF, c);
+    for (bool plotRun : {false, true}) {
+      // The pixel at the tip is inked.
+      const int x = int(std::lround(b.x())), y = int(std::lround(b.y()));
+      QVERIFY2(qGray(DrawSpike<MapPicture>(a, b, c, plotRun).pixel(x, y)) < 160, plotRun ? "Qt, PlotRun" : "Qt");
+      QVERIFY2(qGray(DrawSpike<RasterSurface>(a, b, c, plotRun).pixel(x, y)) < 160, plotRun ? "raster, PlotRun" : "raster");
+    }
+  }
+
+  void mapKeepsEveryInkedPixel_data() {
+    QTest::addColumn<bool>("raster");
+    QTest::addColumn<int>("outlineDatabase");
+    QTest::addColumn<int>("range");
+    for (bool raster : {false, true}) {
+      const char* engine = raster ? "raster: " : "Qt: ";
+      QTest::addRow("%sdefault map", engine) << raster << 0 << 20000;
+      QTest::addRow("%sworld outline, 1000 km", engine) << raster << 1 << 1000;
+    }
+  }
+  void mapKeepsEveryInkedPixel() {
+    QFETCH(bool, raster);
+    QFETCH(int, outlineDatabase);
+    QFETCH(int, range);
+    if (!QFile::exists(VORNEL_BUILD_DIR "/mapper.pnt")) QSKIP("no map data in the build folder");
+    SettingsRecord set;
+    set.OutlineDatabase = int16_t(outlineDatabase);
+    set.RangeKm = int16_t(range);
+    const QImage merged = raster ? DrawMap<RasterSurface>(set, true) : DrawMap<MapPicture>(set, true);
+    const QImage plain = raster ? DrawMap<RasterSurface>(set, false) : DrawMap<MapPicture>(set, false);
+    QCOMPARE(merged.size(), plain.size());
+    const QRgb background = PainterSurface::ToQColor(set.BackgroundColor).rgb();
+    QCOMPARE(LostInk(merged, plain, background), 0);
+  }
+};
+
+QTEST_MAIN(TestRenderMerge)
+#include "test_render_merge.moc"

@@ -1,0 +1,396 @@
+// The raster surface: the picture's drawing rules without the toolkit.
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTest>
+#include <cmath>
+
+#include "render/draw_run.h"
+#include "render/raster_surface.h"
+#include "settings/record.h"
+
+using namespace vornel;
+
+namespace {
+
+// The surface's pixels as an image, without copying.
+QImage View(RasterSurface& s) {
+  const std::vector<uint32_t>& px = s.Pixels();
+  return QImage(reinterpret_cast<const uchar*>(px.data()), s.DeviceWidth(), s.DeviceHeight(),
+                s.DeviceWidth() * 4, QImage::Format_RGB32);
+}
+
+// A picture whose user units are its pixels (y down), white.
+void PixelScale(RasterSurface& p) {
+  p.ResizeTwips(15000);
+  p.SetScale(0, 0, p.DeviceWidth(), p.DeviceHeight());
+  p.SetBackColor(0xFFFFFF);
+}
+
+int Painted(const QImage& img, int y, int x0, int x1, QRgb background = qRgb(255, 255, 255)) {
+  int n = 0;
+  for (int x = x0; x < x1; ++x) n += img.pixel(x, y) != background;
+  return n;
+}
+
+}  // namespace
+
+class TestRenderRaster : public QObject {
+  Q_OBJECT
+ private slots:
+  void sizeFollowsTwipsAndDpi_data() {
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("96 dpi default size") << 96.0 << 15000 << 1000;
+    QTest::newRow("96 dpi small") << 96.0 << 6000 << 400;
+    QTest::newRow("120 dpi") << 120.0 << 15000 << 1250;
+    QTest::newRow("no size") << 96.0 << -5 << 1;
+    QTest::newRow("huge") << 96.0 << 2000000000 << 8192;
+  }
+  void sizeFollowsTwipsAndDpi() {
+    QFETCH(double, dpi);
+    QFETCH(int, twips);
+    QFETCH(int, pixels);
+    RasterSurface p(dpi);
+    p.ResizeTwips(twips);
+    QCOMPARE(p.DeviceWidth(), pixels);
+    QCOMPARE(p.DeviceHeight(), pixels);
+    QCOMPARE(p.Pixels().size(), size_t(pixels) * size_t(pixels));
+  }
+
+  void backColorWipesAndColoursAreBgr() {
+    RasterSurface p;
+    PixelScale(p);
+    p.SetForeColor(Rgb(255, 0, 0));
+    p.Line(100, 500, 900, 500);
+    QCOMPARE(p.Pixel(500, 500), 0xFFFF0000u);
+    p.SetForeColor(Rgb(0, 0, 255));
+    p.Dot(10.7, 10.2);  // a dot is the whole pixel it falls in
+    QCOMPARE(p.Pixel(10, 10), 0xFF0000FFu);
+    QCOMPARE(p.Pixel(11, 10), 0xFFFFFFFFu);
+    p.SetBackColor(Rgb(0, 128, 0));
+    QCOMPARE(p.Pixel(500, 500), 0xFF008000u);
+    QCOMPARE(p.Pixel(10, 10), 0xFF008000u);
+    QCOMPARE(p.Pixel(999, 999), 0xFF008000u);
+  }
+
+  void fitsDeviceIsTheSigned16BitRule_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("max") << 32767.0 << true;
+    QTest::newRow("beyond max") << 32768.0 << false;
+    QTest::newRow("min") << -32768.0 << true;
+    QTest::newRow("beyond min") << -32769.0 << false;
+    QTest::newRow("nan") << std::nan("") << false;
+    QTest::newRow("inf") << HUGE_VAL << false;
+  }
+  void fitsDeviceIsTheSigned16BitRule() {
+    QFETCH(double, x);
+    QFETCH(bool, fits);
+    RasterSurface p;
+    PixelScale(p);
+    QCOMPARE(p.FitsDevice(x, 0), fits);
+    QCOMPARE(p.FitsDevice(0, x), fits);
+  }
+
+  // Points far outside (or not numbers at all) are clipped or skipped, and
+  // the polyline protocol lifts the pen at a point that does not fit.
+  void plotRunDropsWhatDoesNotFit() {
+    RasterSurface p;
+    PixelScale(p);
+    p.SetForeColor(0);
+    const PlotPoint pts[] = {{100, 100, true}, {900, 100, false}, {40000, 500, false},
+                             {100, 300, false}, {900, 300, false}, {std::nan(""), 0, false}};
+    int penUp = 1;
+    p.PlotRun(pts, 6, penUp);
+    QCOMPARE(penUp, 1);
+    const QImage img = View(p);
+    QCOMPARE(Painted(img, 100, 0, 1000), 801);
+    QCOMPARE(Painted(img, 300, 0, 1000), 801);
+    QCOMPARE(Painted(img, 200, 0, 1000), 0);  // no line to or from the dropped point
+    p.MoveTo(-30000, -30000);
+    p.LineTo(30000, 30000);  // clipped to the picture
+    p.Line(HUGE_VAL, 0, 10, 10);
+    p.Circle(500, 500, 1e12);
+    QVERIFY(p.Pixel(500, 500) != 0xFFFFFFFFu);
+  }
+
+  // Blended lines keep one pixel's weight: a line on a pixel row is exact,
+  // a line between two rows shares its ink between them.
+  void lineWeight_data() {
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("ink");
+    QTest::newRow("on a row") << 500.0 << 1 << 1.0;
+    QTest::newRow("between rows") << 500.5 << 2 << 1.0;
+  }
+  void lineWeight() {
+    QFETCH(double, y);
+    QFETCH(int, rows);
+    QFETCH(double, ink);
+    RasterSurface p;
+    PixelScale(p);
+    p.SetForeColor(0);
+    p.Line(100, y, 900, y);
+    const QImage img = View(p);
+    int n = 0;
+    double sum = 0;
+    for (int r = 490; r < 510; ++r)
+      if (img.pixel(500, r) != qRgb(255, 255, 255)) ++n, sum += (255 - qGray(img.pixel(500, r))) / 255.0;
+    QCOMPARE(n, rows);
+    QVERIFY(std::abs(sum - ink) < 0.02);
+  }
+
+  void penWidthInPixels() {
+    RasterSurface p;
+    PixelScale(p);
+    p.SetAntialiasing(false);
+    p.SetForeColor(0);
+    p.SetPenWidth(2);
+    p.Line(100, 500, 900, 500);
+    p.SetPenWidth(1);
+    p.Line(500, 100, 500, 400);
+    const QImage img = View(p);
+    int rows = 0;
+    for (int y = 490; y < 510; ++y) rows += img.pixel(300, y) != qRgb(255, 255, 255);
+    QCOMPARE(rows, 2);
+    QCOMPARE(Painted(img, 200, 480, 520), 1);
+  }
+
+  void dottedLineHasGaps() {
+    RasterSurface p;
+    PixelScale(p);
+    p.SetForeColor(0);
+    p.SetPenStyle(PenStyle::Dot);
+    p.Line(100, 300, 900, 300);
+    p.SetPenStyle(PenStyle::Solid);
+    p.Line(100, 600, 900, 600);
+    const QImage img = View(p);
+    const int dotted = Painted(img, 300, 100, 900), solid = Painted(img, 600, 100, 900);
+    QVERIFY(solid >= 799);
+    QVERIFY2(dotted > 150 && dotted < 450, qPrintable(QString::number(dotted)));
+  }
+
+  // A polyline's segments meet without a doubled pixel: a straight line
+  // drawn in many pieces is as even as one drawn at once.
+  void piecesJoinEvenly() {
+    RasterSurface p;
+    PixelScale(p);
+    p.SetForeColor(Rgb(0, 0, 200));
+    p.SetVertexMerging(false);
+    p.MoveTo(100, 100.3);
+    for (int x = 110; x <= 900; x += 10) p.LineTo(x + 0.37, 100.3 + (x - 100) * 0.2);
+    const QImage img = View(p);
+    for (int x = 120; x < 880; ++x) {
+      double ink = 0;
+      for (int y = 90; y < 280; ++y) ink += (255 - qRed(img.pixel(x, y))) / 255.0;
+      QVERIFY2(ink > 0.95 && ink < 1.1, qPrintable(QString("column %1: %2").arg(x).arg(ink)));
+    }
+  }
+
+  void circleIsRoundInDevicePixels_data() {
+    QTest::addColumn<bool>("antialias");
+    QTest::newRow("blended") << true;
+    QTest::newRow("whole pixels") << false;
+  }
+  void circleIsRoundInDevicePixels() {
+    QFETCH(bool, antialias);
+    RasterSurface p;
+    p.SetScale(-1200, 1200, 1200, -1200);
+    p.SetBackColor(0xFFFFFF);
+    p.SetAntialiasing(antialias);
+    p.SetForeColor(0);
+    p.Circle(0, 0, 240);  // 100 pixels about the centre pixel 500
+    const QImage img = View(p);
+    for (auto [x, y] : {std::pair{600, 500}, {400, 500}, {500, 400}, {500, 600}})
+      QCOMPARE(img.pixel(x, y), qRgb(0, 0, 0));
+    QVERIFY(qGray(img.pixel(571, 571)) < 128);  // 100 / sqrt 2 away on the diagonal
+    QVERIFY(qGray(img.pixel(429, 429)) < 128);
+    QCOMPARE(img.pixel(500, 500), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(602, 500), qRgb(255, 255, 255));
+    QCOMPARE(img.pixel(598, 500), qRgb(255, 255, 255));
+  }
+
+  void invertTwiceRestoresExactly() {
+    RasterSurface p;
+    p.SetScale(-1200, 1200, 1200, -1200);
+    p.SetBackColor(Rgb(250, 250, 240));
+    p.SetForeColor(Rgb(0, 128, 0));
+    p.SetPenWidth(2);
+    p.Circle(0, 0, 1000);
+    p.SetPenWidth(1);
+    for (int i = 0; i < 40; ++i) {
+      p.MoveTo(-1100, -1100 + i * 50);
+      p.LineTo(1100, -1000 + i * 55);
+    }
+    const std::vector<uint32_t> before = p.Pixels();
+    p.SetForeColor(Rgb(255, 0, 0));  // the colour plays no part in inverting
+    p.SetDrawMode(DrawMode::Invert);
+    auto draw = [&] {
+      p.Line(0, 0, 1173.3, 777.7);
+      p.LineTo(-300, 500);
+      p.LineTo(-310, 505);
+      p.Circle(100, 100, 300);
+      p.Dot(-500, -500);
+    };
+    draw();
+    const std::vector<uint32_t> once = p.Pixels();
+    QVERIFY(once != before);
+    // On the line every pixel is the exact inverse: no blending.
+    size_t changed = 0;
+    for (size_t i = 0; i < once.size(); ++i)
+      if (once[i] != before[i]) {
+        ++changed;
+        QCOMPARE(once[i], before[i] ^ 0x00FFFFFFu);
+      }
+    QVERIFY(changed > 1000);
+    draw();
+    p.SetDrawMode(DrawMode::Copy);
+    QVERIFY(p.Pixels() == before);
+  }
+
+  // Sizes, widths and heights as the window's toolkit measures Arial.
+  void textMetricsMatchTheToolkit_data() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("legend") << 8.0 << false << "Range = 20000 km";
+    QTest::newRow("labels") << 6.0 << false << "JP 83 120";
+    QTest::newRow("bold") << 10.0 << true << "Center = 63.27 N / 17.46 E";
+    QTest::newRow("odd size") << 7.5 << false << "AVWAY";
+  }
+  void textMetricsMatchTheToolkit() {
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    RasterSurface p;
+    p.SetScale(-1200, 1200, 1200, -1200);  // 2.4 km a pixel, y up
+    p.SetFont("Arial", points, bold);
+    QImage ref(10, 10, QImage::Format_RGB32);
+    ref.setDotsPerMeterX(3780);
+    ref.setDotsPerMeterY(3780);
+    QFont f("Arial");
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    const QFontMetricsF m(f, &ref);
+    const std::string utf8 = text.toStdString();
+    QVERIFY(p.FontError().empty());
+    QCOMPARE(p.TextWidth(utf8) / 2.4, m.horizontalAdvance(text));
+    QCOMPARE(-p.TextHeight(utf8) / 2.4, m.height());
+  }
+
+  void printMovesDownOneLine() {
+    RasterSurface p;
+    p.SetScale(-1200, 1200, 1200, -1200);
+    p.SetFont("Arial", 8, false);
+    const double h = p.TextHeight("Range");
+    QVERIFY(h < 0);
+    p.MoveTo(-1000, -900);
+    p.Print("Range");
+    QCOMPARE(p.CurrentX(), -1000.0);
+    QCOMPARE(p.CurrentY(), -900.0 + h);
+    // The letters are there, below and right of the start.
+    const QImage img = View(p);
+    const int x0 = int(p.DeviceX(-1000)), y0 = int(p.DeviceY(-900));
+    int inked = 0;
+    for (int y = y0; y < y0 + 12; ++y) inked += Painted(img, y, x0, x0 + 40);
+    QVERIFY(inked > 30);
+    QCOMPARE(Painted(img, y0 - 1, x0 - 5, x0 + 40) + Painted(img, y0 + 14, x0 - 5, x0 + 40), 0);
+  }
+
+  void textBackgroundFilledUnlessTransparent() {
+    for (bool transparent : {true, false}) {
+      RasterSurface p;
+      PixelScale(p);
+      p.SetForeColor(0);
+      p.SetPenWidth(40);
+      p.SetAntialiasing(false);
+      p.Line(0, 520, 1000, 520);  // a black band under the text
+      p.SetForeColor(Rgb(255, 0, 0));
+      p.SetFont("Arial", 8, false);
+      p.SetFontTransparent(transparent);
+      p.MoveTo(100, 505);
+      p.Print("iiii");
+      const QImage img = View(p);
+      int white = 0, black = 0;
+      for (int x = 100; x < 100 + int(p.TextWidth("iiii")); ++x) {
+        white += img.pixel(x, 508) == qRgb(255, 255, 255);
+        black += img.pixel(x, 508) == qRgb(0, 0, 0);
+      }
+      QCOMPARE(white > 0, !transparent);
+      QCOMPARE(black > 0, transparent);
+    }
+  }
+
+  // Without its font files text measures nothing and draws nothing, and
+  // says why; lines still draw.
+  void missingFontIsReported() {
+    RasterSurface p(96, "no-such-font-folder");
+    PixelScale(p);
+    p.SetFont("Arial", 8, false);
+    QCOMPARE(p.TextWidth("Range"), 0.0);
+    p.MoveTo(10, 10);
+    p.Print("Range");
+    QVERIFY(QString::fromStdString(p.FontError()).contains("fonts-liberation"));
+    p.SetForeColor(0);
+    p.Line(0, 50, 100, 50);
+    QCOMPARE(p.Pixel(50, 50), 0xFF000000u);
+  }
+
+  void utf8Decoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<uint>>("codes");
+    QTest::newRow("ascii") << QByteArray("A1") << QList<uint>{'A', '1'};
+    QTest::newRow("degree sign") << QByteArray("\xC2\xB0N") << QList<uint>{0xB0, 'N'};
+    QTest::newRow("cut sequence") << QByteArray("\xE2\x82") << QList<uint>{0xFFFD, 0xFFFD};
+    QTest::newRow("stray continuation") << QByteArray("\x80x") << QList<uint>{0xFFFD, 'x'};
+  }
+  void utf8Decoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<uint>, codes);
+    const std::vector<uint32_t> got = RasterFonts::Decode(bytes.toStdString());
+    QCOMPARE(QList<uint>(got.begin(), got.end()), codes);
+  }
+
+  // Points drawn on the second thread give the very same picture, with
+  // every other operation in between in its place.
+  void drawingThreadChangesNothing() {
+    if (!QFile::exists(VORNEL_BUILD_DIR "/mapper.pnt")) QSKIP("no map data in the build folder");
+    std::vector<uint32_t> pictures[2];
+    for (bool threaded : {false, true}) {
+      SettingsRecord set;
+      set.LinesFieldsSquares = kTrue;
+      set.SquareFigures = 1;
+      RasterSurface picture(96);
+      picture.SetThreaded(threaded);
+      MapPainter painter(picture);
+      RunState run;
+      RunObserver observer;
+      DrawContext ctx(set, painter, run, observer, RunOptions{}, VORNEL_BUILD_DIR);
+      RunDrawing(ctx);
+      // Queued points, then a line from the current point.
+      const PlotPoint pts[] = {{0, 0, true}, {5000, 3000, false}, {7000, -2000, false}};
+      int penUp = 1;
+      picture.PlotRun(pts, 3, penUp);
+      picture.LineTo(-9000, -9000);
+      QCOMPARE(picture.CurrentX(), -9000.0);
+      pictures[threaded] = picture.Pixels();
+    }
+    QVERIFY(pictures[0] == pictures[1]);
+  }
+
+  void loadedPixelsKeepTheSurfaceSize() {
+    RasterSurface p;
+    PixelScale(p);
+    std::vector<uint32_t> loaded(600 * 700, 0xFFC80000u);
+    p.LoadPixels(loaded.data(), 600, 600, 700);
+    QCOMPARE(p.DeviceWidth(), 1000);
+    QCOMPARE(p.Pixel(599, 599), 0xFFC80000u);
+    QCOMPARE(p.Pixel(700, 700), 0xFFFFFFFFu);
+  }
+};
+
+QTEST_MAIN(TestRenderRaster)
+#include "test_render_raster.moc"
