@@ -166,7 +166,7 @@ struct Session {
     };
     o.ask = [this](const QString& text) {
       asked << text;
-      return answers.isEmpty() ? false : answers.takeFirst();
+      return answers.isEmpty() ? false : answers.takeFirst();  // an unplanned question is refused
     };
     o.printer = [this] {
       auto p = std::make_unique<QPrinter>();
@@ -186,19 +186,21 @@ struct Session {
     return a;
   }
   void Trigger(const char* name) const { Act(name)->trigger(); }
+  // The commands a user can choose: enabled, and for the "&File" menu's
+  // items, in an enabled menu.
   QStringList Enabled() const {
+    static const QStringList fileItems{"mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty", "mnuline"};
     QStringList s;
     const bool fileOn = Act("mnuFileAction")->isEnabled();
     for (const QString& name : kAll) {
-      const bool inFile = name.startsWith("mnuSave") || name == "mnuLoadbmp" || name == "mnupnt" ||
-                          name == "mnupfx" || name == "mnucty" || name == "mnuline";
+      const bool inFile = fileItems.contains(name);
       if (Act(qPrintable(name))->isEnabled() && (fileOn || !inFile)) s << name;
     }
     return s;
   }
   QImage Picture() const { return Rgb(w->Document().Picture().Image()); }
   QWidget* Map() const { return w->findChild<QWidget*>("picMapChild"); }
-  // The readout for a press at (px, py) of the map picture.
+  // The readout's first line for a press at `at` on the map picture.
   QString ReadoutAt(QPoint at) const {
     QTest::mouseClick(Map(), Qt::LeftButton, {}, at);
     return w->Status().split('\n').first();
@@ -207,7 +209,7 @@ struct Session {
   QPointF PixelOf(double lat, double lon) const {
     MapDocument& doc = w->Document();
     const Projected p = doc.Proj().Project(lat, lon);
-    const double side = w->Document().Picture().Image().width();
+    const double side = doc.Picture().Image().width();
     const double k = side / (2.4 * doc.Settings().RangeKm);
     return {side / 2 + p.x * k, side / 2 - p.y * k};
   }
@@ -644,6 +646,80 @@ class TestAppFeatures : public QObject {
     QCOMPARE(w.Status(), QString());
   }
 
+  // Whatever draws over a shown line makes it part of the picture: the
+  // next choice starts a new line, and the close picture removes that one
+  // only, giving back the picture as it was.
+  void dxLineAfterOtherDrawing_data() {
+    QTest::addColumn<QString>("between");
+    QTest::newRow("a run") << "run";
+    QTest::newRow("a line file") << "lines";
+    QTest::newRow("a bitmap load") << "bitmap";
+  }
+  void dxLineAfterOtherDrawing() {
+    QFETCH(QString, between);
+    Session s;
+    frmMap& w = s.Open();
+    w.StartOrStopDrawing();
+    auto* tb = w.findChild<Toolbar*>("Toolbar");
+    s.Trigger("mnudxpos");
+    auto choose = [&](const char* typed) {
+      QTest::keyClicks(tb->cbopfx, typed);
+      QTest::keyClick(tb->cbopfx, Qt::Key_Return);
+    };
+    choose("ja");
+    if (between == "run") {
+      w.StartOrStopDrawing();
+    } else if (between == "lines") {
+      WriteText(s.Path("route.LIN"), "1001,-0.12,51.5\n2,37.62,55.75\n");
+      s.openAnswer = s.Path("route.LIN");
+      s.colourAnswer = QColor(200, 0, 200);
+      s.Trigger("mnuline");
+    } else {
+      s.saveAnswer = s.Path("JP83RG.BMP");
+      s.Trigger("mnuSave");
+      s.openAnswer = s.Path("JP83RG.BMP");
+      s.Trigger("mnuLoadbmp");
+    }
+    QVERIFY(s.messages.isEmpty());
+    const QImage before = s.Picture();
+    choose("jt");
+    QVERIFY(s.Picture() != before);
+    const QPoint mid = tb->Picture1->rect().center();
+    QTest::mousePress(tb->Picture1, Qt::LeftButton, {}, mid);
+    QTest::mouseRelease(tb->Picture1, Qt::LeftButton, {}, mid);
+    QCOMPARE(s.Picture(), before);
+  }
+
+  // In rim mode a DX place beyond the range ends on the rim; without it
+  // the line runs to the true place, off the picture.
+  void dxLineBeyondTheRange_data() {
+    QTest::addColumn<int>("beamHeadings");
+    QTest::newRow("rim mode") << 1;
+    QTest::newRow("no rim") << 0;
+  }
+  void dxLineBeyondTheRange() {
+    QFETCH(int, beamHeadings);
+    Session s;
+    frmMap& w = s.Open();
+    w.Document().Settings().RangeKm = 5000;
+    w.Document().Settings().BeamHeadings = int16_t(beamHeadings);
+    w.StartOrStopDrawing();
+    const QImage base = s.Picture();
+    s.Trigger("mnudxpos");
+    auto* tb = w.findChild<Toolbar*>("Toolbar");
+    QTest::keyClicks(tb->cbopfx, "ja");  // 7771 km away
+    QTest::keyClick(tb->cbopfx, Qt::Key_Return);
+    const QImage line = s.Picture();
+    double reach = 0;
+    const QPointF centre(base.width() / 2.0, base.height() / 2.0);
+    for (const QPoint& p : Changed(base, line)) reach = std::max(reach, std::hypot(p.x() - centre.x(), p.y() - centre.y()));
+    const double rim = base.width() / 2.4;  // 5000 km
+    if (beamHeadings == 1)
+      QVERIFY2(std::abs(reach - rim) < 2.5, qPrintable(QString("reaches %1 px, rim at %2").arg(reach).arg(rim)));
+    else
+      QVERIFY2(reach > base.width() / 2.0 - 2, qPrintable(QString("reaches %1 px").arg(reach)));
+  }
+
   // ---- exit ----
 
   // After a bitmap load the exit stores the window's place in the settings
@@ -654,6 +730,7 @@ class TestAppFeatures : public QObject {
     QTest::newRow("normal") << "normal";
     QTest::newRow("maximized") << "maximized";
     QTest::newRow("cancelled") << "cancelled";
+    QTest::newRow("window closed") << "closed";
   }
   void exitAfterBitmapLoad() {
     QFETCH(QString, state);
@@ -681,9 +758,14 @@ class TestAppFeatures : public QObject {
       w.showMaximized();
       QTRY_VERIFY(w.isMaximized());
     }
-    s.answers = {state != "cancelled"};
-    s.Trigger("mnuexit");
-    QCOMPARE(s.asked, QStringList{"Exit"});
+    if (state == "closed") {
+      w.close();
+      QCOMPARE(s.asked, QStringList());
+    } else {
+      s.answers = {state != "cancelled"};
+      s.Trigger("mnuexit");
+      QCOMPARE(s.asked, QStringList{"Exit"});
+    }
     QVERIFY(s.messages.isEmpty());
 
     if (state == "cancelled") {
@@ -695,7 +777,7 @@ class TestAppFeatures : public QObject {
     }
     QVERIFY(!QFile::exists(s.Path("pfx.tmp")));
     SettingsRecord expect;
-    if (state == "normal") {
+    if (state != "maximized") {
       expect.WindowLeft = 2880;
       expect.WindowTop = 1440;
       expect.WindowWidth = 10080;
@@ -707,7 +789,7 @@ class TestAppFeatures : public QObject {
     s.w.reset();
     frmMap& next = s.Open();
     QCOMPARE(next.Document().Settings().CenterLat, SettingsRecord{}.CenterLat);
-    if (state == "normal") {
+    if (state != "maximized") {
       QCOMPARE(next.pos(), QPoint(px(2880), px(1440)));
       QCOMPARE(next.size(), QSize(px(10080), px(8640)));
     }
