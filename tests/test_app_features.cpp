@@ -22,6 +22,7 @@
 #include "render/outline_file.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_file.h"
+#include "tests/qimage_bitmaps.h"
 
 using namespace vornel;
 
@@ -198,7 +199,7 @@ struct Session {
     }
     return s;
   }
-  QImage Picture() const { return Rgb(w->Document().Picture().Image()); }
+  QImage Picture() const { return test::PictureImage(w->Document().Picture()); }
   QWidget* Map() const { return w->findChild<QWidget*>("picMapChild"); }
   // The readout's first line for a press at `at` on the map picture.
   QString ReadoutAt(QPoint at) const {
@@ -209,7 +210,7 @@ struct Session {
   QPointF PixelOf(double lat, double lon) const {
     MapDocument& doc = w->Document();
     const Projected p = doc.Proj().Project(lat, lon);
-    const double side = doc.Picture().Image().width();
+    const double side = doc.Picture().DeviceWidth();
     const double k = side / (2.4 * doc.Settings().RangeKm);
     return {side / 2 + p.x * k, side / 2 - p.y * k};
   }
@@ -631,7 +632,9 @@ class TestAppFeatures : public QObject {
     const QPointF centre(base.width() / 2.0, base.height() / 2.0);
     int kept = 0;
     for (const QPoint& p : Changed(base, japan)) {
-      if (std::hypot(p.x() - centre.x(), p.y() - centre.y()) < 6) continue;  // where both lines start
+      // Near home the two lines share pixels, which the second inversion
+      // gives back.
+      if (std::hypot(p.x() - centre.x(), p.y() - centre.y()) < 12) continue;
       QVERIFY2(both.pixel(p) == japan.pixel(p), qPrintable(QString("kept line lost at %1,%2").arg(p.x()).arg(p.y())));
       ++kept;
     }
