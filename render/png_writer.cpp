@@ -1,5 +1,7 @@
 #include "render/png_writer.h"
 
+#include "io/processors.h"
+
 #include <png.h>
 #include <sched.h>
 #include <zlib.h>
@@ -161,17 +163,6 @@ bool Fail(std::string* error, const std::string& message) {
 }
 
 }  // namespace
-
-int UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return n;
-  }
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? int(n) : 1;
-}
 
 bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
               const PngOptions& options, std::string* error) {

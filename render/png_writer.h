@@ -19,7 +19,5 @@ struct PngOptions {
 bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
               const PngOptions& options = {}, std::string* error = nullptr);
 
-// The number of processors this process may run on (its affinity).
-int UsableProcessors();
 
 }  // namespace vornel
