@@ -21,6 +21,7 @@
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/qt_surface.h"
+#include "render/raster_surface.h"
 #include "settings/settings_file.h"
 #include "io/files.h"
 
@@ -86,21 +87,28 @@ class PhaseClock : public RunObserver {
   std::map<std::string, double> spent_;
 };
 
+// Everything drawn is in the pixels.
+void Finish(MapPicture& picture) { benchmark::DoNotOptimize(picture.Image().constBits()); }
+void Finish(RasterSurface& picture) { benchmark::DoNotOptimize(picture.Pixels().data()); }
+
+// The map on the program's picture (RasterSurface) or on the QPainter one.
+template <class Picture>
 void RunMap(benchmark::State& state, const SettingsRecord& settings) {
-  MapPicture picture(96);
+  Picture picture(96);
   MapPainter painter(picture);
   RunState run;
   PhaseClock observer;
   for (auto _ : state) {
     DrawContext ctx(settings, painter, run, observer, RunOptions{}, g_folder);
     RunDrawing(ctx);
-    benchmark::DoNotOptimize(picture.Image().constBits());
+    Finish(picture);
   }
   observer.Report(state);
 }
 
-void BM_DefaultMap(benchmark::State& state) { RunMap(state, SettingsRecord{}); }
-void BM_EveryLayerMap(benchmark::State& state) { RunMap(state, EveryLayer()); }
+void BM_DefaultMap(benchmark::State& state) { RunMap<RasterSurface>(state, SettingsRecord{}); }
+void BM_EveryLayerMap(benchmark::State& state) { RunMap<RasterSurface>(state, EveryLayer()); }
+void BM_DefaultMapQt(benchmark::State& state) { RunMap<MapPicture>(state, SettingsRecord{}); }
 
 // The picture's share: 200,000 outline points projected and drawn through
 // the polyline primitives, blended (1) or not (0).
@@ -129,6 +137,7 @@ void BM_OutlineOnPicture(benchmark::State& state) {
 
 BENCHMARK(BM_DefaultMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EveryLayerMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultMapQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineOnPicture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

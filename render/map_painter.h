@@ -101,9 +101,6 @@ class MapPainter {
   void StartLine() { LiftPens(); }
   bool LineTo(double lat, double lon) { return Plot(proj_.Project(lat, lon)); }
   bool LineToMinutes(int latMin, int lonMin) { return Plot(proj_.ProjectMinutes(latMin, lonMin)); }
-  // The next vertex of a line, projected already (by this painter's
-  // projection, perhaps on another thread).
-  bool LineToProjected(const Projected& p) { return Plot(p); }
 
   // A single place, with the pen lifts of a rejected point.
   Projected ProjectPoint(double lat, double lon, bool clampToRim = false);
