@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
+#include "io/files.h"
 #include "render/outline_file.h"
 #include "settings/settings_file.h"
 

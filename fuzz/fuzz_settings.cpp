@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_util.h"
+#include "io/files.h"
 #include "geo/locator.h"
 #include "geo/numbers.h"
 #include "settings/record.h"
