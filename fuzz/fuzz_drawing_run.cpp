@@ -21,12 +21,12 @@ using vornel::fuzz::Check;
 
 namespace {
 
-// Maps user coordinates onto a device as the raster picture does (96 dpi,
-// the same side limits, the same font size limits) and checks every point
-// that reaches a drawing primitive.
+// Maps user coordinates onto a device of `dpi` as the picture and the page
+// do (the picture's side limits; font sizes as the toolkit takes them, any
+// size above 0) and checks every point that reaches a drawing primitive.
 class CheckingSurface : public Surface {
  public:
-  CheckingSurface(int width, int height) : w_(width), h_(height) {}
+  CheckingSurface(int width, int height, double dpi) : w_(width), h_(height), dpi_(dpi) {}
 
   void SetScale(double x1, double y1, double x2, double y2) override {
     Check(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2),
@@ -35,7 +35,7 @@ class CheckingSurface : public Surface {
     x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
   }
   void ResizeTwips(int twips) override {
-    const double px = std::round(twips * kDpi / 1440.0);
+    const double px = std::round(twips * dpi_ / 1440.0);
     w_ = h_ = px < 1 ? 1 : px > 8192 ? 8192 : static_cast<int>(px);
   }
   int DeviceWidth() const override { return w_; }
@@ -85,7 +85,7 @@ class CheckingSurface : public Surface {
   double TextHeight(const std::string&) const override { return 1.2 * FontPixels() / Sy(); }
 
   void SetFont(const std::string&, double sizePoints, bool) override {
-    points_ = std::isfinite(sizePoints) && sizePoints > 0 ? std::min(sizePoints, 1000.0) : 1;
+    points_ = std::isfinite(sizePoints) && sizePoints > 0 ? sizePoints : 1;
   }
   void SetForeColor(int32_t) override {}
   void SetBackColor(int32_t) override {}
@@ -95,10 +95,9 @@ class CheckingSurface : public Surface {
   void SetDrawMode(DrawMode) override {}
 
  private:
-  static constexpr double kDpi = 96;
   double Sx() const { return w_ / (x2_ - x1_); }
   double Sy() const { return h_ / (y2_ - y1_); }
-  double FontPixels() const { return std::round(points_ * kDpi / 72); }
+  double FontPixels() const { return std::round(points_ * dpi_ / 72); }
   void Reach(double x, double y, const char* what) const {
     if (!std::isfinite(x) || !std::isfinite(y)) {
       std::fprintf(stderr, "%s at (%g, %g)\n", what, x, y);
@@ -111,6 +110,7 @@ class CheckingSurface : public Surface {
   }
 
   int w_, h_;
+  double dpi_;
   double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
   double cx_ = 0, cy_ = 0;
   double points_ = 8;
@@ -160,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.headingNumbers = !(choice & 4);
   const int stopAfter = static_cast<uint8_t>(set.SpareText[0]) % 64;
 
-  CheckingSurface picture(1000, 1000);
-  CheckingSurface page(landscape ? 4677 : 3307, landscape ? 3307 : 4677);  // A4 at 400 dpi
+  CheckingSurface picture(1000, 1000, 96);
+  CheckingSurface page(landscape ? 7016 : 4960, landscape ? 4960 : 7016, 600);  // A4 at 600 dpi
   MapPainter painter(picture);
   RunState run;
   Watcher watcher(painter, run, set, stopAfter);

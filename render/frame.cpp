@@ -18,7 +18,10 @@ void HeadingNumber(Surface& surface, int heading, double R) {
   // written but not counted.
   const double w = surface.TextWidth(number);
   const double h = surface.TextHeight(number);  // negative: y points up
-  surface.MoveTo(std::sin(theta) * kRimNumbers * R - w / 2, std::cos(theta) * kRimNumbers * R + h / 4);
+  const double left = std::sin(theta) * kRimNumbers * R - w / 2, top = std::cos(theta) * kRimNumbers * R + h / 4;
+  // A font too large for the device (a damaged record) leaves the number out.
+  if (!surface.FitsDevice(left, top)) return;
+  surface.MoveTo(left, top);
   surface.Print(number + " ");
 }
 
