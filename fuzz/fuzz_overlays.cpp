@@ -1,6 +1,7 @@
 // Overlay files: any bytes as a point file and as a line file, at a detail
 // level and a stop point chosen by the input. Every record handed on is a
 // place on the globe (or, for lines, flagged as none), and reading ends.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -33,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(points.opened && points.points == seen, "the point count differs from the records handed on");
   Check(points.offMap >= 0 && points.badLine >= 0 && points.badLine <= lines, "point counters out of range");
 
-  // Detail levels around those of real files, and a stop after a number of
-  // points, both from the first bytes.
-  const int detail = size > 0 ? static_cast<int8_t>(data[0]) * 16 : 0;
+  // Detail levels around those of real files and the extremes, and a stop
+  // after a number of points, both from the first bytes.
+  const int8_t pick = size > 0 ? static_cast<int8_t>(data[0]) : 0;
+  const int detail = pick == INT8_MAX ? INT_MAX : pick == INT8_MIN ? INT_MIN : pick * 16;
   const int stopAfter = size > 1 ? data[1] : 0;  // 0: read to the end
   int handed = 0, offMap = 0;
   lastLine = 0;
