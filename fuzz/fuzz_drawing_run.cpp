@@ -71,7 +71,7 @@ class CheckingSurface : public Surface {
 
   // A projected point the painter hands on is a number; the device range
   // is the surface's own test here.
-  void PlotRun(const PlotPoint* points, size_t count, int& penUp) override {
+  void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override {
     for (size_t i = 0; i < count; ++i)
       Check(std::isfinite(points[i].x) && std::isfinite(points[i].y), "a plotted point that is not a number");
     Surface::PlotRun(points, count, penUp);

@@ -165,9 +165,9 @@ void MapPainter::PlotPage(double x, double y) {
 
 void MapPainter::Flush() {
   if (queue_.empty()) return;
-  int pen = 0;
+  bool pen = false;
   screen_.PlotRun(queue_.data(), queue_.size(), pen);
-  if (pen == 1) screenPenUp_ = true;
+  if (pen) screenPenUp_ = true;
   queue_.clear();
 }
 

@@ -194,16 +194,16 @@ void PainterSurface::SplitRun() {
 
 void PainterSurface::LineTo(double x, double y) { Extend(x, y, ToDevice(x, y)); }
 
-void PainterSurface::PlotRun(const PlotPoint* points, size_t count, int& penUp) {
+void PainterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) {
   // FitsDevice, Dot and LineTo without a call per point.
   for (size_t i = 0; i < count; ++i) {
     const PlotPoint& p = points[i];
-    if (p.lift) penUp = 1;
+    if (p.lift) penUp = true;
     const QPointF d = ToDevice(p.x, p.y);
     if (!(d.x() >= -32768 && d.x() <= 32767 && d.y() >= -32768 && d.y() <= 32767)) {
-      penUp = 1;
-    } else if (penUp == 1) {
-      penUp = 0;
+      penUp = true;
+    } else if (penUp) {
+      penUp = false;
       Dot(p.x, p.y);
     } else {
       Extend(p.x, p.y, d);

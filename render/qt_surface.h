@@ -38,7 +38,7 @@ class PainterSurface : public Surface {
   void MoveTo(double x, double y) override;
   double CurrentX() const override { return cx_; }
   double CurrentY() const override { return cy_; }
-  void PlotRun(const PlotPoint* points, size_t count, int& penUp) override;
+  void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
   double TextWidth(const std::string& utf8) const override;

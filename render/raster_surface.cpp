@@ -341,17 +341,17 @@ void RasterSurface::Execute(const Chunk& chunk) {
   // The picture's plotting rules, point by point, as PlotRun promised them.
   for (const RunHeader& run : chunk.runs) {
     double cx = run.cx, cy = run.cy;
-    int penUp = run.penUp;
+    bool penUp = run.penUp;
     const PlotPoint* p = chunk.points.data() + run.from;
     for (size_t i = 0; i < run.count; ++i) {
-      if (p[i].lift) penUp = 1;
+      if (p[i].lift) penUp = true;
       const Pt d{DeviceX(p[i].x), DeviceY(p[i].y)};
       if (!(d.x >= -32768 && d.x <= 32767 && d.y >= -32768 && d.y <= 32767)) {
-        penUp = 1;
+        penUp = true;
         continue;
       }
-      if (penUp == 1) {
-        penUp = 0;
+      if (penUp) {
+        penUp = false;
         DotDevice(d);
       } else {
         if (!runOpen_) StartRun({DeviceX(cx), DeviceY(cy)});
@@ -423,7 +423,7 @@ void RasterSurface::Work() {
   }
 }
 
-void RasterSurface::PlotRun(const PlotPoint* points, size_t count, int& penUp) {
+void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) {
   if (count == 0) return;
   // Queued for drawing as they are; the pen and the current point are
   // known at once: after the last point the pen is down if it fits and
@@ -431,7 +431,7 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, int& penUp) {
   chunk_.runs.push_back({chunk_.points.size(), count, cx_, cy_, penUp});
   chunk_.points.insert(chunk_.points.end(), points, points + count);
   streamed_ = true;
-  penUp = FitsDevice(points[count - 1].x, points[count - 1].y) ? 0 : 1;
+  penUp = !FitsDevice(points[count - 1].x, points[count - 1].y);
   for (size_t i = count; i-- > 0;)
     if (FitsDevice(points[i].x, points[i].y)) {
       cx_ = points[i].x, cy_ = points[i].y;

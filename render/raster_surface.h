@@ -37,7 +37,7 @@ class RasterSurface : public Surface {
   void MoveTo(double x, double y) override;
   double CurrentX() const override { return cx_; }
   double CurrentY() const override { return cy_; }
-  void PlotRun(const PlotPoint* points, size_t count, int& penUp) override;
+  void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
   double TextWidth(const std::string& utf8) const override;
@@ -100,7 +100,7 @@ class RasterSurface : public Surface {
   struct RunHeader {
     size_t from, count;
     double cx, cy;
-    int penUp;
+    bool penUp;
   };
   struct Chunk {
     std::vector<PlotPoint> points;

@@ -44,19 +44,19 @@ class Surface {
   virtual double CurrentY() const = 0;
 
   // Plots a run of points as the picture's primitive does one at a time,
-  // with the pen-lift flag `penUp` (1: lifted) carried in and out: a lift
+  // with the pen-lift flag `penUp` (true: lifted) carried in and out: a lift
   // sets it; a point whose device coordinates do not fit 16 bits is dropped
   // and sets it; a point with the pen lifted is a dot and lowers it; any
   // other is a line from the current point. One call for a whole outline
   // line instead of two per point; surfaces may do it faster.
-  virtual void PlotRun(const PlotPoint* points, size_t count, int& penUp) {
+  virtual void PlotRun(const PlotPoint* points, size_t count, bool& penUp) {
     for (size_t i = 0; i < count; ++i) {
       const PlotPoint& p = points[i];
-      if (p.lift) penUp = 1;
+      if (p.lift) penUp = true;
       if (!FitsDevice(p.x, p.y)) {
-        penUp = 1;
-      } else if (penUp == 1) {
-        penUp = 0;
+        penUp = true;
+      } else if (penUp) {
+        penUp = false;
         Dot(p.x, p.y);
       } else {
         LineTo(p.x, p.y);

@@ -60,7 +60,7 @@ QImage DrawSpike(QPointF a, QPointF b, QPointF c, bool plotRun) {
   p.SetForeColor(0);
   if (plotRun) {
     const PlotPoint pts[] = {{a.x(), a.y(), true}, {b.x(), b.y(), false}, {c.x(), c.y(), false}};
-    int penUp = 1;
+    bool penUp = true;
     p.PlotRun(pts, 3, penUp);
   } else {
     p.Dot(a.x(), a.y());

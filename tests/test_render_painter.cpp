@@ -68,13 +68,13 @@ QString Kinds(const std::vector<Op>& ops) {
 // Surface::PlotRun's rule, point by point: a lift or a point beyond the
 // 16-bit device range lifts the pen; a point with the pen up is a dot;
 // any other a line from the current point.
-int PlotOneByOne(Surface& sf, const Points& points, int penUp) {
+bool PlotOneByOne(Surface& sf, const Points& points, bool penUp) {
   for (const PlotPoint& p : points) {
-    if (p.lift) penUp = 1;
+    if (p.lift) penUp = true;
     if (!sf.FitsDevice(p.x, p.y)) {
-      penUp = 1;
-    } else if (penUp == 1) {
-      penUp = 0;
+      penUp = true;
+    } else if (penUp) {
+      penUp = false;
       sf.Dot(p.x, p.y);
     } else {
       sf.LineTo(p.x, p.y);
@@ -87,7 +87,7 @@ int PlotOneByOne(Surface& sf, const Points& points, int penUp) {
 // pixel), with the pen up or down before them.
 void RunCases() {
   QTest::addColumn<Points>("points");
-  QTest::addColumn<int>("penUp");
+  QTest::addColumn<bool>("penUp");
   Points fine;  // steps of a fraction of a pixel, which the picture merges
   for (int i = 0; i < 400; ++i) fine.push_back({-500 + i * 0.7, 300 * std::sin(i * 0.05), i == 0 || i == 250});
   const struct {
@@ -102,7 +102,8 @@ void RunCases() {
       {"sub-pixel steps", fine},
   };
   for (const auto& c : cases)
-    for (int pen : {0, 1}) QTest::newRow(qPrintable(QString("%1, pen %2").arg(c.name).arg(pen))) << c.points << pen;
+    for (bool pen : {false, true})
+      QTest::newRow(qPrintable(QString("%1, pen %2").arg(c.name).arg(pen ? "up" : "down"))) << c.points << pen;
 }
 
 bool SameOps(const std::vector<Op>& a, const std::vector<Op>& b) {
@@ -283,14 +284,14 @@ class TestRenderPainter : public QObject {
   void plotRunMatchesOneByOne_data() { RunCases(); }
   void plotRunMatchesOneByOne() {
     QFETCH(Points, points);
-    QFETCH(int, penUp);
+    QFETCH(bool, penUp);
     RecordingSurface single, run;
     for (RecordingSurface* sf : {&single, &run}) {
       MapPainter(*sf).SetUpSurfaces(15000, 1000);
       sf->MoveTo(1, 2);
     }
-    const int expected = PlotOneByOne(single, points, penUp);
-    int pen = penUp;
+    const bool expected = PlotOneByOne(single, points, penUp);
+    bool pen = penUp;
     run.PlotRun(points.data(), points.size(), pen);
     QCOMPARE(pen, expected);
     QVERIFY(!single.ops.empty());
@@ -301,7 +302,7 @@ class TestRenderPainter : public QObject {
   void pictureRunMatchesOneByOne_data() { RunCases(); }
   void pictureRunMatchesOneByOne() {
     QFETCH(Points, points);
-    QFETCH(int, penUp);
+    QFETCH(bool, penUp);
     MapPicture single, run;
     for (MapPicture* p : {&single, &run}) {
       MapPainter(*p).SetUpSurfaces(15000, 1000);
@@ -309,8 +310,8 @@ class TestRenderPainter : public QObject {
       p->SetForeColor(0x800000);
       p->MoveTo(1, 2);
     }
-    const int expected = PlotOneByOne(single, points, penUp);
-    int pen = penUp;
+    const bool expected = PlotOneByOne(single, points, penUp);
+    bool pen = penUp;
     run.PlotRun(points.data(), points.size(), pen);
     QCOMPARE(pen, expected);
     QCOMPARE(run.CurrentX(), single.CurrentX());

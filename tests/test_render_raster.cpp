@@ -103,9 +103,9 @@ class TestRenderRaster : public QObject {
     p.SetForeColor(0);
     const PlotPoint pts[] = {{100, 100, true}, {900, 100, false}, {40000, 500, false},
                              {100, 300, false}, {900, 300, false}, {std::nan(""), 0, false}};
-    int penUp = 1;
+    bool penUp = true;
     p.PlotRun(pts, 6, penUp);
-    QCOMPARE(penUp, 1);
+    QVERIFY(penUp);
     const QImage img = View(p);
     QCOMPARE(Painted(img, 100, 0, 1000), 801);
     QCOMPARE(Painted(img, 300, 0, 1000), 801);
@@ -372,7 +372,7 @@ class TestRenderRaster : public QObject {
       RunDrawing(ctx);
       // Queued points, then a line from the current point.
       const PlotPoint pts[] = {{0, 0, true}, {5000, 3000, false}, {7000, -2000, false}};
-      int penUp = 1;
+      bool penUp = true;
       picture.PlotRun(pts, 3, penUp);
       picture.LineTo(-9000, -9000);
       QCOMPARE(picture.CurrentX(), -9000.0);
