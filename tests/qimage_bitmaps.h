@@ -6,7 +6,7 @@
 #include <string>
 
 #include "doc/map_bitmap.h"
-#include "render/raster_surface.h"
+#include "tests/picture_checks.h"
 
 namespace vornel::test {
 
@@ -25,15 +25,6 @@ inline bool SaveMapBitmapImage(const std::string& path, const SettingsRecord& re
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
   return SaveMapBitmap(path, rec, reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
                        static_cast<size_t>(rgb.bytesPerLine()), error);
-}
-
-// A copy of a raster picture as QImage::Format_RGB32 (its pixels are
-// 0xFFRRGGBB words already).
-inline QImage PictureImage(RasterSurface& picture) {
-  const std::vector<uint32_t>& px = picture.Pixels();
-  return QImage(reinterpret_cast<const uchar*>(px.data()), picture.DeviceWidth(), picture.DeviceHeight(),
-                picture.DeviceWidth() * 4, QImage::Format_RGB32)
-      .copy();
 }
 
 }  // namespace vornel::test

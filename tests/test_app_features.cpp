@@ -23,26 +23,12 @@
 #include "settings/frm_tabopt.h"
 #include "settings/settings_file.h"
 #include "tests/qimage_bitmaps.h"
+#include "tests/app_fixtures.h"
 
 using namespace vornel;
+using namespace vornel::test;
 
 namespace {
-
-// Three short state lines west and south of the default home (JP83RG).
-std::vector<OutlinePoint> StateFixture() {
-  std::vector<OutlinePoint> pts;
-  auto line = [&](std::initializer_list<std::pair<int, int>> degrees) {
-    bool first = true;
-    for (auto [lat, lon] : degrees) {
-      pts.push_back({int16_t(first ? 1001 : 2), int16_t(lat * 60), int16_t(lon * 60)});
-      first = false;
-    }
-  };
-  line({{58, 5}, {60, 8}, {62, 6}});
-  line({{55, 10}, {56, 14}, {55, 20}});
-  line({{52, 0}, {50, 5}});
-  return pts;
-}
 
 const QByteArray kPrefixList =
     "JA,Japan,36.40,138.38\n"
@@ -61,16 +47,6 @@ const Place kPlaces[] = {{"UA", "Moscow", 55.75, 37.62}, {"G", "London", 51.5, -
 void WriteText(const QString& path, const QByteArray& text) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray Bytes(const SettingsRecord& r) {
-  const RecordBytes b = EncodeRecord(r);
-  return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size()));
 }
 
 QImage Rgb(const QImage& img) { return img.convertToFormat(QImage::Format_RGB32); }

@@ -16,8 +16,10 @@
 #include "app/frm_map.h"
 #include "settings/settings_file.h"
 #include "tests/qimage_bitmaps.h"
+#include "tests/app_fixtures.h"
 
 using namespace vornel;
+using namespace vornel::test;
 
 namespace {
 
@@ -65,16 +67,6 @@ const QStringList kAll{"mnuStart", "mnuFileAction", "mnuSave", "mnuLoadbmp", "mn
                        "mnucty", "mnuline", "mnuprint", "mnudxpos", "mnupref", "mnuexit"};
 // At start-up: what needs a map is off.
 const QStringList kAtStart{"mnuStart", "mnuFileAction", "mnuLoadbmp", "mnuprint", "mnupref", "mnuexit"};
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray Bytes(const SettingsRecord& r) {
-  const RecordBytes b = EncodeRecord(r);
-  return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size()));
-}
 
 // Pixels at the window's logical resolution, computed here on its own.
 int Px(frmMap& w, int twips) { return qRound(twips * w.LogicalDpi() / 1440.0); }

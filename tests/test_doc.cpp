@@ -13,8 +13,10 @@
 #include "io/files.h"
 #include "render/outline_file.h"
 #include "tests/qimage_bitmaps.h"
+#include "tests/app_fixtures.h"
 
 using namespace vornel;
+using namespace vornel::test;
 
 namespace {
 
@@ -31,23 +33,6 @@ QString FirstLine(const std::optional<std::string>& t) { return Text(t).split('\
 
 // Angle difference in degrees, across the date line.
 double LonDiff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
-
-// A state outline near the default home (JP83RG): three short lines west
-// and south of it, clear of the rim and of the legend's corner.
-std::vector<OutlinePoint> StateFixture() {
-  std::vector<OutlinePoint> pts;
-  auto line = [&](std::initializer_list<std::pair<int, int>> degrees) {
-    bool first = true;
-    for (auto [lat, lon] : degrees) {
-      pts.push_back({int16_t(first ? 1001 : 2), int16_t(lat * 60), int16_t(lon * 60)});
-      first = false;
-    }
-  };
-  line({{58, 5}, {60, 8}, {62, 6}});
-  line({{55, 10}, {56, 14}, {55, 20}});
-  line({{52, 0}, {50, 5}});
-  return pts;
-}
 
 // Pixels in clear red (the state colour), however antialiased.
 int RedPixels(const QImage& img) {

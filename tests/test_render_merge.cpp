@@ -6,6 +6,7 @@
 #include "render/qt_surface.h"
 #include "render/raster_surface.h"
 #include "settings/record.h"
+#include "tests/picture_checks.h"
 
 using namespace vornel;
 
@@ -32,12 +33,7 @@ int LostInk(const QImage& a, const QImage& b, QRgb background) {
 
 // The picture of either surface as an image of its own.
 QImage Picture(MapPicture& p) { return p.Image().copy(); }
-QImage Picture(RasterSurface& p) {
-  const std::vector<uint32_t>& px = p.Pixels();
-  return QImage(reinterpret_cast<const uchar*>(px.data()), p.DeviceWidth(), p.DeviceHeight(), p.DeviceWidth() * 4,
-                QImage::Format_RGB32)
-      .copy();
-}
+QImage Picture(RasterSurface& p) { return test::PictureImage(p); }
 
 template <class Picture_>
 QImage DrawMap(const SettingsRecord& set, bool merge) {

@@ -9,30 +9,15 @@
 #include "render/draw_run.h"
 #include "render/raster_surface.h"
 #include "settings/record.h"
+#include "tests/picture_checks.h"
 
 using namespace vornel;
+using vornel::test::Painted;
+using vornel::test::PixelScale;
 
 namespace {
 
-// The surface's pixels as an image, without copying.
-QImage View(RasterSurface& s) {
-  const std::vector<uint32_t>& px = s.Pixels();
-  return QImage(reinterpret_cast<const uchar*>(px.data()), s.DeviceWidth(), s.DeviceHeight(),
-                s.DeviceWidth() * 4, QImage::Format_RGB32);
-}
-
-// A picture whose user units are its pixels (y down), white.
-void PixelScale(RasterSurface& p) {
-  p.ResizeTwips(15000);
-  p.SetScale(0, 0, p.DeviceWidth(), p.DeviceHeight());
-  p.SetBackColor(0xFFFFFF);
-}
-
-int Painted(const QImage& img, int y, int x0, int x1, QRgb background = qRgb(255, 255, 255)) {
-  int n = 0;
-  for (int x = x0; x < x1; ++x) n += img.pixel(x, y) != background;
-  return n;
-}
+QImage View(RasterSurface& s) { return test::PictureImage(s); }
 
 }  // namespace
 

@@ -7,25 +7,11 @@
 
 #include "render/qt_surface.h"
 #include "settings/record.h"
+#include "tests/picture_checks.h"
 
 using namespace vornel;
-
-namespace {
-
-// A picture whose user units are its pixels (y down), white.
-void PixelScale(MapPicture& p) {
-  p.ResizeTwips(15000);
-  p.SetScale(0, 0, p.DeviceWidth(), p.DeviceHeight());
-  p.SetBackColor(0xFFFFFF);
-}
-
-int Painted(const QImage& img, int y, int x0, int x1, QRgb background = qRgb(255, 255, 255)) {
-  int n = 0;
-  for (int x = x0; x < x1; ++x) n += img.pixel(x, y) != background;
-  return n;
-}
-
-}  // namespace
+using vornel::test::Painted;
+using vornel::test::PixelScale;
 
 class TestRenderSurfaces : public QObject {
   Q_OBJECT
