@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "geo/constants.h"
 #include "render/draw_run.h"
 #include "render/outline_file.h"
+#include "render/png_writer.h"
 #include "render/qt_surface.h"
 #include "render/raster_surface.h"
 #include "settings/settings_file.h"
@@ -133,12 +135,32 @@ void BM_OutlineOnPicture(benchmark::State& state) {
   }
 }
 
+// Writing the default map's picture as a PNG file.
+void BM_WritePng(benchmark::State& state) {
+  RasterSurface picture(96);
+  MapPainter painter(picture);
+  RunState run;
+  RunObserver observer;
+  const SettingsRecord settings;
+  DrawContext ctx(settings, painter, run, observer, RunOptions{}, g_folder);
+  RunDrawing(ctx);
+  const std::vector<uint32_t>& px = picture.Pixels();
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("map.png").toStdString();
+  for (auto _ : state) {
+    if (!WritePng(file, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth()))
+      state.SkipWithError("cannot write the PNG file");
+  }
+  state.counters["bytes"] = double(QFileInfo(QString::fromStdString(file)).size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_DefaultMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EveryLayerMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultMapQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineOnPicture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   const char* display = std::getenv("DISPLAY");

@@ -1,120 +1,188 @@
 #include "render/png_writer.h"
 
-#include "io/processors.h"
-
 #include <png.h>
-#include <sched.h>
-#include <zlib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <thread>
+#include <new>
 #include <vector>
 
 namespace vornel {
 
 namespace {
 
-// Rows are shared out in bands of at least this many: each band starts
-// its compression afresh, which costs a little size.
-constexpr int kMinBandRows = 32;
-constexpr int kBandsPerThread = 4;
-constexpr int kMaxThreads = 8;
 // The largest picture accepted: beyond any map window.
 constexpr int kMaxSide = 32768;
+// The compressed stream goes into IDAT chunks of at most this size.
+constexpr size_t kIdatBytes = size_t(1) << 20;
 
-// One band of rows, deflated on its own (no history from the band before),
-// ending on a byte boundary so the bands join into one zlib stream.
-struct Band {
-  int y0 = 0, y1 = 0;
-  size_t capacity = 0;
-  std::unique_ptr<uint8_t[]> out;
-  size_t size = 0;
-  uLong adler = 1;
-  uLong rawLength = 0;
-  bool ok = false;
-};
-
-// zlib's needs at memory level 8 with a 32 KiB window are some 270 KiB.
-constexpr size_t kArenaSize = size_t(1) << 20;
-
-// The compressor's memory, handed out by zlib's allocator hook: one per
-// thread, made before the threads start, so none sets up a heap of its own.
-struct Arena {
-  std::unique_ptr<uint8_t[]> arena;
-  size_t arenaSize = 0, arenaUsed = 0;
-};
-
-voidpf ArenaAlloc(voidpf opaque, uInt items, uInt size) {
-  Arena& b = *static_cast<Arena*>(opaque);
-  const size_t n = (size_t(items) * size + 15) & ~size_t(15);
-  if (b.arenaSize - b.arenaUsed < n) return Z_NULL;
-  void* p = b.arena.get() + b.arenaUsed;
-  b.arenaUsed += n;
-  return p;
-}
-void ArenaFree(voidpf, voidpf) {}
-
-// Buffers for a band of `rows` rows, made on the calling thread.
-void PrepareBand(Band& b, int width, int rows) {
-  const size_t rowBytes = 1 + size_t(width) * 3;
-  b.rawLength = uLong(rowBytes * size_t(rows));
-  b.capacity = compressBound(b.rawLength) + 64;
-  b.out.reset(new uint8_t[b.capacity]);
-}
-
-void CompressBand(Band& b, Arena& arena, const uint32_t* pixels, int width, int stride, int level, bool first,
-                  bool last) {
-  const size_t rowBytes = 1 + size_t(width) * 3;
-  const size_t capacity = b.capacity;
-  arena.arenaUsed = 0;  // the band before has ended its stream
-  z_stream s{};
-  s.zalloc = ArenaAlloc;
-  s.zfree = ArenaFree;
-  s.opaque = &arena;
-  uint8_t* row = static_cast<uint8_t*>(ArenaAlloc(&arena, uInt(rowBytes), 1));
-  if (!row || deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  size_t pos = 0;
-  if (first) {
-    // The zlib header: deflate, 32 KiB window, the level class, check bits.
-    const unsigned cmf = 0x78, flevel = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
-    unsigned flg = flevel << 6;
-    flg += 31 - (cmf * 256 + flg) % 31;
-    b.out[pos++] = uint8_t(cmf);
-    b.out[pos++] = uint8_t(flg);
+// The picture's rows as one zlib stream of a single deflate block with the
+// fixed codes of RFC 1951. A map is mostly runs of one pixel (the
+// background, long flat stretches), which become matches at the distance of
+// one pixel; everything else is a literal. zlib's own compressors, however
+// fast their level, search hash chains for every byte and take several
+// times as long on such a picture; this one decides a byte with one
+// comparison of eight.
+class FixedDeflate {
+ public:
+  explicit FixedDeflate(uint8_t* out) : out_(out) {
+    static const Codes codes;
+    codes_ = &codes;
+    // zlib header: deflate, 32 KiB window, fastest class; then BFINAL and
+    // BTYPE 01 (fixed codes).
+    out_[0] = 0x78, out_[1] = 0x01;
+    pos_ = 2;
+    Put(0x3, 3);
   }
-  row[0] = 0;  // filter type None
-  s.next_out = b.out.get() + pos;
-  s.avail_out = uInt(capacity - pos - 4);
-  bool ok = true;
-  for (int y = b.y0; y < b.y1 && ok; ++y) {
-    const uint32_t* src = pixels + size_t(y) * size_t(stride);
-    uint8_t* d = row + 1;
-    for (int x = 0; x < width; ++x, d += 3) {
-      const uint32_t p = src[x];
-      d[0] = uint8_t(p >> 16), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p);
+
+  // One row of `width` pixels (0xXXRRGGBB): its filter byte, then the
+  // pixels, a run of pixels repeating the one before as one match.
+  void Row(const uint32_t* px, int width) {
+    Literal(0);  // filter type None
+    sumB_ += sumA_;
+    Pixel(px[0]);
+    int x = 1;
+    while (x < width) {
+      const uint32_t prev = px[x - 1] & 0xFFFFFFu;
+      const int end = RunEnd(px, x, width, prev);
+      if (end > x) {
+        const uint64_t n = uint64_t(end - x);
+        Match(size_t(n) * 3);
+        // The checksum over n repeats of the pixel's three bytes at once.
+        const uint64_t r = prev >> 16, g = (prev >> 8) & 0xFF, b = prev & 0xFF;
+        sumB_ += 3 * n * sumA_ + 3 * (r + g + b) * (n * (n - 1) / 2) + n * (3 * r + 2 * g + b);
+        sumA_ += n * (r + g + b);
+        x = end;
+        if (x == width) break;
+      }
+      Pixel(px[x++]);
     }
-    b.adler = adler32(b.adler, row, uInt(rowBytes));
-    s.next_in = row;
-    s.avail_in = uInt(rowBytes);
-    const bool end = y + 1 == b.y1;
-    const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-    const int rc = deflate(&s, flush);
-    ok = (rc == Z_OK || rc == Z_STREAM_END) && s.avail_in == 0 && (!end || !last || rc == Z_STREAM_END);
+    // A row adds less than 2^43 to either sum: reduced once a row, they
+    // stay far within 64 bits.
+    sumA_ %= kAdlerBase;
+    sumB_ %= kAdlerBase;
   }
-  if (b.y0 == b.y1 && last) ok = deflate(&s, Z_FINISH) == Z_STREAM_END;
-  b.size = size_t(s.next_out - b.out.get());
-  deflateEnd(&s);
-  b.ok = ok;
-}
+
+  // End of block, padding to a byte, the checksum (big-endian).
+  size_t Finish() {
+    Put(0, 7);
+    while (count_ > 0) {
+      out_[pos_++] = uint8_t(acc_);
+      acc_ >>= 8;
+      count_ = count_ > 8 ? count_ - 8 : 0;
+    }
+    const uint32_t adler = uint32_t(sumB_ << 16 | sumA_);
+    for (int k = 3; k >= 0; --k) out_[pos_++] = uint8_t(adler >> (8 * k));
+    return pos_;
+  }
+
+  // The most bytes a stream of `raw` input bytes takes: nine bits a byte.
+  static size_t Bound(size_t raw) { return raw + raw / 8 + 64; }
+
+ private:
+  struct Code {
+    uint32_t bits = 0;  // least significant bit first, as written
+    int count = 0;
+  };
+  struct Codes {
+    Code literal[256];
+    Code match[259];  // length code, its extra bits, distance 3
+    Codes() {
+      auto reversed = [](uint32_t code, int n) {
+        uint32_t r = 0;
+        for (int k = 0; k < n; ++k) r |= ((code >> k) & 1u) << (n - 1 - k);
+        return r;
+      };
+      for (int v = 0; v < 256; ++v)
+        literal[v] = v < 144 ? Code{reversed(0x30 + v, 8), 8} : Code{reversed(0x190 + v - 144, 9), 9};
+      static const int base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+      static const int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+      // Distance 3 is distance code 2: five bits, no extra bits.
+      const uint32_t distance = reversed(2, 5);
+      for (int s = 0; s < 29; ++s) {
+        const int symbol = 257 + s;
+        const Code sym = symbol < 280 ? Code{reversed(uint32_t(symbol - 256), 7), 7}
+                                      : Code{reversed(uint32_t(0xC0 + symbol - 280), 8), 8};
+        const int last = s + 1 < 29 ? std::min(base[s + 1] - 1, 258) : 258;
+        for (int len = base[s]; len <= last; ++len) {
+          const uint32_t e = uint32_t(len - base[s]);
+          match[len] = {sym.bits | e << sym.count | distance << (sym.count + extra[s]), sym.count + extra[s] + 5};
+        }
+      }
+    }
+  };
+
+  // The first pixel from x on that differs from `prev` (or width).
+  static int RunEnd(const uint32_t* px, int x, int width, uint32_t prev) {
+#ifdef __SSE2__
+    const __m128i mask = _mm_set1_epi32(0xFFFFFF), want = _mm_set1_epi32(int(prev));
+    for (; x + 4 <= width; x += 4) {
+      const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), mask);
+      const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)));
+      if (same != 0xF) return x + std::countr_one(unsigned(same));
+    }
+#endif
+    while (x < width && (px[x] & 0xFFFFFFu) == prev) ++x;
+    return x;
+  }
+
+  // `len` bytes repeating those one pixel before: whole pixels, so every
+  // piece (258 is whole pixels too) is 3 bytes or more.
+  void Match(size_t len) {
+    while (len > 0) {
+      const size_t l = std::min<size_t>(len, 258);
+      const Code& c = codes_->match[l];
+      Put(c.bits, c.count);
+      len -= l;
+    }
+  }
+  // Red, green and blue as literals, in one write.
+  void Pixel(uint32_t p) {
+    const uint32_t rv = (p >> 16) & 0xFF, gv = (p >> 8) & 0xFF, bv = p & 0xFF;
+    const Code& r = codes_->literal[rv];
+    const Code& g = codes_->literal[gv];
+    const Code& b = codes_->literal[bv];
+    Put(r.bits | g.bits << r.count | b.bits << (r.count + g.count), r.count + g.count + b.count);
+    sumB_ += 3 * sumA_ + 3 * rv + 2 * gv + bv;
+    sumA_ += rv + gv + bv;
+  }
+  void Literal(uint8_t v) {
+    const Code& c = codes_->literal[v];
+    Put(c.bits, c.count);
+  }
+  void Put(uint32_t bits, int count) {
+    acc_ |= uint64_t(bits) << count_;
+    count_ += count;
+    if (count_ >= 32) {
+      out_[pos_] = uint8_t(acc_), out_[pos_ + 1] = uint8_t(acc_ >> 8);
+      out_[pos_ + 2] = uint8_t(acc_ >> 16), out_[pos_ + 3] = uint8_t(acc_ >> 24);
+      pos_ += 4;
+      acc_ >>= 32;
+      count_ -= 32;
+    }
+  }
+
+  // Adler-32 of the bytes encoded so far, its two sums.
+  static constexpr uint64_t kAdlerBase = 65521;
+  uint64_t sumA_ = 1, sumB_ = 0;
+
+  const Codes* codes_;
+  uint8_t* out_;
+  size_t pos_ = 0;
+  uint64_t acc_ = 0;
+  int count_ = 0;
+};
 
 struct PngError {
   std::string message;
@@ -127,11 +195,11 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// The file around the compressed bands: signature, header, resolution,
-// the bands as IDAT chunks, the end chunk. Only plain data lives here, so
+// The file around the compressed stream: signature, header, resolution,
+// the stream as IDAT chunks, the end chunk. Only plain data lives here, so
 // the jump back from an error leaves nothing behind.
-bool WriteChunks(std::FILE* file, int width, int height, png_uint_32 dotsPerMeter, Band* bands, size_t count,
-                 PngError* err) {
+bool WriteChunks(std::FILE* file, int width, int height, png_uint_32 dotsPerMeter, const uint8_t* stream,
+                 size_t size, PngError* err) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, OnPngError, OnPngWarning);
   if (!png) {
     err->message = "cannot start libpng";
@@ -150,7 +218,8 @@ bool WriteChunks(std::FILE* file, int width, int height, png_uint_32 dotsPerMete
   png_write_info(png, info);
   static const png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
   static const png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
-  for (size_t i = 0; i < count; ++i) png_write_chunk(png, kIdat, bands[i].out.get(), bands[i].size);
+  for (size_t at = 0; at < size; at += kIdatBytes)
+    png_write_chunk(png, kIdat, stream + at, std::min(kIdatBytes, size - at));
   png_write_chunk(png, kIend, nullptr, 0);
   png_write_flush(png);
   png_destroy_write_struct(&png, &info);
@@ -168,44 +237,15 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
               const PngOptions& options, std::string* error) {
   if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || stride < width)
     return Fail(error, "not a picture to write (" + std::to_string(width) + " x " + std::to_string(height) + ")");
-  const int level = options.level < 0 ? 0 : options.level > 9 ? 9 : options.level;
   const double dpi = std::isfinite(options.dpi) && options.dpi > 0 && options.dpi < 100000 ? options.dpi : 96;
-  int threads = options.threads > 0 ? options.threads : UsableProcessors();
-  threads = std::min({threads, kMaxThreads, std::max(1, height / kMinBandRows)});
-  // Rows differ much in what they hold (blank margins, dense coasts):
-  // more bands than threads, taken in turn, keep every thread busy.
-  const int count = threads == 1 ? 1 : std::min(threads * kBandsPerThread, std::max(1, height / kMinBandRows));
 
-  std::vector<Band> bands(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    Band& b = bands[size_t(i)];
-    b.y0 = int(int64_t(height) * i / count);
-    b.y1 = int(int64_t(height) * (i + 1) / count);
-    PrepareBand(b, width, b.y1 - b.y0);
-  }
-  std::vector<Arena> arenas(static_cast<size_t>(threads));
-  for (Arena& a : arenas) {
-    a.arenaSize = kArenaSize + 1 + size_t(width) * 3 + 64;
-    a.arena.reset(new uint8_t[a.arenaSize]);
-  }
-  {
-    std::atomic<int> next{0};
-    auto work = [&](Arena& arena) {
-      for (int i; (i = next.fetch_add(1)) < count;)
-        CompressBand(bands[size_t(i)], arena, pixels, width, stride, level, i == 0, i + 1 == count);
-    };
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i) workers.emplace_back(work, std::ref(arenas[size_t(i)]));
-    work(arenas[0]);
-    for (std::thread& t : workers) t.join();
-  }
-  uLong adler = bands[0].adler;
-  for (size_t i = 0; i < bands.size(); ++i) {
-    if (!bands[i].ok) return Fail(error, "cannot compress the picture");
-    if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].rawLength));
-  }
-  Band& lastBand = bands.back();
-  for (int k = 3; k >= 0; --k) lastBand.out[lastBand.size++] = uint8_t(adler >> (8 * k));
+  // Each row: filter type None, then red, green, blue of every pixel.
+  const size_t raw = (1 + size_t(width) * 3) * size_t(height);
+  std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[FixedDeflate::Bound(raw)]);
+  if (!stream) return Fail(error, "not enough memory to write " + path);
+  FixedDeflate deflate(stream.get());
+  for (int y = 0; y < height; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
+  const size_t size = deflate.Finish();
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
@@ -214,7 +254,7 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
   std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   PngError err;
   const png_uint_32 dpm = png_uint_32(std::lround(dpi / 0.0254));
-  bool ok = WriteChunks(file, width, height, dpm, bands.data(), bands.size(), &err);
+  bool ok = WriteChunks(file, width, height, dpm, stream.get(), size, &err);
   if (std::fclose(file) != 0 && ok) {
     ok = false;
     err.message = std::strerror(errno);

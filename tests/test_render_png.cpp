@@ -1,10 +1,11 @@
-// The fast PNG writer: the same pixels as the toolkit's writer, on any
-// number of threads, and clear failures.
+// The fast PNG writer: the same pixels as the toolkit's writer, a sound
+// zlib stream, and clear failures.
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
+#include <zlib.h>
 
 #include "render/png_writer.h"
 
@@ -12,19 +13,48 @@ using namespace vornel;
 
 namespace {
 
-// Rows of smooth colour with noise and a few flat runs: every byte value,
-// runs for the compressor, and no two rows alike.
-std::vector<uint32_t> Picture(int w, int h, int stride) {
+enum Kind { Mixed, Noise, OneColour, Stripes };
+
+// Test pictures: smooth colour with noise and flat runs (every byte value,
+// runs of every length); noise alone (no runs); one colour (runs across
+// whole rows and from row to row); vertical stripes three pixels wide.
+std::vector<uint32_t> Picture(int w, int h, int stride, Kind kind) {
   std::vector<uint32_t> px(size_t(stride) * size_t(h), 0xDEADBEEFu);
   std::mt19937 rng(uint32_t(w * 7919 + h));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      uint32_t v = (uint32_t(x * 255 / std::max(1, w - 1)) << 16) | (uint32_t(y * 255 / std::max(1, h - 1)) << 8) |
-                   (rng() & 0xFF);
-      if ((x / 17 + y / 5) % 3 == 0) v = 0xFFFFFF;
+      uint32_t v = 0;
+      switch (kind) {
+        case Mixed:
+          v = (uint32_t(x * 255 / std::max(1, w - 1)) << 16) | (uint32_t(y * 255 / std::max(1, h - 1)) << 8) |
+              (rng() & 0xFF);
+          if ((x / 17 + y / 5) % 3 == 0) v = 0xFFFFFF;
+          break;
+        case Noise: v = rng() & 0xFFFFFF; break;
+        case OneColour: v = 0x8090A0; break;
+        case Stripes: v = (x / 3) % 2 ? 0x000000 : 0xFFFFFF; break;
+      }
       px[size_t(y) * size_t(stride) + size_t(x)] = v | (rng() & 0xFF000000u);  // top byte is no colour
     }
   return px;
+}
+
+// The zlib stream of the file's IDAT chunks, inflated by zlib itself, which
+// checks the stream and its checksum; empty when either is wrong.
+QByteArray Inflated(const QByteArray& png, qsizetype expected) {
+  QByteArray stream;
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
+    const qsizetype length = qsizetype(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    if (png.mid(at + 4, 4) == "IDAT") stream += png.mid(at + 8, length);
+    at += 12 + length;
+  }
+  QByteArray out(expected, 0);
+  uLongf size = uLongf(expected);
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(stream.constData()),
+                 uLong(stream.size())) != Z_OK || size != uLongf(expected))
+    return {};
+  return out;
 }
 
 }  // namespace
@@ -36,27 +66,25 @@ class TestRenderPng : public QObject {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("stride");
-    QTest::addColumn<int>("threads");
-    QTest::addColumn<int>("level");
-    QTest::newRow("map size, all threads") << 1000 << 1000 << 1000 << 0 << 1;
-    QTest::newRow("one thread") << 1000 << 1000 << 1000 << 1 << 1;
-    QTest::newRow("odd size, 3 threads, padded rows") << 333 << 517 << 340 << 3 << 1;
-    QTest::newRow("more threads than bands") << 64 << 100 << 64 << 8 << 6;
-    QTest::newRow("one pixel") << 1 << 1 << 1 << 4 << 9;
-    QTest::newRow("stored, no compression") << 200 << 300 << 200 << 2 << 0;
+    QTest::addColumn<int>("kind");
+    QTest::newRow("map size") << 1000 << 1000 << 1000 << int(Mixed);
+    QTest::newRow("odd size, padded rows") << 333 << 517 << 340 << int(Mixed);
+    QTest::newRow("noise") << 257 << 64 << 257 << int(Noise);
+    QTest::newRow("one colour") << 700 << 90 << 700 << int(OneColour);
+    QTest::newRow("one colour, rows of one pixel") << 1 << 300 << 1 << int(OneColour);
+    QTest::newRow("stripes") << 301 << 20 << 301 << int(Stripes);
+    QTest::newRow("long rows") << 20000 << 3 << 20000 << int(Mixed);
+    QTest::newRow("one pixel") << 1 << 1 << 1 << int(Noise);
   }
   void samePixelsAsTheToolkit() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, stride);
-    QFETCH(int, threads);
-    QFETCH(int, level);
-    const std::vector<uint32_t> px = Picture(width, height, stride);
+    QFETCH(int, kind);
+    const std::vector<uint32_t> px = Picture(width, height, stride, Kind(kind));
     QTemporaryDir dir;
     const QString file = dir.filePath("p.png");
     PngOptions o;
-    o.threads = threads;
-    o.level = level;
     o.dpi = 120;
     std::string error;
     QVERIFY2(WritePng(file.toStdString(), px.data(), width, height, stride, o, &error), error.c_str());
@@ -71,6 +99,23 @@ class TestRenderPng : public QObject {
     const QString viaQt = dir.filePath("q.png");
     QVERIFY(source.save(viaQt));
     QVERIFY(QImage(viaQt).convertToFormat(QImage::Format_RGB32) == written.convertToFormat(QImage::Format_RGB32));
+
+    // The stream itself is sound, checksum included: each row its filter
+    // byte (none) and the pixels' red, green and blue.
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const qsizetype rowBytes = 1 + qsizetype(width) * 3;
+    const QByteArray rows = Inflated(f.readAll(), rowBytes * height);
+    QVERIFY(!rows.isEmpty());
+    for (int y = 0; y < height; ++y) {
+      QCOMPARE(rows[y * rowBytes], '\0');
+      const auto* row = reinterpret_cast<const uchar*>(rows.constData() + y * rowBytes + 1);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = px[size_t(y) * size_t(stride) + size_t(x)];
+        if (row[3 * x] != uchar(p >> 16) || row[3 * x + 1] != uchar(p >> 8) || row[3 * x + 2] != uchar(p))
+          QFAIL(qPrintable(QString("pixel %1, %2 differs").arg(x).arg(y)));
+      }
+    }
   }
 
   void refusesWhatIsNoPicture_data() {
