@@ -340,7 +340,7 @@ void frmMap::RefreshMap() {
   // The view shows a copy of the picture as drawn so far: the picture may
   // grow or be drawn on (on its own thread) before the next refresh.
   RasterSurface& picture = doc_->Picture();
-  const std::vector<uint32_t>& px = picture.Pixels();
+  const std::span<const uint32_t> px = picture.Pixels();
   const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
   mapImage_ = w > 0 && h > 0 ? QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy()
                              : QImage();

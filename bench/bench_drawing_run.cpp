@@ -144,7 +144,7 @@ void BM_WritePng(benchmark::State& state) {
   const SettingsRecord settings;
   DrawContext ctx(settings, painter, run, observer, RunOptions{}, g_folder);
   RunDrawing(ctx);
-  const std::vector<uint32_t>& px = picture.Pixels();
+  const std::span<const uint32_t> px = picture.Pixels();
   QTemporaryDir dir;
   const std::string file = dir.filePath("map.png").toStdString();
   for (auto _ : state) {

@@ -145,7 +145,7 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour,
 }
 
 bool MapDocument::SaveBitmap(const std::string& path, std::string* error) {
-  const std::vector<uint32_t>& px = picture_.Pixels();
+  const std::span<const uint32_t> px = picture_.Pixels();
   const int w = picture_.DeviceWidth();
   return SaveMapBitmap(path, settings_, px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4, error);
 }

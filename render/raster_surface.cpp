@@ -63,8 +63,8 @@ void RasterSurface::ResizeTwips(int twips) {
   if (side == width_ && side == height_) return;
   Commit();
   width_ = height_ = side;
-  pixels_.assign(size_t(side) * size_t(side), ToPixel(back_));
-  mask_.assign(pixels_.size(), 0);
+  pixels_.Assign(size_t(side) * size_t(side), ToPixel(back_));
+  mask_.Assign(pixels_.size(), 0);
   touched_.clear();
   touched_.reserve(pixels_.size() / 8);
   UpdateMapping();
@@ -87,9 +87,9 @@ bool RasterSurface::FitsDevice(double x, double y) const {
   return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
 }
 
-const std::vector<uint32_t>& RasterSurface::Pixels() {
+std::span<const uint32_t> RasterSurface::Pixels() {
   Commit();
-  return pixels_;
+  return pixels_.View();
 }
 
 uint32_t RasterSurface::Pixel(int x, int y) {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "io/page_buffer.h"
 #include "render/raster_font.h"
 #include "render/surface.h"
 
@@ -52,7 +54,7 @@ class RasterSurface : public Surface {
   void SetDrawMode(DrawMode mode) override;
 
   // The picture with everything drawn so far. Row y starts at y * width.
-  const std::vector<uint32_t>& Pixels();
+  std::span<const uint32_t> Pixels();
   uint32_t Pixel(int x, int y);
   // Replaces the picture by a loaded one (0xFFRRGGBB rows of `stride`
   // words), drawn at the top-left corner; size and scale stay.
@@ -129,10 +131,10 @@ class RasterSurface : public Surface {
 
   double dpi_;
   int width_ = 0, height_ = 0;
-  std::vector<uint32_t> pixels_;
+  PageBuffer<uint32_t> pixels_;
   // Coverage of the shapes drawn since the last state change, and the
   // pixels it touches; laid onto the picture at once (Commit).
-  std::vector<uint8_t> mask_;
+  PageBuffer<uint8_t> mask_;
   std::vector<uint32_t> touched_;
   double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
   double sx_ = 1, sy_ = 1;

@@ -26,7 +26,7 @@ inline int Painted(const QImage& img, int y, int x0, int x1, QRgb background = q
 // A copy of a raster picture as QImage::Format_RGB32 (its pixels are
 // 0xFFRRGGBB words already).
 inline QImage PictureImage(RasterSurface& picture) {
-  const std::vector<uint32_t>& px = picture.Pixels();
+  const std::span<const uint32_t> px = picture.Pixels();
   return QImage(reinterpret_cast<const uchar*>(px.data()), picture.DeviceWidth(), picture.DeviceHeight(),
                 picture.DeviceWidth() * 4, QImage::Format_RGB32)
       .copy();

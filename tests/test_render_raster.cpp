@@ -18,6 +18,7 @@ using vornel::test::PixelScale;
 namespace {
 
 QImage View(RasterSurface& s) { return test::PictureImage(s); }
+std::vector<uint32_t> Copy(std::span<const uint32_t> px) { return {px.begin(), px.end()}; }
 
 }  // namespace
 
@@ -210,7 +211,7 @@ class TestRenderRaster : public QObject {
       p.MoveTo(-1100, -1100 + i * 50);
       p.LineTo(1100, -1000 + i * 55);
     }
-    const std::vector<uint32_t> before = p.Pixels();
+    const std::vector<uint32_t> before = Copy(p.Pixels());
     p.SetForeColor(Rgb(255, 0, 0));  // the colour plays no part in inverting
     p.SetDrawMode(DrawMode::Invert);
     auto draw = [&] {
@@ -221,7 +222,7 @@ class TestRenderRaster : public QObject {
       p.Dot(-500, -500);
     };
     draw();
-    const std::vector<uint32_t> once = p.Pixels();
+    const std::vector<uint32_t> once = Copy(p.Pixels());
     QVERIFY(once != before);
     // On the line every pixel is the exact inverse: no blending.
     size_t changed = 0;
@@ -233,7 +234,7 @@ class TestRenderRaster : public QObject {
     QVERIFY(changed > 1000);
     draw();
     p.SetDrawMode(DrawMode::Copy);
-    QVERIFY(p.Pixels() == before);
+    QVERIFY(Copy(p.Pixels()) == before);
   }
 
   // Sizes, widths and heights as the window's toolkit measures Arial.
@@ -361,7 +362,7 @@ class TestRenderRaster : public QObject {
       picture.PlotRun(pts, 3, penUp);
       picture.LineTo(-9000, -9000);
       QCOMPARE(picture.CurrentX(), -9000.0);
-      pictures[threaded] = picture.Pixels();
+      pictures[threaded] = Copy(picture.Pixels());
     }
     QVERIFY(pictures[0] == pictures[1]);
   }

@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
     // readouts.
     if (!doc.SaveBitmap(out, &error)) return Fail(error, 1);
   } else if (!out.empty()) {
-    const std::vector<uint32_t>& px = picture.Pixels();
+    const std::span<const uint32_t> px = picture.Pixels();
     PngOptions png;
     png.dpi = picture.LogicalDpi();
     if (!WritePng(out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png, &error))
