@@ -12,7 +12,7 @@ namespace vornel {
 namespace {
 constexpr size_t kHuge = size_t(2) << 20;
 // Below this, huge pages would waste more than they save.
-constexpr size_t kHugeFrom = size_t(1) << 20;
+constexpr size_t kHugeFrom = size_t(512) << 10;
 }  // namespace
 
 #ifdef __linux__
