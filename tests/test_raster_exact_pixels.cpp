@@ -4,6 +4,7 @@
 #include <QTest>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "render/raster_surface.h"
@@ -13,7 +14,7 @@ using namespace vornel;
 namespace {
 
 // FNV-1a over the pixel words.
-uint64_t Checksum(const std::vector<uint32_t>& pixels) {
+uint64_t Checksum(std::span<const uint32_t> pixels) {
   uint64_t h = 1469598103934665603ull;
   for (const uint32_t p : pixels) {
     for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFFu)) * 1099511628211ull;
