@@ -9,10 +9,13 @@
 // - MinutesOutline: whole arc-minutes along coast-like walks;
 // - Arbitrary: arbitrary doubles, which need the library's sin and cos
 //   (two sincos calls a point) and cannot be as fast.
-// ProjectMinutes on the same walks is what the outline layers call.
+// ProjectMinutes on the same walks is what the outline layers called one
+// point at a time; MinutesBatch is its batch form, which they call now.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -131,6 +134,38 @@ void BM_ProjectMinutesEntry(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The batch form over the same walks, a piece of 1024 points at a time as
+// the outline layers call it; range(0) 1 forces the scalar loop.
+void BM_ProjectMinutesBatch(benchmark::State& state) {
+  static const std::vector<Point> points = OutlineWalk();
+  static const auto minutes = [] {
+    std::pair<std::vector<int32_t>, std::vector<int32_t>> m;
+    for (const Point& p : points) {
+      m.first.push_back(int32_t(std::lround(p.lat * 60)));
+      m.second.push_back(int32_t(std::lround(p.lon * 60)));
+    }
+    return m;
+  }();
+  const auto path = state.range(0) ? Projection::BatchPath::Scalar : Projection::BatchPath::Best;
+  constexpr size_t kPiece = 1024;
+  std::vector<double> x(kPiece), y(kPiece);
+  std::vector<Projection::Fate> fate(kPiece);
+  const Projection s = WorldMap();
+  const size_t n = minutes.first.size();
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; i += kPiece) {
+      const size_t m = std::min(kPiece, n - i);
+      s.ProjectMinutes(minutes.first.data() + i, minutes.second.data() + i, m, x.data(), y.data(), fate.data(), path);
+      benchmark::DoNotOptimize(x.data());
+      benchmark::DoNotOptimize(y.data());
+      benchmark::DoNotOptimize(fate.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.counters["ns_per_point"] = benchmark::Counter(double(state.iterations()) * double(n),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ProjectGlobeGrid)->Unit(benchmark::kMillisecond);
@@ -138,4 +173,5 @@ BENCHMARK(BM_ProjectMinutesRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectMinutesOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectArbitrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectMinutesEntry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectMinutesBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 // with distance and bearing and the inverse. A Projection is a value: it
 // holds home, the drawing limits and the per-home tables (shared between
 // copies, never changed once built).
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace vornel {
@@ -67,6 +69,26 @@ class Projection {
   // The same for whole minutes of arc (outline records): exactly
   // Project(latMin / 60.0, lonMin / 60.0).
   Projected ProjectMinutes(int latMin, int lonMin, bool clampToRim = false) const;
+
+  // What a line drawing reads of a projected point.
+  enum class Fate : uint8_t {
+    Hidden,  // not drawn, the pens stay (at home)
+    Lifts,   // not drawn, the pens lift (beyond a limit)
+    Drawn,
+  };
+  // Which code path the batch form takes: Best picks the vector loop where
+  // the processor has one; Scalar is the plain loop (tests compare both).
+  enum class BatchPath { Best, Scalar };
+  // ProjectMinutes(latMin[i], lonMin[i]) for i < n, without clamping: its
+  // drawn and liftsPens as fate[i], its x and y (0 when not drawn). Every
+  // result is bit for bit the single call's.
+  void ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, size_t n, double* x, double* y, Fate* fate,
+                      BatchPath path = BatchPath::Best) const;
+  // Whether BatchPath::Best takes the vector loop on this processor.
+  static bool BatchVectorized();
+
+  // Same home tables and limits: the same result for every point.
+  bool operator==(const Projection& o) const;
 
   // Great-circle distance and bearing from home.
   DistBear DistanceBearing(double lat, double lon) const;

@@ -8,7 +8,6 @@
 namespace vornel {
 
 namespace {
-constexpr size_t kMaxQueue = 8192;
 int16_t RoundBound(double v) { return static_cast<int16_t>(std::lround(v)); }
 // Page bounds beyond this would not fit the page's 16-bit fields.
 constexpr double kMaxPageBound = 32000;
@@ -133,21 +132,6 @@ void MapPainter::CentredText(double x, double y, const std::string& text) {
   Flush();
   CentredOn(screen_, x, y, text);
   if (page_ && InPrinterLabelBox(x, y)) CentredOn(*page_, x, y, text);
-}
-
-bool MapPainter::Plot(const Projected& p) {
-  if (!p.drawn) {
-    if (p.liftsPens) LiftPens();
-    return false;
-  }
-  // The picture's vertex waits for the next flush with the lift it had;
-  // the surface applies the device range and the pen rules to the run.
-  queue_.push_back({p.x, p.y, screenPenUp_});
-  screenPenUp_ = false;
-  // However long a line runs, the queue stays small.
-  if (queue_.size() >= kMaxQueue) Flush();
-  if (page_) PlotPage(p.x, p.y);
-  return true;
 }
 
 void MapPainter::PlotPage(double x, double y) {

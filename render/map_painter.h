@@ -101,6 +101,22 @@ class MapPainter {
   void StartLine() { LiftPens(); }
   bool LineTo(double lat, double lon) { return Plot(proj_.Project(lat, lon)); }
   bool LineToMinutes(int latMin, int lonMin) { return Plot(proj_.ProjectMinutes(latMin, lonMin)); }
+  // The same for a vertex Proj() has already projected (its batch form):
+  // what LineToMinutes does once the point is known.
+  bool LineToProjected(Projection::Fate fate, double x, double y) {
+    if (fate != Projection::Fate::Drawn) {
+      if (fate == Projection::Fate::Lifts) LiftPens();
+      return false;
+    }
+    // The picture's vertex waits for the next flush with the lift it had;
+    // the surface applies the device range and the pen rules to the run.
+    queue_.push_back({x, y, screenPenUp_});
+    screenPenUp_ = false;
+    // However long a line runs, the queue stays small.
+    if (queue_.size() >= kMaxQueue) [[unlikely]] Flush();
+    if (page_) PlotPage(x, y);
+    return true;
+  }
 
   // A single place, with the pen lifts of a rejected point.
   Projected ProjectPoint(double lat, double lon, bool clampToRim = false);
@@ -122,7 +138,13 @@ class MapPainter {
   void Flush();
 
  private:
-  bool Plot(const Projected& p);
+  static constexpr size_t kMaxQueue = 8192;
+  bool Plot(const Projected& p) {
+    return LineToProjected(p.drawn       ? Projection::Fate::Drawn
+                           : p.liftsPens ? Projection::Fate::Lifts
+                                         : Projection::Fate::Hidden,
+                           p.x, p.y);
+  }
   void PlotPage(double x, double y);
 
   Surface& screen_;

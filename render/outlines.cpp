@@ -4,6 +4,8 @@
 // so the per-point work is the projection and the plot and nothing else.
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,20 @@ struct OutlineLayer {
   bool detailFilter;
 };
 
+// The points of a chunk projected ahead of drawing, a piece at a time.
+struct Ahead {
+  static constexpr size_t kPiece = 1024;
+  int32_t lat[kPiece], lon[kPiece];
+  double x[kPiece], y[kPiece];
+  Projection::Fate fate[kPiece];
+  size_t count = 0, next = 0;  // points in the piece, the next one drawn
+  std::optional<Projection> with;  // what projected them
+};
+
 // Draws one layer; false when a stop request ends the whole operation.
 // The file is read a chunk at a time, so a file of any size draws in the
 // memory of one chunk.
-bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlinePoint>& chunk) {
+bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlinePoint>& chunk, Ahead& ahead) {
   if (!layer.on) return true;
   const std::string path = FindFileInFolder(ctx.folder, layer.file);
   // Outline files are optional: a missing or unreadable one is skipped.
@@ -45,6 +57,7 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
   chunk.resize(OutlineReader::kChunkRecords);
   uint64_t i = 0;  // records read, the current one included
   while (size_t got = reader.Read(chunk.data(), chunk.size())) {
+    ahead.count = ahead.next = 0;
     for (size_t k = 0; k < got; ++k) {
       const OutlinePoint& p = chunk[k];
       ++i;
@@ -58,6 +71,9 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
           shown = std::lround(percent);
           ctx.Status(ProgressText(word, percent));
         }
+        // Whatever the events changed of the projection applies from this
+        // point on: the rest of the piece is projected again.
+        if (!ahead.with || !(painter.Proj() == *ahead.with)) ahead.count = ahead.next = 0;
       }
       // A record off the globe (a damaged file) is no place: the line
       // breaks there.
@@ -65,7 +81,23 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
         painter.LiftPens();
         continue;
       }
-      painter.LineToMinutes(p.LatMin, p.LonMin);
+      if (ahead.next == ahead.count) {
+        // The points this one on that are drawn at all, projected in one go.
+        size_t m = 0;
+        for (size_t r = k; r < got && m < Ahead::kPiece; ++r) {
+          const OutlinePoint& q = chunk[r];
+          if (q.Code < detail || !OutlinePointValid(q)) continue;
+          ahead.lat[m] = q.LatMin;
+          ahead.lon[m] = q.LonMin;
+          ++m;
+        }
+        ahead.with = painter.Proj();
+        ahead.with->ProjectMinutes(ahead.lat, ahead.lon, m, ahead.x, ahead.y, ahead.fate);
+        ahead.count = m;
+        ahead.next = 0;
+      }
+      const size_t j = ahead.next++;
+      painter.LineToProjected(ahead.fate[j], ahead.x[j], ahead.y[j]);
     }
   }
   return true;
@@ -87,9 +119,11 @@ void DrawOutlines(DrawContext& ctx) {
       {"lake.pnt", "Lakes ", set.LakeColor, IsChecked(set.ShowLakes), true},
       {"river.pnt", "Rivers ", set.RiverColor, IsChecked(set.ShowRivers), true},
   };
-  std::vector<OutlinePoint> chunk;  // one buffer for every layer
+  // One set of buffers for every layer.
+  std::vector<OutlinePoint> chunk;
+  const auto ahead = std::make_unique<Ahead>();
   for (const OutlineLayer& layer : layers)
-    if (!DrawLayer(ctx, layer, chunk)) return;
+    if (!DrawLayer(ctx, layer, chunk, *ahead)) return;
 }
 
 }  // namespace vornel
