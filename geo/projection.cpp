@@ -269,7 +269,18 @@ double Projected::Azimuth() const {
   return west ? 2 * Pi - a : a;
 }
 
-Projection::Projection() : Projection(0.0f, 0.0f) {}
+// Home at 0 N 0 E: its tables are made when a default projection is first
+// used, so a painter that gets its home later builds none in vain.
+Projection::Projection() {
+  SetMaxDist(maxDist_);
+  SetRange(range_);
+}
+
+const Projection::Tables& Projection::Table() const {
+  if (tables_) return *tables_;
+  static const Tables homeAtZero(0.0f, 0.0f);
+  return homeAtZero;
+}
 
 Projection::Projection(float homeLatRad, float homeLonRad)
     : homeLat_(homeLatRad), homeLon_(homeLonRad), tables_(std::make_shared<const Tables>(homeLatRad, homeLonRad)) {
@@ -292,12 +303,12 @@ void Projection::SetRange(double rangeKm) {
 }
 
 Projected Projection::Project(double lat, double lon, bool clampToRim) const {
-  const Tables& h = *tables_;
+  const Tables& h = Table();
   return vornel::Project(h, h.Lat(lat), h.DLon(lon), clampToRim, cosLimit_, maxDistK_, rangeK_, range_);
 }
 
 Projected Projection::ProjectMinutes(int latMin, int lonMin, bool clampToRim) const {
-  const Tables& h = *tables_;
+  const Tables& h = Table();
   return vornel::Project(h, h.LatMinute(latMin), h.LonMinute(lonMin), clampToRim, cosLimit_, maxDistK_, rangeK_,
                          range_);
 }
@@ -462,7 +473,7 @@ bool Projection::BatchVectorized() { return HasAvx2(); }
 
 void Projection::ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, size_t n, double* x, double* y,
                                 Fate* fate, BatchPath path) const {
-  const Tables& h = *tables_;
+  const Tables& h = Table();
 #ifdef VORNEL_X86
   if (path == BatchPath::Best && h.pole == 0 && HasAvx2()) {
     BatchAvx2(h, latMin, lonMin, n, x, y, fate, cosLimit_, maxDistK_);
@@ -473,7 +484,7 @@ void Projection::ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, si
 }
 
 DistBear Projection::DistanceBearing(double lat, double lon) const {
-  const Tables& h = *tables_;
+  const Tables& h = Table();
   const double phi = lat * RadPerDeg;
   const double lambda = lon * RadPerDeg;
   const double k = h.sinLat * std::sin(phi) + h.cosLat * std::cos(phi) * std::cos(h.homeLon - lambda);
@@ -492,7 +503,7 @@ GeoPoint Projection::Inverse(double x, double y) const {
   const double lat0 = homeLat_, lon0 = homeLon_;
   const double c = std::hypot(x, y) / EarthRadiusKm;  // angular distance
   const double az = std::atan2(x, y);                  // clockwise from north
-  if (const int pole = tables_->pole; pole != 0) {
+  if (const int pole = Table().pole; pole != 0) {
     const double lat = pole > 0 ? Pi / 2 - c : c - Pi / 2;
     double lon = std::remainder(lon0 + (pole > 0 ? Pi - az : az), 2 * Pi);
     if (lon <= -Pi) lon += 2 * Pi;

@@ -98,13 +98,15 @@ class Projection {
   struct Tables;
 
  private:
+  const Tables& Table() const;
+
   float homeLat_ = 0, homeLon_ = 0;
   double cosLimit_ = kStartCosLimit;
   double maxDist_ = kNoDistanceLimitKm;
   double range_ = 0;
   float maxDistK_;  // k below which a point lies beyond maxDist_
   float rangeK_;    // k below which a point lies beyond the range
-  std::shared_ptr<const Tables> tables_;
+  std::shared_ptr<const Tables> tables_;  // none: home at 0 N 0 E
 };
 
 }  // namespace vornel
