@@ -116,7 +116,9 @@ void RasterSurface::Wipe() { std::fill(pixels_.begin(), pixels_.end(), ToPixel(b
 
 void RasterSurface::SetForeColor(int32_t bgr) {
   if (bgr == fore_) return;
-  Commit();
+  // What is drawn so far goes onto the pixels in the old colour, in turn
+  // with the queued drawing: the caller need not wait for it.
+  Queue({RunHeader::LayMask, false, forePixel_, 0, 0, 0, 0, 0, 0});
   fore_ = bgr;
   forePixel_ = ToPixel(bgr);
 }
@@ -179,13 +181,16 @@ inline void RasterSurface::BlendNow(int x, int y, int alpha) {
 
 void RasterSurface::Commit() {
   Flush();
-  if (touched_.empty()) return;
+  Lay(forePixel_);
+}
+
+void RasterSurface::Lay(uint32_t colour) {
   // Each pixel once, with the most any of the shapes covered it: lines
   // that meet or cross in one colour show no darker knots.
   for (const uint32_t i : touched_) {
     const uint32_t a = mask_[i];
     mask_[i] = 0;
-    pixels_[i] = a >= 255 ? forePixel_ : Mix(pixels_[i], forePixel_, a + (a >> 7));
+    pixels_[i] = a >= 255 ? colour : Mix(pixels_[i], colour, a + (a >> 7));
   }
   touched_.clear();
 }
@@ -233,14 +238,9 @@ void RasterSurface::Disc(Pt c, double radius) {
 }
 
 void RasterSurface::Line(double x1, double y1, double x2, double y2) {
-  // A polyline of its own (rim ticks, heading lines); LineTo goes on from it.
-  Flush();
-  anchor_ = {DeviceX(x1), DeviceY(y1)};
-  tip_ = {DeviceX(x2), DeviceY(y2)};
-  tipPending_ = true;
-  runOpen_ = true;
-  merged_.clear();
-  dash_ = 0;
+  // A polyline of its own (rim ticks, heading lines); LineTo goes on from
+  // it. Queued like points, so a run of lines needs no waiting.
+  Queue({RunHeader::StraightLine, false, 0, 0, 0, DeviceX(x1), DeviceY(y1), DeviceX(x2), DeviceY(y2)});
   cx_ = x2, cy_ = y2;
 }
 
@@ -340,6 +340,21 @@ void RasterSurface::SetThreaded(bool on) {
 void RasterSurface::Execute(const Chunk& chunk) {
   // The picture's plotting rules, point by point, as PlotRun promised them.
   for (const RunHeader& run : chunk.runs) {
+    if (run.kind == RunHeader::StraightLine) {
+      FinishRun();
+      anchor_ = {run.cx, run.cy};
+      tip_ = {run.x2, run.y2};
+      tipPending_ = true;
+      runOpen_ = true;
+      merged_.clear();
+      dash_ = 0;
+      continue;
+    }
+    if (run.kind == RunHeader::LayMask) {
+      FinishRun();
+      Lay(run.colour);
+      continue;
+    }
     double cx = run.cx, cy = run.cy;
     bool penUp = run.penUp;
     const PlotPoint* p = chunk.points.data() + run.from;
@@ -395,6 +410,13 @@ void RasterSurface::Submit() {
   wake_.notify_one();
 }
 
+void RasterSurface::Queue(const RunHeader& run) {
+  chunk_.runs.push_back(run);
+  streamed_ = true;
+  if (chunk_.runs.size() >= kChunk / 4) Submit();
+  if (!threaded_) Sync();
+}
+
 void RasterSurface::Sync() {
   if (!streamed_) return;
   Submit();
@@ -428,7 +450,7 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   // Queued for drawing as they are; the pen and the current point are
   // known at once: after the last point the pen is down if it fits and
   // lifted if not, and the current point is the last point that fits.
-  chunk_.runs.push_back({chunk_.points.size(), count, cx_, cy_, penUp});
+  chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, cx_, cy_, 0, 0});
   chunk_.points.insert(chunk_.points.end(), points, points + count);
   streamed_ = true;
   penUp = !FitsDevice(points[count - 1].x, points[count - 1].y);

@@ -99,10 +99,14 @@ class RasterSurface : public Surface {
   void DotDevice(Pt d);
   // Runs of points queued by PlotRun for the drawing thread, each with the
   // pen and the current point it starts from.
+  // Also a straight line of its own (device ends cx, cy to x2, y2), and
+  // the mask laid onto the pixels in a colour when the colour changes.
   struct RunHeader {
-    size_t from, count;
-    double cx, cy;
+    enum Kind : uint8_t { Points, StraightLine, LayMask } kind;
     bool penUp;
+    uint32_t colour;
+    size_t from, count;
+    double cx, cy, x2, y2;
   };
   struct Chunk {
     std::vector<PlotPoint> points;
@@ -115,6 +119,9 @@ class RasterSurface : public Surface {
   void Work();
   // Flush, then lays the mask's coverage onto the pixels in the fore colour.
   void Commit();
+  void Lay(uint32_t colour);
+  // Queues a run header (drawn at once on one thread).
+  void Queue(const RunHeader& run);
   // A segment on the device; `last`: the end pixel belongs to it too.
   void Segment(Pt a, Pt b, bool last);
   void SegmentBlended(Pt a, Pt b, bool last);
