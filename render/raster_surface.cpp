@@ -357,22 +357,22 @@ void RasterSurface::Execute(const Chunk& chunk) {
     }
     double cx = run.cx, cy = run.cy;
     bool penUp = run.penUp;
-    const PlotPoint* p = chunk.points.data() + run.from;
+    const DevicePoint* p = chunk.points.data() + run.from;
     for (size_t i = 0; i < run.count; ++i) {
       if (p[i].lift) penUp = true;
-      const Pt d{DeviceX(p[i].x), DeviceY(p[i].y)};
-      if (!(d.x >= -32768 && d.x <= 32767 && d.y >= -32768 && d.y <= 32767)) {
+      if (!p[i].fits) {
         penUp = true;
         continue;
       }
+      const Pt d{p[i].x, p[i].y};
       if (penUp) {
         penUp = false;
         DotDevice(d);
       } else {
-        if (!runOpen_) StartRun({DeviceX(cx), DeviceY(cy)});
+        if (!runOpen_) StartRun({cx, cy});
         Extend(d);
       }
-      cx = p[i].x, cy = p[i].y;
+      cx = d.x, cy = d.y;
     }
   }
 }
@@ -450,15 +450,20 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   // Queued for drawing as they are; the pen and the current point are
   // known at once: after the last point the pen is down if it fits and
   // lifted if not, and the current point is the last point that fits.
-  chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, cx_, cy_, 0, 0});
-  chunk_.points.insert(chunk_.points.end(), points, points + count);
+  // The device positions are worked out here, which shortens the drawing
+  // thread's share of the work.
+  chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, DeviceX(cx_), DeviceY(cy_), 0, 0});
+  bool fits = false;
+  for (size_t i = 0; i < count; ++i) {
+    const PlotPoint& p = points[i];
+    const double dx = DeviceX(p.x), dy = DeviceY(p.y);
+    // Device coordinates are signed 16-bit; NaN fails every test.
+    fits = dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
+    chunk_.points.push_back({dx, dy, p.lift, fits});
+    if (fits) cx_ = p.x, cy_ = p.y;
+  }
   streamed_ = true;
-  penUp = !FitsDevice(points[count - 1].x, points[count - 1].y);
-  for (size_t i = count; i-- > 0;)
-    if (FitsDevice(points[i].x, points[i].y)) {
-      cx_ = points[i].x, cy_ = points[i].y;
-      break;
-    }
+  penUp = !fits;
   if (chunk_.points.size() >= kChunk) Submit();
   if (!threaded_) Sync();
 }

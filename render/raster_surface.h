@@ -99,7 +99,13 @@ class RasterSurface : public Surface {
   void DotDevice(Pt d);
   // Runs of points queued by PlotRun for the drawing thread, each with the
   // pen and the current point it starts from.
-  // Also a straight line of its own (device ends cx, cy to x2, y2), and
+  // A queued point on the device, and whether it fits the device range.
+  struct DevicePoint {
+    double x, y;
+    bool lift, fits;
+  };
+  // Points from a current point cx, cy (on the device); also a straight
+  // line of its own (device ends cx, cy to x2, y2), and
   // the mask laid onto the pixels in a colour when the colour changes.
   struct RunHeader {
     enum Kind : uint8_t { Points, StraightLine, LayMask } kind;
@@ -109,7 +115,7 @@ class RasterSurface : public Surface {
     double cx, cy, x2, y2;
   };
   struct Chunk {
-    std::vector<PlotPoint> points;
+    std::vector<DevicePoint> points;
     std::vector<RunHeader> runs;
     void Clear() { points.clear(), runs.clear(); }
   };
