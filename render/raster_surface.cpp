@@ -39,6 +39,20 @@ inline int Overlap(int c, double lo, double hi) {
 }
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+// floor and ceil to an int, as int(std::floor(v)) gives for every v an int
+// holds, without the library's general rounding; values beyond +-1e9 (far
+// off any picture) are taken as +-1e9.
+inline int FloorInt(double v) {
+  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  const int i = int(v);
+  return i - (v < i);
+}
+inline int CeilInt(double v) {
+  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  const int i = int(v);
+  return i + (v > i);
+}
 }  // namespace
 
 RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
@@ -280,7 +294,7 @@ inline void RasterSurface::Extend(Pt d) {
       auto near = [&](Pt p) {
         const double px = p.x - ax, py = p.y - ay;
         double t = (px * dx + py * dy) * inv;
-        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        t = std::min(std::max(t, 0.0), 1.0);
         const double ex = px - t * dx, ey = py - t * dy;
         return ex * ex + ey * ey <= tol2;
       };
@@ -497,9 +511,8 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
   const double step = std::sqrt(1 + slope * slope);  // pen travel per column
   const double half = w * step / 2;
   const double from = a.x - w / 2, to = b.x + w / 2;
-  const double lo = std::max(std::floor(from + 0.5), 0.0), hi = std::min(std::ceil(to - 0.5), majorSize - 1.0);
-  if (lo > hi) return;
-  const int i0 = int(lo), i1 = int(hi);
+  const int i0 = std::max(FloorInt(from + 0.5), 0), i1 = std::min(CeilInt(to - 0.5), majorSize - 1);
+  if (i0 > i1) return;
   const bool dotted = style_ == PenStyle::Dot;
   // Pixels along the minor axis are `minorStride` apart in the mask.
   const int minorSize = steep ? width_ : height_;
@@ -516,7 +529,7 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
     const double t = i < a.x ? a.x : i > b.x ? b.x : i;
     const double c = a.y + (t - a.x) * slope;
     const double top = c - half, bottom = c + half;
-    const int j0 = std::max(int(std::floor(top + 0.5)), 0), j1 = std::min(int(std::floor(bottom + 0.5)), minorSize - 1);
+    const int j0 = std::max(FloorInt(top + 0.5), 0), j1 = std::min(FloorInt(bottom + 0.5), minorSize - 1);
     size_t index = size_t(i) * majorStride + size_t(j0) * minorStride;
     for (int j = j0; j <= j1; ++j, index += minorStride) {
       const int alpha = span >= 1 ? Overlap(j, top, bottom) : int(Overlap(j, top, bottom) * span + 0.5);
