@@ -467,15 +467,22 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   // The device positions are worked out here, which shortens the drawing
   // thread's share of the work.
   chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, DeviceX(cx_), DeviceY(cy_), 0, 0});
+  const size_t from = chunk_.points.size();
+  chunk_.points.resize(from + count);
+  DevicePoint* out = chunk_.points.data() + from;
+  // The mapping in locals: the stores into the chunk cannot change them.
+  const double x1 = x1_, y1 = y1_, sx = sx_, sy = sy_;
+  double lastX = cx_, lastY = cy_;
   bool fits = false;
   for (size_t i = 0; i < count; ++i) {
     const PlotPoint& p = points[i];
-    const double dx = DeviceX(p.x), dy = DeviceY(p.y);
+    const double dx = (p.x - x1) * sx, dy = (p.y - y1) * sy;  // DeviceX, DeviceY
     // Device coordinates are signed 16-bit; NaN fails every test.
     fits = dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
-    chunk_.points.push_back({dx, dy, p.lift, fits});
-    if (fits) cx_ = p.x, cy_ = p.y;
+    out[i] = DevicePoint(dx, dy, p.lift, fits);
+    if (fits) lastX = p.x, lastY = p.y;
   }
+  cx_ = lastX, cy_ = lastY;
   streamed_ = true;
   penUp = !fits;
   if (chunk_.points.size() >= kChunk) Submit();

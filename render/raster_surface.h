@@ -101,6 +101,8 @@ class RasterSurface : public Surface {
   // pen and the current point it starts from.
   // A queued point on the device, and whether it fits the device range.
   struct DevicePoint {
+    DevicePoint() {}  // left as it is: a chunk grows without clearing
+    DevicePoint(double px, double py, bool l, bool f) : x(px), y(py), lift(l), fits(f) {}
     double x, y;
     bool lift, fits;
   };
