@@ -79,8 +79,9 @@ void RasterSurface::ResizeTwips(int twips) {
   width_ = height_ = side;
   pixels_.Assign(size_t(side) * size_t(side), ToPixel(back_));
   mask_.Assign(pixels_.size(), 0);
-  touched_.clear();
-  touched_.reserve(pixels_.size() / 8);
+  // One more than the pixels: an entry is written before it is counted.
+  touched_.Assign(pixels_.size() + 1, 0);
+  touchedCount_ = 0;
   UpdateMapping();
 }
 
@@ -178,8 +179,11 @@ inline void RasterSurface::Cover(size_t i, int alpha) {
   if (alpha <= 0) return;
   const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);
   uint8_t& m = mask_[i];
-  if (m == 0) touched_.push_back(uint32_t(i));
-  if (a > m) m = a;
+  // Listed once, when first covered; written either way, which costs less
+  // than deciding.
+  touched_[touchedCount_] = uint32_t(i);
+  touchedCount_ += m == 0;
+  m = a > m ? a : m;
 }
 
 inline void RasterSurface::Blend(int x, int y, int alpha) {
@@ -201,12 +205,13 @@ void RasterSurface::Commit() {
 void RasterSurface::Lay(uint32_t colour) {
   // Each pixel once, with the most any of the shapes covered it: lines
   // that meet or cross in one colour show no darker knots.
-  for (const uint32_t i : touched_) {
+  for (size_t k = 0; k < touchedCount_; ++k) {
+    const uint32_t i = touched_[k];
     const uint32_t a = mask_[i];
     mask_[i] = 0;
     pixels_[i] = a >= 255 ? colour : Mix(pixels_[i], colour, a + (a >> 7));
   }
-  touched_.clear();
+  touchedCount_ = 0;
 }
 
 inline void RasterSurface::Invert(int x, int y) {

@@ -150,7 +150,8 @@ class RasterSurface : public Surface {
   // Coverage of the shapes drawn since the last state change, and the
   // pixels it touches; laid onto the picture at once (Commit).
   PageBuffer<uint8_t> mask_;
-  std::vector<uint32_t> touched_;
+  PageBuffer<uint32_t> touched_;  // room for every pixel; the first touchedCount_ hold
+  size_t touchedCount_ = 0;
   double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
   double sx_ = 1, sy_ = 1;
   double cx_ = 0, cy_ = 0;
