@@ -78,6 +78,8 @@ void RasterSurface::ResizeTwips(int twips) {
   Commit();
   width_ = height_ = side;
   pixels_.Assign(size_t(side) * size_t(side), ToPixel(back_));
+  blank_ = true;
+  blankPixel_ = ToPixel(back_);
   mask_.Assign(pixels_.size(), 0);
   // One more than the pixels: an entry is written before it is counted.
   touched_.Assign(pixels_.size() + 1, 0);
@@ -123,9 +125,18 @@ void RasterSurface::LoadPixels(const uint32_t* rows, int width, int height, int 
     uint32_t* dst = pixels_.data() + size_t(y) * size_t(width_);
     for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
   }
+  blank_ = false;
 }
 
-void RasterSurface::Wipe() { std::fill(pixels_.begin(), pixels_.end(), ToPixel(back_)); }
+void RasterSurface::Wipe() {
+  // A picture nothing was drawn on since it was filled with this colour
+  // is left as it is: 4 MB fewer to write at the start of a first run.
+  const uint32_t back = ToPixel(back_);
+  if (blank_ && blankPixel_ == back) return;
+  std::fill(pixels_.begin(), pixels_.end(), back);
+  blank_ = true;
+  blankPixel_ = back;
+}
 
 // ---- state ------------------------------------------------------------------
 
@@ -195,6 +206,7 @@ inline void RasterSurface::BlendNow(int x, int y, int alpha) {
   if (alpha <= 0 || unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
   uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
   p = alpha >= 256 ? forePixel_ : Mix(p, forePixel_, uint32_t(alpha));
+  blank_ = false;
 }
 
 void RasterSurface::Commit() {
@@ -211,12 +223,14 @@ void RasterSurface::Lay(uint32_t colour) {
     mask_[i] = 0;
     pixels_[i] = a >= 255 ? colour : Mix(pixels_[i], colour, a + (a >> 7));
   }
+  if (touchedCount_ > 0) blank_ = false;
   touchedCount_ = 0;
 }
 
 inline void RasterSurface::Invert(int x, int y) {
   if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
   pixels_[size_t(y) * size_t(width_) + size_t(x)] ^= 0x00FFFFFFu;
+  blank_ = false;
 }
 
 // ---- polylines ------------------------------------------------------------------
@@ -662,6 +676,7 @@ void RasterSurface::Print(const std::string& utf8) {
       const int bx0 = std::max(0, int(left)), bx1 = std::min(width_, int(std::ceil(left + width)));
       const int by0 = std::max(0, int(top)), by1 = std::min(height_, int(std::ceil(top + height)));
       for (int y = by0; y < by1; ++y) std::fill_n(pixels_.data() + size_t(y) * size_t(width_) + size_t(bx0), std::max(0, bx1 - bx0), back);
+      blank_ = false;
     }
     const int baseline = int(std::lround(top + fonts_.Ascent()));
     fonts_.Render(utf8, left, baseline, [&](const RasterGlyph& g, int gx, int gy) {

@@ -147,6 +147,9 @@ class RasterSurface : public Surface {
   double dpi_;
   int width_ = 0, height_ = 0;
   PageBuffer<uint32_t> pixels_;
+  // Nothing drawn since every pixel was set to blankPixel_.
+  bool blank_ = false;
+  uint32_t blankPixel_ = 0;
   // Coverage of the shapes drawn since the last state change, and the
   // pixels it touches; laid onto the picture at once (Commit).
   PageBuffer<uint8_t> mask_;
