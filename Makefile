@@ -70,7 +70,7 @@ fuzz: fuzz-deps
 
 # The micro-benchmarks, then the whole-process comparison with GMT.
 bench: data
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b" || true; done
 	bench/compare_gmt.sh $(BUILD)
 
 clean:
