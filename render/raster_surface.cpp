@@ -40,6 +40,9 @@ inline int Overlap(int c, double lo, double hi) {
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
+// Device coordinates are signed 16-bit; NaN fails every test.
+inline bool InDeviceRange(double dx, double dy) { return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767; }
+
 // floor and ceil to an int, as int(std::floor(v)) gives for every v an int
 // holds, without the library's general rounding; values beyond +-1e9 (far
 // off any picture) are taken as +-1e9.
@@ -100,8 +103,7 @@ void RasterSurface::UpdateMapping() {
 
 bool RasterSurface::FitsDevice(double x, double y) const {
   const double dx = DeviceX(x), dy = DeviceY(y);
-  // Device coordinates are signed 16-bit; NaN fails both tests.
-  return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
+  return InDeviceRange(dx, dy);
 }
 
 std::span<const uint32_t> RasterSurface::Pixels() {
@@ -496,8 +498,7 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   for (size_t i = 0; i < count; ++i) {
     const PlotPoint& p = points[i];
     const double dx = (p.x - x1) * sx, dy = (p.y - y1) * sy;  // DeviceX, DeviceY
-    // Device coordinates are signed 16-bit; NaN fails every test.
-    fits = dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
+    fits = InDeviceRange(dx, dy);
     out[i] = DevicePoint(dx, dy, p.lift, fits);
     if (fits) lastX = p.x, lastY = p.y;
   }

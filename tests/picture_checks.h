@@ -1,7 +1,9 @@
 #pragma once
 // Looking at pictures in tests: a surface scaled to its own pixels, painted
-// pixels along a row, and the raster picture as a QImage.
+// pixels along a row, red pixels, and the raster picture as a QImage.
+#include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "render/raster_surface.h"
@@ -20,6 +22,18 @@ void PixelScale(Picture& p) {
 inline int Painted(const QImage& img, int y, int x0, int x1, QRgb background = qRgb(255, 255, 255)) {
   int n = 0;
   for (int x = x0; x < x1; ++x) n += img.pixel(x, y) != background;
+  return n;
+}
+
+// Pixels in clear red (the state colour of the test maps), however
+// antialiased.
+inline int RedPixels(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (c.red() - std::max(c.green(), c.blue()) > 100) ++n;
+    }
   return n;
 }
 

@@ -79,16 +79,6 @@ QString MouseLine(double x, double y) {
   return QString("Mouse: %1 km/ %2°").arg(qRound(std::hypot(x, y))).arg(qRound(b));
 }
 
-// Pixels in clear red, however antialiased.
-int RedPixels(const QImage& img) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      if (c.red() - std::max(c.green(), c.blue()) > 100) ++n;
-    }
-  return n;
-}
 
 }  // namespace
 

@@ -34,16 +34,6 @@ QString FirstLine(const std::optional<std::string>& t) { return Text(t).split('\
 // Angle difference in degrees, across the date line.
 double LonDiff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 
-// Pixels in clear red (the state colour), however antialiased.
-int RedPixels(const QImage& img) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      if (c.red() - std::max(c.green(), c.blue()) > 100) ++n;
-    }
-  return n;
-}
 
 // Watches a run and writes down what reaches it, with the document's busy
 // state at each milestone.
