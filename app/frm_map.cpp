@@ -22,7 +22,7 @@
 
 #include "app/frm_about.h"
 #include "app/map_widgets.h"
-#include "doc/companion.h"
+#include "document/companion.h"
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
 #include "settings/frm_tabopt.h"

@@ -13,7 +13,7 @@
 #include "app/commands.h"
 #include "app/layout.h"
 #include "app/print_flow.h"
-#include "doc/map_document.h"
+#include "document/map_document.h"
 #include "render/qt_surface.h"
 
 class QAction;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doc/companion.h"
+#include "document/companion.h"
 #include "fuzz/fuzz_util.h"
 #include "io/bitmap_file.h"
 #include "settings/record.h"

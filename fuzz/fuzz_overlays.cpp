@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "doc/overlay_files.h"
+#include "document/overlay_files.h"
 #include "fuzz/fuzz_util.h"
 
 using namespace vornel;

@@ -1,6 +1,6 @@
 #include "render/raster_surface.h"
 
-#include "io/processors.h"
+#include "machine/processors.h"
 #include "render/png_writer.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "io/page_buffer.h"
+#include "machine/page_buffer.h"
 #include "render/raster_font.h"
 #include "render/surface.h"
 

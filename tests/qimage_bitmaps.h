@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "doc/map_bitmap.h"
+#include "document/map_bitmap.h"
 #include "tests/picture_checks.h"
 
 namespace vornel::test {

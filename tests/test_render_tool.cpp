@@ -10,7 +10,7 @@
 #include "geo/constants.h"
 #include "geo/locator.h"
 #include "geo/projection.h"
-#include "doc/map_document.h"
+#include "document/map_document.h"
 #include "io/files.h"
 #include "tests/qimage_bitmaps.h"
 #include "render/draw_run.h"

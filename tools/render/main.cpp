@@ -20,7 +20,7 @@
 #include <system_error>
 #include <vector>
 
-#include "doc/map_document.h"
+#include "document/map_document.h"
 #include "dx/dx_info.h"
 #include "dx/prefix_db.h"
 #include "geo/locator.h"

@@ -40,7 +40,7 @@ bool ReadBack(const std::string& text, std::vector<PrefixLine>& lines, QString& 
 
 }  // namespace
 
-class TestDataPrefixes : public QObject {
+class TestToolsDataPrefixes : public QObject {
   Q_OBJECT
  private slots:
   void parsesEntities() {
@@ -220,5 +220,5 @@ class TestDataPrefixes : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestDataPrefixes)
-#include "test_data_prefixes.moc"
+QTEST_APPLESS_MAIN(TestToolsDataPrefixes)
+#include "test_tools_data_prefixes.moc"

@@ -1,4 +1,4 @@
-#include "doc/companion.h"
+#include "document/companion.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -28,7 +28,7 @@ void ClickWhenShown(const QWidget* parent, const char* button) {
 
 }  // namespace
 
-class TestBitmapAbout : public QObject {
+class TestAppAbout : public QObject {
   Q_OBJECT
  private slots:
   void buttons_data() {
@@ -90,5 +90,5 @@ class TestBitmapAbout : public QObject {
   }
 };
 
-QTEST_MAIN(TestBitmapAbout)
-#include "test_bitmap_about.moc"
+QTEST_MAIN(TestAppAbout)
+#include "test_app_about.moc"

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "tests/qimage_bitmaps.h"
-#include "doc/companion.h"
-#include "doc/map_bitmap.h"
+#include "document/companion.h"
+#include "document/map_bitmap.h"
 
 using namespace vornel;
 using namespace vornel::test;
@@ -40,7 +40,7 @@ const char* kMissing =
 
 }  // namespace
 
-class TestBitmapSaveLoad : public QObject {
+class TestDocumentBitmaps : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir dir_;
@@ -137,5 +137,5 @@ class TestBitmapSaveLoad : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestBitmapSaveLoad)
-#include "test_bitmap_save_load.moc"
+QTEST_GUILESS_MAIN(TestDocumentBitmaps)
+#include "test_document_bitmaps.moc"

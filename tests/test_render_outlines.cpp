@@ -44,7 +44,7 @@ std::vector<int32_t> ColourRuns(const std::vector<Op>& ops) {
 
 }  // namespace
 
-class TestOutlines : public QObject {
+class TestRenderOutlines : public QObject {
   Q_OBJECT
  private slots:
   void detailFilter_data() {
@@ -195,5 +195,5 @@ class TestOutlines : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestOutlines)
-#include "test_outlines.moc"
+QTEST_APPLESS_MAIN(TestRenderOutlines)
+#include "test_render_outlines.moc"

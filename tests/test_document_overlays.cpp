@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "doc/overlay_files.h"
+#include "document/overlay_files.h"
 
 using namespace vornel;
 
@@ -34,7 +34,7 @@ QStringList Lines(const QByteArray& text, int detail, LineReadResult* out = null
 
 }  // namespace
 
-class TestOverlayFiles : public QObject {
+class TestDocumentOverlays : public QObject {
   Q_OBJECT
  private slots:
   void points_data() {
@@ -172,5 +172,5 @@ class TestOverlayFiles : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestOverlayFiles)
-#include "test_overlay_files.moc"
+QTEST_APPLESS_MAIN(TestDocumentOverlays)
+#include "test_document_overlays.moc"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <limits>
 
-#include "doc/companion.h"
+#include "document/companion.h"
 #include "settings/record.h"
 
 using namespace vornel;
@@ -37,7 +37,7 @@ SettingsRecord Saved() {
 
 }  // namespace
 
-class TestBitmapCompanion : public QObject {
+class TestDocumentCompanion : public QObject {
   Q_OBJECT
  private slots:
   void companionName_data() {
@@ -184,5 +184,5 @@ class TestBitmapCompanion : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestBitmapCompanion)
-#include "test_bitmap_companion.moc"
+QTEST_GUILESS_MAIN(TestDocumentCompanion)
+#include "test_document_companion.moc"

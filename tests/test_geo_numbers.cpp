@@ -27,7 +27,7 @@ std::string Fixed(long units, int decimals) {
 
 }  // namespace
 
-class TestNumberExtremes : public QObject {
+class TestGeoNumbers : public QObject {
   Q_OBJECT
  private slots:
   void formatNumber_data() {
@@ -118,5 +118,5 @@ class TestNumberExtremes : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestNumberExtremes)
-#include "test_number_extremes.moc"
+QTEST_APPLESS_MAIN(TestGeoNumbers)
+#include "test_geo_numbers.moc"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "doc/overlay_files.h"
-#include "doc/readout.h"
+#include "document/overlay_files.h"
+#include "document/readout.h"
 #include "render/draw_context.h"
 #include "render/map_painter.h"
 #include "render/markers.h"

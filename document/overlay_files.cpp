@@ -1,4 +1,4 @@
-#include "doc/overlay_files.h"
+#include "document/overlay_files.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "doc/readout.h"
+#include "document/readout.h"
 
 #include <algorithm>
 #include <cmath>

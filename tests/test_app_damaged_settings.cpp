@@ -30,7 +30,7 @@ void Write(const QTemporaryDir& dir, const SettingsRecord& rec) {
 
 }  // namespace
 
-class TestDamagedSettings : public QObject {
+class TestAppDamagedSettings : public QObject {
   Q_OBJECT
  private slots:
   // Each field a map cannot be drawn with: the tool refuses with a line
@@ -174,5 +174,5 @@ class TestDamagedSettings : public QObject {
   }
 };
 
-QTEST_MAIN(TestDamagedSettings)
-#include "test_damaged_settings.moc"
+QTEST_MAIN(TestAppDamagedSettings)
+#include "test_app_damaged_settings.moc"

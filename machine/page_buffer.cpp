@@ -1,6 +1,7 @@
-#include "io/page_buffer.h"
+#include "machine/page_buffer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #ifdef __linux__

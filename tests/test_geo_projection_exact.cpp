@@ -103,7 +103,7 @@ double AngleApart(double a, double b) {
 
 }  // namespace
 
-class TestProjectionExact : public QObject {
+class TestGeoProjectionExact : public QObject {
   Q_OBJECT
  private slots:
   void matchesLiteralAlgorithm_data() {
@@ -232,5 +232,5 @@ class TestProjectionExact : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestProjectionExact)
-#include "test_projection_exact.moc"
+QTEST_APPLESS_MAIN(TestGeoProjectionExact)
+#include "test_geo_projection_exact.moc"

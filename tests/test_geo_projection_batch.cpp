@@ -56,7 +56,7 @@ uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
 }  // namespace
 
-class TestProjectionBatch : public QObject {
+class TestGeoProjectionBatch : public QObject {
   Q_OBJECT
 
  private slots:
@@ -162,5 +162,5 @@ class TestProjectionBatch : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestProjectionBatch)
-#include "test_projection_batch.moc"
+QTEST_APPLESS_MAIN(TestGeoProjectionBatch)
+#include "test_geo_projection_batch.moc"

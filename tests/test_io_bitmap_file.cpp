@@ -100,7 +100,7 @@ Bytes ReadAll(const QString& path) {
 
 }  // namespace
 
-class TestBitmapFile : public QObject {
+class TestIoBitmapFile : public QObject {
   Q_OBJECT
  private slots:
   // Widths cover every row padding (0 to 3 bytes); the stride is wider
@@ -415,5 +415,5 @@ class TestBitmapFile : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestBitmapFile)
-#include "test_bitmap_file.moc"
+QTEST_GUILESS_MAIN(TestIoBitmapFile)
+#include "test_io_bitmap_file.moc"

@@ -99,7 +99,7 @@ QString Fixture(const char* name) { return QString(VORNEL_SOURCE_DIR "/data/fixt
 
 }  // namespace
 
-class TestDataOutlines : public QObject {
+class TestToolsDataOutlines : public QObject {
   Q_OBJECT
  private slots:
   // ------------------------------------------------------ builder pieces
@@ -402,5 +402,5 @@ class TestDataOutlines : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestDataOutlines)
-#include "test_data_outlines.moc"
+QTEST_APPLESS_MAIN(TestToolsDataOutlines)
+#include "test_tools_data_outlines.moc"

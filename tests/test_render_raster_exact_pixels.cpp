@@ -66,7 +66,7 @@ uint64_t Draw(int lines, double step, double margin, int penWidth, PenStyle styl
 
 }  // namespace
 
-class TestRasterExactPixels : public QObject {
+class TestRenderRasterExactPixels : public QObject {
   Q_OBJECT
  private slots:
   void linesKeepTheirPixels_data() {
@@ -102,5 +102,5 @@ class TestRasterExactPixels : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestRasterExactPixels)
-#include "test_raster_exact_pixels.moc"
+QTEST_GUILESS_MAIN(TestRenderRasterExactPixels)
+#include "test_render_raster_exact_pixels.moc"

@@ -14,7 +14,7 @@
 
 using namespace vornel;
 
-class TestReaderInputs : public QObject {
+class TestIoReaderInputs : public QObject {
   Q_OBJECT
  private slots:
   void textFilesOnly() {
@@ -40,5 +40,5 @@ class TestReaderInputs : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestReaderInputs)
-#include "test_reader_inputs.moc"
+QTEST_APPLESS_MAIN(TestIoReaderInputs)
+#include "test_io_reader_inputs.moc"

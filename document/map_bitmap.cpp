@@ -1,4 +1,4 @@
-#include "doc/map_bitmap.h"
+#include "document/map_bitmap.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "doc/companion.h"
+#include "document/companion.h"
 #include "settings/settings_file.h"
 
 namespace vornel {

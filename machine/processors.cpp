@@ -1,4 +1,4 @@
-#include "io/processors.h"
+#include "machine/processors.h"
 
 #include <sched.h>
 

@@ -1,7 +1,7 @@
-#include "doc/map_document.h"
+#include "document/map_document.h"
 
 #include "geo/constants.h"
-#include "doc/map_bitmap.h"
+#include "document/map_bitmap.h"
 #include "render/draw_run.h"
 #include "render/title_block.h"
 

@@ -36,7 +36,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-class TestOutlineReader : public QObject {
+class TestRenderOutlineReader : public QObject {
   Q_OBJECT
  private slots:
   void readsWhatTheDecoderReads_data() {
@@ -142,5 +142,5 @@ class TestOutlineReader : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestOutlineReader)
-#include "test_outline_reader.moc"
+QTEST_APPLESS_MAIN(TestRenderOutlineReader)
+#include "test_render_outline_reader.moc"

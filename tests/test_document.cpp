@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 
-#include "doc/map_document.h"
-#include "doc/readout.h"
+#include "document/map_document.h"
+#include "document/readout.h"
 #include "geo/projection.h"
 #include "io/files.h"
 #include "render/outline_file.h"
@@ -87,7 +87,7 @@ constexpr double kPx = 800, kPy = 100;
 
 }  // namespace
 
-class TestDoc : public QObject {
+class TestDocument : public QObject {
   Q_OBJECT
  private slots:
   // ---- the readout text ----
@@ -362,5 +362,5 @@ class TestDoc : public QObject {
   }
 };
 
-QTEST_MAIN(TestDoc)
-#include "test_doc.moc"
+QTEST_MAIN(TestDocument)
+#include "test_document.moc"

@@ -15,7 +15,7 @@ QStringList AllFields(const QByteArray& text) {
 }
 }  // namespace
 
-class TestDataFieldReader : public QObject {
+class TestIoFieldReader : public QObject {
   Q_OBJECT
  private slots:
   void fields_data() {
@@ -105,5 +105,5 @@ class TestDataFieldReader : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(TestDataFieldReader)
-#include "test_data_field_reader.moc"
+QTEST_APPLESS_MAIN(TestIoFieldReader)
+#include "test_io_field_reader.moc"

@@ -52,7 +52,7 @@ struct WindowModel {
 
 Q_DECLARE_METATYPE(PrintState)
 
-class TestBitmapPrint : public QObject {
+class TestAppPrint : public QObject {
   Q_OBJECT
  private slots:
   void titleBlockPositions_data() {
@@ -184,5 +184,5 @@ class TestBitmapPrint : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestBitmapPrint)
-#include "test_bitmap_print.moc"
+QTEST_GUILESS_MAIN(TestAppPrint)
+#include "test_app_print.moc"
