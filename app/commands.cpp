@@ -5,14 +5,14 @@ namespace vornel {
 CmdChanges CommandTable::ChangesOf(CmdEvent e) {
   switch (e) {
     case CmdEvent::StartUp:
-      return {{}, {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save}};
+      return {{}, {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save, Cmd::SavePng}};
     case CmdEvent::RunStarts:
-      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::Save},
-              {Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos}};
+      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::Save, Cmd::SavePng},
+              {Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Map}};
     case CmdEvent::RunEnds:
-      return {{Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos}, {}};
+      return {{Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Map}, {}};
     case CmdEvent::BitmapLoaded:
-      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save}, {}};
+      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save, Cmd::SavePng}, {}};
     case CmdEvent::SettingsSavedRangeChanged:
       // The overlays and the DX path would be drawn at the new range on a
       // map of the old one.

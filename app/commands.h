@@ -21,11 +21,23 @@ enum class Cmd {
   DxPos,      // "&DX pos"
   Settings,   // "S&ettings"
   Exit,       // "E&xit"
+  // Added after the classic commands, so that none of them moves.
+  SavePng,      // "Save as P&NG" (end of "&File")
+  Map,          // "&Map": the menu of the map's views and aids
+  FitWindow,    // "&Fit to window"
+  ActualSize,   // "&Actual size"
+  GreyLine,     // "&Grey line"
+  ShowLog,      // "Show &log..."
+  HeadingList,  // "Beam &headings..."
+  Rotator,      // "&Rotator..."
+  TurnShort,    // "Turn &short path"
+  TurnLong,     // "Turn l&ong path"
 };
-inline constexpr int kCmdCount = static_cast<int>(Cmd::Exit) + 1;
+inline constexpr int kCmdCount = static_cast<int>(Cmd::TurnLong) + 1;
 
-// Where a command sits: on the menu bar, or in the "&File" menu.
-enum class MenuPlace { Bar, FileMenu };
+// Where a command sits: on the menu bar, in the "&File" menu or in the
+// "&Map" menu.
+enum class MenuPlace { Bar, FileMenu, MapMenu };
 
 struct CommandInfo {
   Cmd cmd;
@@ -49,6 +61,16 @@ inline constexpr std::array<CommandInfo, kCmdCount> kCommands{{
     {Cmd::DxPos, "&DX pos", "mnudxpos", MenuPlace::Bar},
     {Cmd::Settings, "S&ettings", "mnupref", MenuPlace::Bar},
     {Cmd::Exit, "E&xit", "mnuexit", MenuPlace::Bar},
+    {Cmd::SavePng, "Save as P&NG", "mnuSavePng", MenuPlace::FileMenu},
+    {Cmd::Map, "&Map", "mnuMap", MenuPlace::Bar},
+    {Cmd::FitWindow, "&Fit to window", "mnuFitWindow", MenuPlace::MapMenu},
+    {Cmd::ActualSize, "&Actual size", "mnuActualSize", MenuPlace::MapMenu},
+    {Cmd::GreyLine, "&Grey line", "mnuGreyLine", MenuPlace::MapMenu},
+    {Cmd::ShowLog, "Show &log...", "mnuShowLog", MenuPlace::MapMenu},
+    {Cmd::HeadingList, "Beam &headings...", "mnuHeadingList", MenuPlace::MapMenu},
+    {Cmd::Rotator, "&Rotator...", "mnuRotator", MenuPlace::MapMenu},
+    {Cmd::TurnShort, "Turn &short path", "mnuTurnShort", MenuPlace::MapMenu},
+    {Cmd::TurnLong, "Turn l&ong path", "mnuTurnLong", MenuPlace::MapMenu},
 }};
 
 // What switches commands on and off.

@@ -152,7 +152,7 @@ double frmMap::LogicalDpi() const {
 
 void frmMap::BuildMenu() {
   // The commands that do something; the rest stay unavailable until built.
-  const std::array<std::pair<Cmd, void (frmMap::*)()>, 11> handlers{{
+  const std::vector<std::pair<Cmd, void (frmMap::*)()>> handlers{{
       {Cmd::Start, &frmMap::StartOrStopDrawing},
       {Cmd::Save, &frmMap::SaveBitmap},
       {Cmd::LoadBmp, &frmMap::LoadBitmap},
@@ -168,14 +168,15 @@ void frmMap::BuildMenu() {
   QMenuBar* bar = menuBar();
   for (const CommandInfo& info : kCommands) {
     QAction* a = nullptr;
-    if (info.cmd == Cmd::File) {
-      fileMenu_ = bar->addMenu(QString::fromUtf8(info.caption));
-      fileMenu_->setObjectName(info.objectName);
-      a = fileMenu_->menuAction();
+    if (info.cmd == Cmd::File || info.cmd == Cmd::Map) {
+      QMenu*& sub = info.cmd == Cmd::File ? fileMenu_ : mapMenu_;
+      sub = bar->addMenu(QString::fromUtf8(info.caption));
+      sub->setObjectName(info.objectName);
+      a = sub->menuAction();
       a->setObjectName(QString::fromUtf8(info.objectName) + "Action");
       commands_.SetBuilt(info.cmd);
     } else {
-      QMenu* menu = info.place == MenuPlace::FileMenu ? fileMenu_ : nullptr;
+      QMenu* menu = info.place == MenuPlace::FileMenu ? fileMenu_ : info.place == MenuPlace::MapMenu ? mapMenu_ : nullptr;
       a = menu ? menu->addAction(QString::fromUtf8(info.caption)) : bar->addAction(QString::fromUtf8(info.caption));
       a->setObjectName(info.objectName);
       for (const auto& [cmd, slot] : handlers) {

@@ -165,6 +165,7 @@ class frmMap : public QMainWindow {
   QWidget* piclabel_ = nullptr;
   StatusLabel* lblinfo_ = nullptr;
   QMenu* fileMenu_ = nullptr;
+  QMenu* mapMenu_ = nullptr;
 };
 
 }  // namespace vornel

@@ -48,14 +48,20 @@ QStringList Reachable(const CommandTable& t) {
   for (const CommandInfo& info : kCommands) {
     if (!t.Enabled(info.cmd)) continue;
     if (info.place == MenuPlace::FileMenu && !t.Enabled(Cmd::File)) continue;
+    if (info.place == MenuPlace::MapMenu && !t.Enabled(Cmd::Map)) continue;
     s << Caption(info.cmd);
   }
   return Sorted(s);
 }
 
+const QStringList kMapMenu{"&Map",         "&Fit to window",   "&Actual size",    "&Grey line",      "Show &log...",
+                           "Beam &headings...", "&Rotator...", "Turn &short path", "Turn l&ong path"};
 const QStringList kOverlays{"Add &points", "Add &text", "Add pre&fix", "Add &lines"};
 const QStringList kEverything{"&Start",    "&File",      "&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix",
-                              "Add &text", "Add &lines", "&Print",       "&DX pos",   "S&ettings",   "E&xit"};
+                              "Add &text", "Add &lines", "&Print",       "&DX pos",   "S&ettings",   "E&xit",
+                              // added after the classic commands
+                              "Save as P&NG", "&Map", "&Fit to window", "&Actual size", "&Grey line", "Show &log...",
+                              "Beam &headings...", "&Rotator...", "Turn &short path", "Turn l&ong path"};
 
 QStringList Without(const QStringList& all, const QStringList& gone) {
   QStringList s;
@@ -113,12 +119,13 @@ class TestAppCommands : public QObject {
     QTest::addColumn<QStringList>("on");
     QTest::addColumn<QStringList>("off");
     QTest::newRow("start-up") << CmdEvent::StartUp << QStringList{}
-                              << (kOverlays + QStringList{"&DX pos", "&Save as bmp"});
-    QTest::newRow("run starts") << CmdEvent::RunStarts << (kOverlays + QStringList{"&Save as bmp"})
-                                << QStringList{"&File", "&Print", "S&ettings", "&DX pos"};
-    QTest::newRow("run ends") << CmdEvent::RunEnds << QStringList{"&File", "&Print", "S&ettings", "&DX pos"}
+                              << (kOverlays + QStringList{"&DX pos", "&Save as bmp", "Save as P&NG"});
+    QTest::newRow("run starts") << CmdEvent::RunStarts << (kOverlays + QStringList{"&Save as bmp", "Save as P&NG"})
+                                << QStringList{"&File", "&Print", "S&ettings", "&DX pos", "&Map"};
+    QTest::newRow("run ends") << CmdEvent::RunEnds << QStringList{"&File", "&Print", "S&ettings", "&DX pos", "&Map"}
                               << QStringList{};
-    QTest::newRow("bitmap loaded") << CmdEvent::BitmapLoaded << (kOverlays + QStringList{"&DX pos", "&Save as bmp"})
+    QTest::newRow("bitmap loaded") << CmdEvent::BitmapLoaded
+                                   << (kOverlays + QStringList{"&DX pos", "&Save as bmp", "Save as P&NG"})
                                    << QStringList{};
     QTest::newRow("settings saved, range changed")
         << CmdEvent::SettingsSavedRangeChanged << QStringList{} << (kOverlays + QStringList{"&DX pos"});
@@ -145,7 +152,7 @@ class TestAppCommands : public QObject {
     using Events = QList<CmdEvent>;
     QTest::addColumn<Events>("events");
     QTest::addColumn<QStringList>("reachable");
-    const QStringList noMap{"&Start", "&File", "&Load bmp", "&Print", "S&ettings", "E&xit"};
+    const QStringList noMap = QStringList{"&Start", "&File", "&Load bmp", "&Print", "S&ettings", "E&xit"} + kMapMenu;
     QTest::newRow("no map yet") << Events{CmdEvent::StartUp} << noMap;
     // "&File" is off during a run, so its switched-on items cannot be reached.
     QTest::newRow("drawing") << Events{CmdEvent::StartUp, CmdEvent::RunStarts} << QStringList{"&Start", "E&xit"};

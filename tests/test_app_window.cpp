@@ -137,10 +137,13 @@ class TestAppWindow : public QObject {
       file << a->text();
       fileNames << a->objectName();
     }
-    QCOMPARE(top, (QStringList{"&Start", "&File", "&Print", "&DX pos", "S&ettings", "E&xit"}));
-    QCOMPARE(topNames, (QStringList{"mnuStart", "mnuFileAction", "mnuprint", "mnudxpos", "mnupref", "mnuexit"}));
-    QCOMPARE(file, (QStringList{"&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix", "Add &text", "Add &lines"}));
-    QCOMPARE(fileNames, (QStringList{"mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty", "mnuline"}));
+    // The classic commands first and in their places; later ones after them.
+    QCOMPARE(top, (QStringList{"&Start", "&File", "&Print", "&DX pos", "S&ettings", "E&xit", "&Map"}));
+    QCOMPARE(topNames,
+             (QStringList{"mnuStart", "mnuFileAction", "mnuprint", "mnudxpos", "mnupref", "mnuexit", "mnuMapAction"}));
+    QCOMPARE(file, (QStringList{"&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix", "Add &text", "Add &lines",
+                                "Save as P&NG"}));
+    QCOMPARE(fileNames, (QStringList{"mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty", "mnuline", "mnuSavePng"}));
   }
 
   void existingFileIsUsed() {
