@@ -26,6 +26,7 @@
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
 #include "settings/frm_tabopt.h"
+#include "settings/map_options.h"
 #include "settings/settings_host.h"
 
 namespace vornel {
@@ -107,7 +108,7 @@ class frmMap::DxView : public DxHost {
   explicit DxView(frmMap& w) : w_(w) {}
   DxHome Home() const override {
     const Projection& p = w_.doc_->Proj();
-    return DxHome{p.HomeLat(), p.HomeLon(), w_.doc_->Settings().RangeInKm == kTrue};
+    return DxHome{p.HomeLat(), p.HomeLon(), Options(w_.doc_->Settings()).inKm};
   }
   std::string HomeLocator() const override { return w_.doc_->Settings().Locator(); }
   bool Busy() const override { return w_.doc_->Busy(); }

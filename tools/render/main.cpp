@@ -26,6 +26,7 @@
 #include "geo/locator.h"
 #include "io/files.h"
 #include "render/png_writer.h"
+#include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 
@@ -168,7 +169,7 @@ std::string ResolveDx(Addition& add, const std::string& folder, std::optional<Pr
 // and the long path.
 void PrintDx(const MapDocument& doc, const Addition& add) {
   const Projection& p = doc.Proj();
-  const DxHome home{p.HomeLat(), p.HomeLon(), doc.Settings().RangeInKm == kTrue};
+  const DxHome home{p.HomeLat(), p.HomeLon(), Options(doc.Settings()).inKm};
   std::string text = add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).Readout;
   for (char& c : text)
     if (c == '\r') c = '\n';
@@ -294,7 +295,7 @@ int main(int argc, char** argv) {
   doc.UseSettings(settings);
   TimingObserver observer;
   RunOptions options;
-  options.headingNumbers = settings.BeamHeadings == 1;
+  options.headingNumbers = Options(settings).rim;
 
 #ifdef VORNEL_RENDER_PDF
   // The print run draws the same map on an A4 page of a PDF file, with the
