@@ -26,7 +26,6 @@
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
 #include "settings/frm_tabopt.h"
-#include "settings/map_options.h"
 #include "settings/settings_host.h"
 
 namespace vornel {
@@ -90,11 +89,7 @@ class frmMap::SettingsView : public SettingsHost {
   // Typing a position means no run or line reading is going on: the
   // readout works from the start.
   void PositionTyped() override { w_.doc_->RequestStop(); }
-  void SetHome(float latRad, float lonRad) override {
-    MapPainter& painter = w_.doc_->Painter();
-    painter.SetHome(latRad, lonRad);
-    painter.Proj().SetRange(w_.doc_->Settings().RangeKm);
-  }
+  void SetHome(float latRad, float lonRad) override { w_.doc_->SetHome(latRad, lonRad); }
   void SwitchOffMapCommands() override { w_.ApplyCommandEvent(CmdEvent::SettingsSavedRangeChanged); }
 
  private:
@@ -106,10 +101,7 @@ class frmMap::SettingsView : public SettingsHost {
 class frmMap::DxView : public DxHost {
  public:
   explicit DxView(frmMap& w) : w_(w) {}
-  DxHome Home() const override {
-    const Projection& p = w_.doc_->Proj();
-    return DxHome{p.HomeLat(), p.HomeLon(), Options(w_.doc_->Settings()).inKm};
-  }
+  DxHome Home() const override { return w_.doc_->Home(); }
   std::string HomeLocator() const override { return w_.doc_->Settings().Locator(); }
   bool Busy() const override { return w_.doc_->Busy(); }
   void DrawDxPath(double lat, double lon) override {
@@ -303,10 +295,7 @@ bool frmMap::Ask(const QString& text, bool yesNo) {
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
-  // A carriage return breaks the line as a line feed does (the DX readout
-  // puts the bearing on a line of its own so).
-  QString shown = text;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QString shown = QString::fromStdString(WithLineBreaks(text.toStdString()));
   lblinfo_->setText(shown);
   lblinfo_->adjustSize();
   piclabel_->resize(lblinfo_->size());

@@ -83,6 +83,16 @@ bool MapDocument::RunDrawing(RunObserver& observer, RunOptions options) {
   return true;
 }
 
+void MapDocument::SetHome(float latRad, float lonRad) {
+  painter_.SetHome(latRad, lonRad);
+  painter_.Proj().SetRange(settings_.RangeKm);
+}
+
+DxHome MapDocument::Home() const {
+  const Projection& p = painter_.Proj();
+  return DxHome{p.HomeLat(), p.HomeLon(), Options(settings_).inKm};
+}
+
 MapScale MapDocument::CurrentMapScale() const {
   if (scale_) return *scale_;
   // A run leaves its range in the map radius; before any run or load, the

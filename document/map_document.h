@@ -8,6 +8,7 @@
 
 #include "document/overlay_files.h"
 #include "document/readout.h"
+#include "dx/dx_info.h"
 #include "render/draw_context.h"
 #include "render/map_painter.h"
 #include "render/markers.h"
@@ -47,6 +48,12 @@ class MapDocument {
   RasterSurface& Picture() { return picture_; }
   MapPainter& Painter() { return painter_; }
   const Projection& Proj() const { return painter_.Proj(); }
+  // Home for the projection (radians) at the range of the settings, as the
+  // settings dialog's Save puts it in force.
+  void SetHome(float latRad, float lonRad);
+  // Home as the DX readouts measure from it: the projection's home and the
+  // unit of the settings.
+  DxHome Home() const;
   RunState& Run() { return run_; }
   bool Busy() const { return run_.Busy(); }
 

@@ -168,11 +168,9 @@ std::string ResolveDx(Addition& add, const std::string& folder, std::optional<Pr
 // The DX readout as the status box shows it, a line for each of its lines,
 // and the long path.
 void PrintDx(const MapDocument& doc, const Addition& add) {
-  const Projection& p = doc.Proj();
-  const DxHome home{p.HomeLat(), p.HomeLon(), Options(doc.Settings()).inKm};
-  std::string text = add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).Readout;
-  for (char& c : text)
-    if (c == '\r') c = '\n';
+  const DxHome home = doc.Home();
+  const std::string text =
+      WithLineBreaks(add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).Readout);
   std::printf("%s\n%s\n", text.c_str(), LongPathText(home, add.lat, add.lon).c_str());
 }
 
