@@ -22,7 +22,7 @@
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/png_writer.h"
-#include "render/qt_surface.h"
+#include "tests/support/map_picture.h"
 #include "render/raster_surface.h"
 #include "settings/settings_file.h"
 #include "io/files.h"

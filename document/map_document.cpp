@@ -4,6 +4,7 @@
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
 #include "render/title_block.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -90,7 +91,7 @@ void MapDocument::SetHome(float latRad, float lonRad) {
 
 DxHome MapDocument::Home() const {
   const Projection& p = painter_.Proj();
-  return DxHome{p.HomeLat(), p.HomeLon(), settings_.RangeInKm == kTrue};
+  return DxHome{p.HomeLat(), p.HomeLon(), Options(settings_).inKm};
 }
 
 MapScale MapDocument::CurrentMapScale() const {
@@ -104,7 +105,7 @@ MapScale MapDocument::CurrentMapScale() const {
 std::optional<std::string> MapDocument::ReadoutAt(double px, double py) const {
   if (run_.Busy()) return std::nullopt;  // a run or a line-file reading is busy
   const MapPoint p = PixelToMap(CurrentMapScale(), px, py, picture_.DeviceWidth(), picture_.DeviceHeight());
-  return MouseReadout(painter_.Proj(), settings_.RangeInKm == kTrue, p.x, p.y);
+  return MouseReadout(painter_.Proj(), Options(settings_).inKm, p.x, p.y);
 }
 
 namespace {
@@ -184,7 +185,7 @@ bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions 
 }
 
 void MapDocument::DrawDxPath(double lat, double lon) {
-  dxPath_.Update(painter_, lat, lon, settings_.BeamHeadings == 1);
+  dxPath_.Update(painter_, lat, lon, Options(settings_).rim);
 }
 
 void MapDocument::CloseDxPath() {

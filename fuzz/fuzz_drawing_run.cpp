@@ -14,6 +14,7 @@
 #include "render/draw_run.h"
 #include "render/map_painter.h"
 #include "render/title_block.h"
+#include "settings/map_options.h"
 #include "settings/record.h"
 
 using namespace vornel;
@@ -148,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // record's outline database reads first.
   static const std::string folder = vornel::fuzz::ScratchFolder();
   static const std::string mapper = JoinPath(folder, "mapper.pnt"), coast = JoinPath(folder, "coast.pnt");
-  const bool mwdb = set.OutlineDatabase == 1;
+  const bool mwdb = Options(set).layers.mwdb;
   vornel::fuzz::WriteScratch(mwdb ? coast : mapper, data + kRecordSize, size - kRecordSize);
   std::remove((mwdb ? mapper : coast).c_str());
 

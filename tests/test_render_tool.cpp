@@ -257,6 +257,28 @@ class TestRenderTool : public QObject {
     QCOMPARE(at, lines.size());
   }
 
+  // The readout's unit follows the record as the settings dialog reads it:
+  // any value but 0 means km.
+  void dxReadoutUnits_data() {
+    QTest::addColumn<int>("rangeInKm");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("True") << -1 << " Km";
+    QTest::newRow("1") << 1 << " Km";
+    QTest::newRow("2") << 2 << " Km";
+    QTest::newRow("False") << 0 << " mi";
+  }
+  void dxReadoutUnits() {
+    QFETCH(int, rangeInKm);
+    QFETCH(QString, unit);
+    Folder f;
+    f.set.RangeInKm = static_cast<int16_t>(rangeInKm);
+    WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set);
+    const Result r = RunTool({"--folder", f.dir.path(), "--out", f.Path("m.png"), "--dx", "JA"});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split('\n');
+    QVERIFY2(lines.size() > 1 && lines[1].endsWith(unit), qPrintable(r.out));
+  }
+
   // A DX position that is not known stops the tool before it draws: one
   // line, status 2, no picture.
   void dxRefusals_data() {

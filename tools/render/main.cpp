@@ -26,6 +26,7 @@
 #include "geo/locator.h"
 #include "io/files.h"
 #include "render/png_writer.h"
+#include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 
@@ -292,7 +293,7 @@ int main(int argc, char** argv) {
   doc.UseSettings(settings);
   TimingObserver observer;
   RunOptions options;
-  options.headingNumbers = settings.BeamHeadings == 1;
+  options.headingNumbers = Options(settings).rim;
 
 #ifdef VORNEL_RENDER_PDF
   // The print run draws the same map on an A4 page of a PDF file, with the
