@@ -484,8 +484,8 @@ void frmTabopt::Message(const QString& text) {
 
 void frmTabopt::Save() {
   const ApplyResult r = ApplySettings(Controls(), rec_, file_, host_);
-  if (!r.message.empty()) Message(QString::fromStdString(r.message));
-  if (r.refused) return;
+  if (!r.stored) return Message(QString::fromStdString(r.stored.message));
+  if (!r.saved) Message(QString::fromStdString(r.saved.message));
   QDialog::accept();
 }
 
