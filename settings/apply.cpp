@@ -278,8 +278,7 @@ DialogControls LoadControls(const SettingsRecord& r) {
 ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool rangeMoved) {
   ApplyResult result;
   auto refuse = [&](std::string why) {
-    result.refused = true;
-    result.message = std::move(why);
+    result.stored = Failure(std::move(why));
     return result;
   };
 
@@ -352,11 +351,10 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
 
 ApplyResult ApplySettings(const DialogControls& c, SettingsRecord& rec, SettingsFile& file, SettingsHost& host) {
   ApplyResult result = StoreControls(c, rec, host.RangeWasMoved());
-  if (result.refused) return result;
+  if (!result.stored) return result;
   host.SetHome(result.HomeLat, result.HomeLon);
-  std::string error;
-  if (!file.Save(rec, &error))
-    result.message = "The settings could not be saved; they are used until the program ends.\n\n" + error;
+  if (const Status s = file.Save(rec); !s)
+    result.saved = Failure("The settings could not be saved; they are used until the program ends.\n\n" + s.message);
   if (result.switchOffCommands) host.SwitchOffMapCommands();
   return result;
 }

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/status.h"
+
 namespace vornel {
 
 constexpr int kRecordSize = 186;
@@ -122,9 +124,9 @@ constexpr int kMinMapWindowSize = 300;
 
 // Names the first field that makes a map impossible: a home position that is
 // not a number or lies beyond +-90 / +-180 degrees, a range of 0 km or less,
-// a map picture smaller than kMinMapWindowSize. Empty when the record can be
-// drawn. The record is not changed; values are used as they stand.
-std::string CheckRecord(const SettingsRecord& rec);
+// a map picture smaller than kMinMapWindowSize. The record is not changed;
+// values are used as they stand.
+Status CheckRecord(const SettingsRecord& rec);
 // Puts the default in place of every field CheckRecord would name, so that a
 // map can be drawn; returns CheckRecord's text for each field replaced.
 std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec);
