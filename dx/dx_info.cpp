@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kDegreeSign = "\xC2\xB0";
 
 DistBear ShortPath(const DxHome& home, double lat, double lon) {
-  DistBear d = Projection(home.HomeLat, home.HomeLon).DistanceBearing(lat, lon);
+  DistBear d = Projection(home.homeLat, home.homeLon).DistanceBearing(lat, lon);
   // The record's 32-bit position of home itself lies metres away, in a
   // direction of rounding noise: what reads as 0 km has no direction.
   if (d.DistanceKm < 0.5) d.BearingDeg = 0;
@@ -23,7 +23,7 @@ DistBear ShortPath(const DxHome& home, double lat, double lon) {
 }
 
 std::string DistanceText(const DxHome& home, double km) {
-  if (home.RangeInKm) return FormatNumber(km, "#####") + " Km";
+  if (home.inKm) return FormatNumber(km, "#####") + " Km";
   return FormatNumber(km / KmPerMile, "#####") + " mi";
 }
 
@@ -37,8 +37,8 @@ std::string DxPositionReadout(const DxHome& home, double lat, double lon) {
 
 DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
   DxInfo info;
-  info.Locator = LatLonToLocator(dx.PrefixLat, dx.PrefixLon);
-  info.Readout = DxPositionReadout(home, dx.PrefixLat, dx.PrefixLon) + "\n" + AnsiToUtf8(dx.NameText());
+  info.locator = LatLonToLocator(dx.PrefixLat, dx.PrefixLon);
+  info.readout = DxPositionReadout(home, dx.PrefixLat, dx.PrefixLon) + "\n" + AnsiToUtf8(dx.NameText());
   return info;
 }
 
