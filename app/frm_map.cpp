@@ -457,9 +457,7 @@ std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
 void frmMap::PrintOrEject() { CarryOut(print_.OnPrintCommand()); }
 
 void frmMap::CarryOut(const PrintStep& step) {
-  for (Cmd c : step.commands.on) commands_.Set(c, true);
-  for (Cmd c : step.commands.off) commands_.Set(c, false);
-  SyncCommands();
+  if (step.commands) ApplyCommandEvent(*step.commands);
   if (!step.printCaption.empty()) CommandAction(Cmd::Print)->setText(QString::fromStdString(step.printCaption));
   if (step.endJob) EndPrintJob();
   if (step.ask == PrintQuestion::Redraw) {
