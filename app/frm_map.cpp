@@ -102,7 +102,7 @@ class frmMap::DxView : public DxHost {
  public:
   explicit DxView(frmMap& w) : w_(w) {}
   DxHome Home() const override { return w_.doc_->Home(); }
-  std::string HomeLocator() const override { return w_.doc_->Settings().Locator(); }
+  std::string HomeLocator() const override { return w_.doc_->PictureSettings().Locator(); }
   bool Busy() const override { return w_.doc_->Busy(); }
   void DrawDxPath(double lat, double lon) override {
     w_.doc_->DrawDxPath(lat, lon);
@@ -412,7 +412,7 @@ void frmMap::ShowDxToolbar() {
 
 void frmMap::SaveBitmap() {
   const QString filter = QString::fromLatin1(kSaveBitmapFilter);
-  const QString start = QDir(folder_).filePath(QString::fromStdString(SuggestedBitmapName(doc_->Settings())));
+  const QString start = QDir(folder_).filePath(QString::fromStdString(SuggestedBitmapName(doc_->PictureSettings())));
   QString path = options_.saveFile ? options_.saveFile(filter, start)
                                    : QFileDialog::getSaveFileName(this, QString(), start, filter);
   if (path.isEmpty()) return;
@@ -429,6 +429,11 @@ void frmMap::LoadBitmap() {
     return;
   }
   ApplyCommandEvent(CmdEvent::BitmapLoaded);
+  // The dialog shows the settings in force, the bitmap's now: a Save
+  // without edits keeps them. Filling it is no move of the range.
+  const bool rangeMoved = doc_->RangeChanged();
+  settingsDialog_->LoadSettingsDialog();
+  doc_->SetRangeChanged(rangeMoved);
   SetStatus(QString());
   LayoutStep();
   RefreshMap();
