@@ -49,7 +49,7 @@ MapDocument::MapDocument(std::string folder, double logicalDpi) : folder_(std::m
 MapDocument::~MapDocument() { Close(); }
 
 Status MapDocument::OpenSettingsFile() {
-  std::string problem = settingsFile_.Open(folder_, settings_);
+  std::string problem = settingsFile_.Open(folder_, settings_).message;
   if (!problem.empty())
     problem = "The settings file could not be written or read.\n\n" + problem +
               "\n\nVornel goes on with the settings it has (the defaults where none could be read), but cannot "
@@ -195,9 +195,7 @@ void MapDocument::CloseDxPath() {
 }
 
 Status MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height) {
-  std::string why;
-  if (!settingsFile_.StoreWindow(settings_, top, left, width, height, &why)) return Failure(why);
-  return {};
+  return settingsFile_.StoreWindow(settings_, top, left, width, height);
 }
 
 void MapDocument::Close() { settingsFile_.Close(); }

@@ -143,7 +143,7 @@ class Watcher : public RunObserver {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < static_cast<size_t>(kRecordSize)) return 0;
   const SettingsRecord set = DecodeRecord(data, kRecordSize);
-  if (!CheckRecord(set).empty()) return 0;
+  if (!CheckRecord(set)) return 0;
 
   // The outline goes where the run looks for it, under the name the
   // record's outline database reads first.

@@ -3,8 +3,13 @@
 // stored as record 1 of "VRN.SET" and beside every saved bitmap.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
+
+#include "core/status.h"
 
 namespace vornel {
 
@@ -94,6 +99,20 @@ struct SettingsRecord {
   void SetLocator(const std::string& text);
 };
 
+// What a field holds: a 32-bit float, a 16-bit whole number, a boolean, a
+// check state, a colour (0x00BBGGRR) or 6 characters of text.
+enum class FieldKind { Number, Whole, Boolean, CheckState, Colour, Text };
+// A field of one record by its name ("RangeKm", "SpareColor1", ...).
+struct FieldRef {
+  const char* name;
+  FieldKind kind;
+  std::variant<float*, int16_t*, int32_t*, std::array<char, 6>*> value;
+};
+// Every field of `rec`, in the record's order.
+std::vector<FieldRef> RecordFields(SettingsRecord& rec);
+// The field of that name (as the record's layout names it); none if unknown.
+std::optional<FieldRef> FindField(SettingsRecord& rec, std::string_view name);
+
 // Little-endian, packed encoding of the record.
 RecordBytes EncodeRecord(const SettingsRecord& rec);
 // Decodes `size` bytes; bytes missing from a short input take the defaults.
@@ -105,9 +124,9 @@ constexpr int kMinMapWindowSize = 300;
 
 // Names the first field that makes a map impossible: a home position that is
 // not a number or lies beyond +-90 / +-180 degrees, a range of 0 km or less,
-// a map picture smaller than kMinMapWindowSize. Empty when the record can be
-// drawn. The record is not changed; values are used as they stand.
-std::string CheckRecord(const SettingsRecord& rec);
+// a map picture smaller than kMinMapWindowSize. The record is not changed;
+// values are used as they stand.
+Status CheckRecord(const SettingsRecord& rec);
 // Puts the default in place of every field CheckRecord would name, so that a
 // map can be drawn; returns CheckRecord's text for each field replaced.
 std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec);

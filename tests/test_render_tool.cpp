@@ -64,7 +64,7 @@ struct Folder {
   Folder() {
     set.LinesMeridians = kFalse;
     set.HeadingLines = 0;
-    WriteRecordFile(Path("VRN.SET").toStdString(), set);
+    QVERIFY(WriteRecordFile(Path("VRN.SET").toStdString(), set));
     QFile f(Path("prefix.dat"));
     if (f.open(QIODevice::WriteOnly)) f.write("JA,Japan,36.0,138.0\nPY,Brazil,-15.8,-47.9\nVK,Australia,-25,134\n");
   }
