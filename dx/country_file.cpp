@@ -152,7 +152,7 @@ void CountryFile::AddAlias(CountryAlias alias) {
   aliases_.push_back(std::move(alias));
 }
 
-bool CountryFile::Parse(std::string_view text, std::string* error) {
+Status CountryFile::Parse(std::string_view text) {
   Clear();
   size_t pos = 0;
   int line = 1;  // the line at `pos`
@@ -270,22 +270,16 @@ bool CountryFile::Parse(std::string_view text, std::string* error) {
       AddAlias(std::move(alias));
     }
   }
-  if (countries_.empty()) {
-    if (error) *error = problems_.empty() ? "no country in the file" : "no country in the file; " + problems_.front();
-    return false;
-  }
-  if (refused_ > 0 && error) {
-    *error = std::to_string(refused_) + (refused_ == 1 ? " entry" : " entries") + " left out: " + problems_.front();
-  }
-  return refused_ == 0;
+  if (countries_.empty())
+    return Failure(problems_.empty() ? "no country in the file" : "no country in the file; " + problems_.front());
+  if (refused_ > 0)
+    return Failure(std::to_string(refused_) + (refused_ == 1 ? " entry" : " entries") + " left out: " + problems_.front());
+  return {};
 }
 
-bool CountryFile::Read(const std::string& path, std::string* error) {
+Status CountryFile::Read(const std::string& path) {
   Clear();
-  auto fail = [&](const std::string& why) {
-    if (error) *error = path + ": " + why;
-    return false;
-  };
+  auto fail = [&](const std::string& why) { return Failure(path + ": " + why); };
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec) return fail(ec.message());
@@ -294,8 +288,9 @@ bool CountryFile::Read(const std::string& path, std::string* error) {
   if (ec) return fail(ec.message());
   const std::string tooBig = "more than " + std::to_string(kMaxCountryFileBytes) + " bytes: not a country file";
   if (size > static_cast<std::uintmax_t>(kMaxCountryFileBytes)) return fail(tooBig);
-  std::string text, why;
-  if (!ReadTextFile(path, text, &why)) return fail(why);
+  const Expected<std::string> read = ReadTextFile(path);
+  if (!read) return fail(read.message());
+  const std::string& text = *read;
   // It may have grown since.
   if (text.size() > static_cast<size_t>(kMaxCountryFileBytes)) return fail(tooBig);
   int line = 1;
@@ -307,10 +302,8 @@ bool CountryFile::Read(const std::string& path, std::string* error) {
                   " characters: not a country file");
     at = end + 1;
   }
-  std::string parseError;
-  const bool ok = Parse(text, &parseError);
-  if (!ok) fail(parseError);
-  return ok;
+  const Status parsed = Parse(text);
+  return parsed ? parsed : fail(parsed.message);
 }
 
 const CountryAlias* CountryFile::FindExactCall(std::string_view call) const {

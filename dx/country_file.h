@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/status.h"
+
 namespace vornel {
 
 inline constexpr const char* kCountryFileName = "cty.dat";
@@ -51,13 +53,14 @@ class CountryFile {
  public:
   // Reads the text of a country file. Countries whose header is malformed
   // or out of range, and aliases that are, are left out with a line in
-  // Problems(); reading goes on after the next ';'. True when nothing was
-  // left out and at least one country was read.
-  bool Parse(std::string_view text, std::string* error = nullptr);
+  // Problems(); reading goes on after the next ';'. Done when nothing was
+  // left out and at least one country was read; otherwise the message
+  // names the first problem.
+  Status Parse(std::string_view text);
   // Reads the file at `path`: a regular file of at most
   // kMaxCountryFileBytes with lines of at most kMaxCountryLineChars
-  // characters, else nothing is read and false.
-  bool Read(const std::string& path, std::string* error = nullptr);
+  // characters, else nothing is read.
+  Status Read(const std::string& path);
 
   const std::vector<Country>& Countries() const { return countries_; }
   const std::vector<CountryAlias>& Aliases() const { return aliases_; }

@@ -38,10 +38,10 @@ void CheckCall(const CountryFile& file, std::string_view call) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CountryFile file;
-  std::string error;
-  const bool ok = file.Parse(text, &error);
+  const Status read = file.Parse(text);
+  const bool ok = read.ok;
   Check(ok == (file.RefusedCount() == 0 && !file.Countries().empty()), "the result does not match the problems");
-  Check(ok || !error.empty(), "a refusal without a message");
+  Check(ok || !read.message.empty(), "a refusal without a message");
   Check(file.Problems().size() <= static_cast<size_t>(CountryFile::kMaxProblems), "too many problems kept");
 
   for (const Country& c : file.Countries()) {

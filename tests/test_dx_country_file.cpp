@@ -16,7 +16,7 @@ const char* kBuiltFile = VORNEL_BUILD_DIR "/cty.dat";
 // The country file the data tools copy into the build folder.
 const CountryFile* BuiltFile() {
   static CountryFile file;
-  static const bool ok = file.Read(kBuiltFile);
+  static const bool ok = file.Read(kBuiltFile).ok;
   return ok ? &file : nullptr;
 }
 
@@ -40,8 +40,8 @@ class TestDxCountryFile : public QObject {
   // positive; overrides replace what they name and nothing else.
   void fixture() {
     CountryFile file;
-    std::string error;
-    QVERIFY2(file.Read(VORNEL_SOURCE_DIR "/data/fixtures/cty_sample.dat", &error), error.c_str());
+    const Status read = file.Read(VORNEL_SOURCE_DIR "/data/fixtures/cty_sample.dat");
+    QVERIFY2(read, read.message.c_str());
     const auto& c = file.Countries();
     QCOMPARE(int(c.size()), 8);
     QCOMPARE(c[3].Name, std::string("Canada"));
@@ -125,8 +125,9 @@ class TestDxCountryFile : public QObject {
     QFETCH(int, countries);
     QFETCH(QString, problem);
     CountryFile file;
-    std::string error;
-    QVERIFY(!file.Parse(text.toStdString(), &error));
+    const Status read = file.Parse(text.toStdString());
+    const std::string& error = read.message;
+    QVERIFY(!read);
     QCOMPARE(int(file.Countries().size()), countries);
     QCOMPARE(file.RefusedCount(), 1);
     QVERIFY2(QString::fromStdString(file.Problems().front()).contains(problem), file.Problems().front().c_str());
@@ -144,8 +145,9 @@ class TestDxCountryFile : public QObject {
   void emptyOrNoCountry() {
     QFETCH(QByteArray, text);
     CountryFile file;
-    std::string error;
-    QVERIFY(!file.Parse(text.toStdString(), &error));
+    const Status read = file.Parse(text.toStdString());
+    const std::string& error = read.message;
+    QVERIFY(!read);
     QVERIFY(file.Countries().empty());
     QVERIFY2(QString::fromStdString(error).startsWith("no country in the file"), error.c_str());
   }
@@ -155,35 +157,40 @@ class TestDxCountryFile : public QObject {
     QTemporaryDir dir;
     CountryFile file;
     std::string error;
-    QVERIFY(!file.Read(dir.filePath("none.dat").toStdString(), &error));
+    auto read = [&](const std::string& path) {
+      const Status s = file.Read(path);
+      error = s.message;
+      return s.ok;
+    };
+    QVERIFY(!read(dir.filePath("none.dat").toStdString()));
     QVERIFY(error.find("none.dat") != std::string::npos);
-    QVERIFY(!file.Read(dir.path().toStdString(), &error));
+    QVERIFY(!read(dir.path().toStdString()));
     QVERIFY2(error.find("not a regular file") != std::string::npos, error.c_str());
     const std::string fifo = dir.filePath("fifo.dat").toStdString();
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
-    QVERIFY(!file.Read(fifo, &error));  // and does not wait for a writer
+    QVERIFY(!read(fifo));  // and does not wait for a writer
     QVERIFY2(error.find("not a regular file") != std::string::npos, error.c_str());
 
     const std::string longLine = Write(dir, "long.dat", QByteArray(kGood) + QByteArray(5000, ' ') + "\n");
-    QVERIFY(!file.Read(longLine, &error));
+    QVERIFY(!read(longLine));
     QVERIFY2(error.find("line 3 is longer than 4096 characters") != std::string::npos, error.c_str());
     QVERIFY(file.Countries().empty());
 
     const std::string huge = Write(dir, "huge.dat", kGood);
     QCOMPARE(::truncate(huge.c_str(), kMaxCountryFileBytes + 1), 0);
-    QVERIFY(!file.Read(huge, &error));
+    QVERIFY(!read(huge));
     QVERIFY2(error.find("more than 8388608 bytes") != std::string::npos, error.c_str());
 
-    QVERIFY(file.Read(Write(dir, "good.dat", kGood), &error));
+    QVERIFY(read(Write(dir, "good.dat", kGood)));
     QCOMPARE(int(file.Countries().size()), 1);
   }
 
   // The file Debian ships reads whole.
   void builtFile() {
     CountryFile file;
-    std::string error;
     if (!QFile::exists(kBuiltFile)) QSKIP("map data not built (make data)");
-    QVERIFY2(file.Read(kBuiltFile, &error), error.c_str());
+    const Status read = file.Read(kBuiltFile);
+    QVERIFY2(read, read.message.c_str());
     QVERIFY(file.Countries().size() > 330 && file.Countries().size() < 360);
     QVERIFY(file.Aliases().size() > 10000);
   }

@@ -61,7 +61,7 @@ class TestDxHeadings : public QObject {
     QFETCH(double, lon);
     if (!QFile::exists(file)) QSKIP("map data not built (make data)");
     CountryFile cty;
-    cty.Read(file.toStdString());
+    QVERIFY(cty.Read(file.toStdString()));
     QVERIFY(!cty.Countries().empty());
     const DxHome home = HomeAt(lat, lon);
     const std::vector<HeadingRow> rows = HeadingRows(cty, home);
@@ -105,7 +105,7 @@ class TestDxHeadings : public QObject {
     QFETCH(QString, header);
     QFETCH(QString, ghana);
     CountryFile cty;
-    cty.Read(kFixture);
+    QVERIFY(cty.Read(kFixture));
     const DxHome home = HomeAt(7.70, -1.57, km);
     const std::vector<HeadingRow> rows = HeadingRows(cty, home);
     const QStringList lines = QString::fromStdString(HeadingCsv(rows, home)).split('\n', Qt::SkipEmptyParts);
@@ -123,7 +123,7 @@ class TestDxHeadings : public QObject {
   // under the other.
   void table() {
     CountryFile cty;
-    cty.Read(kFixture);
+    QVERIFY(cty.Read(kFixture));
     const DxHome home = HomeAt(7.70, -1.57);
     const QStringList lines =
         QString::fromStdString(HeadingTable(HeadingRows(cty, home), home)).split('\n', Qt::SkipEmptyParts);

@@ -24,7 +24,10 @@ std::string_view Trim(std::string_view s) {
 
 bool ParseCty(std::string_view text, std::vector<CtyEntity>& entities, std::string* error) {
   CountryFile file;
-  if (!file.Parse(text, error)) return false;
+  if (const Status read = file.Parse(text); !read) {
+    if (error) *error = read.message;
+    return false;
+  }
   const size_t first = entities.size();
   for (const Country& c : file.Countries())
     entities.push_back({c.Name, c.Prefix, c.OtherList, c.Data.Lat, c.Data.Lon, {}});
