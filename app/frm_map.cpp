@@ -232,11 +232,10 @@ void frmMap::Startup() {
 
   // The settings file: created with the defaults when missing, then kept
   // open. A problem leaves defaults (or what could be read) in force.
-  std::string folderProblem;
-  MakeSettingsFolder(places_, &folderProblem);
+  const vornel::Status folderMade = MakeSettingsFolder(places_);
   doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi());
-  std::string problem = doc_->OpenSettingsFile();
-  if (!problem.empty() && !folderProblem.empty()) problem = folderProblem + "\n\n" + problem;
+  vornel::Status opened = doc_->OpenSettingsFile();
+  if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;
   RefreshMap();
   picMapChild_->setImage(&mapImage_);
   PlaceWindow();
@@ -263,9 +262,7 @@ void frmMap::Startup() {
   LayoutStep();
   picMap_->setFocus();
 
-  if (!problem.empty()) {
-    Message(QString::fromStdString(problem));
-  }
+  if (!opened) Message(QString::fromStdString(opened.message));
 }
 
 void frmMap::PlaceWindow() {
@@ -381,7 +378,7 @@ void frmMap::AddPointOverlay(OverlayCommand cmd) {
   if (path.isEmpty()) return;
   const PointReadResult r = doc_->AddPointFile(path.toStdString(), cmd);
   RefreshMap();
-  if (!r.opened) Message(QString::fromStdString(r.message));
+  if (!r.status) Message(QString::fromStdString(r.status.message));
 }
 
 void frmMap::AddPoints() { AddPointOverlay(OverlayCommand::Points); }
@@ -397,7 +394,7 @@ void frmMap::AddLines() {
   RunView view(*this);
   const LineReadResult r = doc_->AddLineFile(path.toStdString(), PainterSurface::FromQColor(colour), view);
   RefreshMap();
-  if (!r.opened) Message(QString::fromStdString(r.message));
+  if (!r.status) Message(QString::fromStdString(r.status.message));
 }
 
 // ---- settings ----
@@ -428,23 +425,22 @@ void frmMap::SaveBitmap() {
                                    : QFileDialog::getSaveFileName(this, QString(), start, filter);
   if (path.isEmpty()) return;
   path = QString::fromStdString(WithDefaultExtension(path.toStdString(), kBitmapDefaultExtension));
-  std::string error;
-  if (!doc_->SaveBitmap(path.toStdString(), &error)) Message(QString::fromStdString(error));
+  if (const auto saved = doc_->SaveBitmap(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
 }
 
 void frmMap::LoadBitmap() {
   const QString path = AskOpenFile(QString::fromLatin1(kLoadBitmapFilter), QStringLiteral("*.BMP"));
   if (path.isEmpty()) return;
   const MapDocument::BitmapLoad r = doc_->LoadBitmap(path.toStdString());
-  if (!r.loaded) {
-    Message(QString::fromStdString(r.message));
+  if (!r.status) {
+    Message(QString::fromStdString(r.status.message));
     return;
   }
   ApplyCommandEvent(CmdEvent::BitmapLoaded);
   SetStatus(QString());
   LayoutStep();
   RefreshMap();
-  if (!r.message.empty()) Message(QString::fromStdString(r.message));
+  if (!r.notice.empty()) Message(QString::fromStdString(r.notice));
 }
 
 // ---- printing ----
@@ -534,13 +530,12 @@ void frmMap::ExitSequence() {
   const Qt::WindowStates st = windowState();
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
     const double dpi = LogicalDpi();
-    std::string error;
     // A folder that could not be written at the start was named then.
-    if (!doc_->StoreWindow(PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi), PixelsToTwips(width(), dpi),
-                           PixelsToTwips(height(), dpi), &error) &&
-        doc_->SettingsChannel().IsWritable())
+    const auto stored = doc_->StoreWindow(PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi),
+                                          PixelsToTwips(width(), dpi), PixelsToTwips(height(), dpi));
+    if (!stored && doc_->SettingsChannel().IsWritable())
       Message(QStringLiteral("The window's place could not be stored in the settings file:\n%1")
-                  .arg(QString::fromStdString(error)));
+                  .arg(QString::fromStdString(stored.message)));
   }
   doc_->Close();
   // The toolbar's unload closes the prefix index; the file goes with the exit.

@@ -50,7 +50,7 @@ MapDocument::MapDocument(std::string dataFolder, std::string settingsFolder, dou
 
 MapDocument::~MapDocument() { Close(); }
 
-std::string MapDocument::OpenSettingsFile() {
+Status MapDocument::OpenSettingsFile() {
   std::string problem = settingsFile_.Open(settingsFolder_, settings_);
   if (!problem.empty())
     problem = "The settings file could not be written or read.\n\n" + problem +
@@ -67,7 +67,8 @@ std::string MapDocument::OpenSettingsFile() {
   // Blank until the first run or bitmap load.
   picture_.SetBackColor(0x00FFFFFF);
   picture_.ResizeTwips(settings_.MapWindowSize);
-  return problem;
+  if (!problem.empty()) return Failure(problem);
+  return {};
 }
 
 void MapDocument::UseSettings(const SettingsRecord& rec) {
@@ -157,15 +158,15 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour,
   return r;
 }
 
-bool MapDocument::SaveBitmap(const std::string& path, std::string* error) {
+Status MapDocument::SaveBitmap(const std::string& path) {
   const std::span<const uint32_t> px = picture_.Pixels();
   const int w = picture_.DeviceWidth();
-  return SaveMapBitmap(path, settings_, px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4, error);
+  return SaveMapBitmap(path, settings_, px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
 }
 
 MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   MapBitmapLoad r = LoadMapBitmap(path);
-  if (!r.loaded) return {false, r.message};
+  if (!r.status) return {r.status, {}};
   if (r.hasSettings) {
     settings_ = r.settings;
     // The saved size and scale, as a run at the saved range gives them.
@@ -176,7 +177,7 @@ MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   SetHomeFrom(painter_, settings_);
   painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
   painter_.LiftPens();  // the new picture holds no DX path line
-  return {true, r.message};
+  return {{}, r.notice};
 }
 
 bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions options) {
@@ -195,8 +196,10 @@ void MapDocument::CloseDxPath() {
   dxPath_.Update(painter_, 0, 0, false);
 }
 
-bool MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error) {
-  return settingsFile_.StoreWindow(settings_, top, left, width, height, error);
+Status MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height) {
+  std::string why;
+  if (!settingsFile_.StoreWindow(settings_, top, left, width, height, &why)) return Failure(why);
+  return {};
 }
 
 void MapDocument::Close() { settingsFile_.Close(); }

@@ -333,13 +333,12 @@ void Toolbar::LocatorEntry() {
   }
   if (host_.Busy()) return;
   host_.OpenWholeGlobe();
-  double lat = 0, lon = 0;
-  bool invalid = true;
-  LocatorToLatLon(lat, lon, loc, invalid);
-  if (invalid) {
+  const std::optional<GeoPoint> centre = LocatorCentre(loc);
+  if (!centre) {
     txtLoc->clear();
     return;
   }
+  const double lat = centre->lat, lon = centre->lon;
   host_.DrawDxPath(lat, lon);
   txtLoc->setText(QString::fromStdString(LatLonToLocator(lat, lon)));
   host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon));

@@ -33,20 +33,19 @@ std::string LatLonToLocator(double Lat, double Lon) {
   return loc;
 }
 
-void LocatorToLatLon(double& Lat, double& Lon, std::string& Text, bool& Invalid) {
-  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+std::optional<GeoPoint> LocatorCentre(std::string_view text) {
   static const char lo[6] = {'A', 'A', '0', '0', 'A', 'A'};
   static const char hi[6] = {'R', 'R', '9', '9', 'X', 'X'};
+  int c[6];
   for (size_t i = 0; i < 6; ++i) {
-    if (i >= Text.size() || Text[i] < lo[i] || Text[i] > hi[i]) {
-      Invalid = true;
-      return;
-    }
+    if (i >= text.size()) return std::nullopt;
+    c[i] = std::toupper(static_cast<unsigned char>(text[i]));
+    if (c[i] < lo[i] || c[i] > hi[i]) return std::nullopt;
   }
-  auto c = [&](int n) { return static_cast<int>(static_cast<unsigned char>(Text[n - 1])); };
-  Lon = ((c(1) - 65) * 20 - 180 + (c(3) - 48) * 2) + (c(5) - 65) / 12.0 + 1.0 / 24;
-  Lat = ((c(2) - 65) * 10 - 90 + (c(4) - 48)) + (c(6) - 65) / 24.0 + 1.0 / 48;
-  Invalid = false;
+  GeoPoint p;
+  p.lon = ((c[0] - 65) * 20 - 180 + (c[2] - 48) * 2) + (c[4] - 65) / 12.0 + 1.0 / 24;
+  p.lat = ((c[1] - 65) * 10 - 90 + (c[3] - 48)) + (c[5] - 65) / 24.0 + 1.0 / 48;
+  return p;
 }
 
 }  // namespace vornel

@@ -1,6 +1,10 @@
 #pragma once
 // Six-character Maidenhead locators.
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "geo/geo_point.h"
 
 namespace vornel {
 
@@ -10,9 +14,8 @@ namespace vornel {
 // locator: the text is empty.
 std::string LatLonToLocator(double Lat, double Lon);
 
-// Upper-cases `Text` in place. On success sets Lat/Lon to the centre of the
-// sub-square and Invalid = false; on a malformed text sets Invalid = true and
-// leaves Lat/Lon unchanged. Characters after the sixth are not examined.
-void LocatorToLatLon(double& Lat, double& Lon, std::string& Text, bool& Invalid);
+// The centre of a locator's sub-square; letters in either case. No value for
+// a text that is not a locator. Characters after the sixth are not examined.
+std::optional<GeoPoint> LocatorCentre(std::string_view text);
 
 }  // namespace vornel

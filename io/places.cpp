@@ -81,20 +81,19 @@ PlaceInputs ProcessPlaceInputs(const std::string& folderOption) {
   return in;
 }
 
-bool MakeSettingsFolder(const ProgramPlaces& places, std::string* error) {
+Status MakeSettingsFolder(const ProgramPlaces& places) {
   // Only the user's settings folder is made; a folder given or beside the
   // program is the user's to make.
   const fs::path folder = places.settingsFolder;
-  if (!places.installed || IsFolder(folder)) return true;
+  if (!places.installed || IsFolder(folder)) return {};
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!ec && IsFolder(folder)) {
     // Settings are the user's own, as the desktop keeps its settings folders.
     ::chmod(folder.c_str(), 0700);
-    return true;
+    return {};
   }
-  if (error) *error = "cannot make the settings folder " + folder.string() + ": " + (ec ? ec.message() : "not a folder");
-  return false;
+  return Failure("cannot make the settings folder " + folder.string() + ": " + (ec ? ec.message() : "not a folder"));
 }
 
 std::string PdfRendererPath(const std::string& programFolder) {

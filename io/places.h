@@ -9,6 +9,8 @@
 //   (~/.config/vornel when unset); nothing is written beside the program.
 #include <string>
 
+#include "core/status.h"
+
 namespace vornel {
 
 struct ProgramPlaces {
@@ -51,9 +53,9 @@ std::string ExecutableFolder();
 PlaceInputs ProcessPlaceInputs(const std::string& folderOption);
 
 // Makes the user's settings folder of an installed program (and its
-// parents) when missing, private to the user. False with the reason when it
+// parents) when missing, private to the user; fails with the reason when it
 // cannot be made. Other settings folders are left as they are.
-bool MakeSettingsFolder(const ProgramPlaces& places, std::string* error = nullptr);
+Status MakeSettingsFolder(const ProgramPlaces& places);
 
 // The PDF renderer for a program in `programFolder`: beside it, else where
 // an installed program keeps its helpers.

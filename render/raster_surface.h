@@ -85,6 +85,10 @@ class RasterSurface : public Surface {
   }
 
  private:
+  // Vertices left out in a row at most (bounds the merge test's cost), and
+  // points handed to the drawing thread at a time.
+  static constexpr size_t kMaxMerged = 12;
+  static constexpr size_t kChunk = 4096;
   struct Pt {
     double x, y;
   };

@@ -190,13 +190,11 @@ bool LongitudeStep(DialogControls& c) {
 bool LocatorStep(DialogControls& c) {
   std::string text = Latin1(c.txtLoc);
   if (text.size() != 6) return false;
-  double lat = 0, lon = 0;
-  bool invalid = true;
-  LocatorToLatLon(lat, lon, text, invalid);
-  if (invalid) return false;
-  c.txtLondec = FormatNumber(lon, kDegrees);
-  c.txtLatdec = FormatNumber(lat, kDegrees);
-  c.txtLoc = LatLonToLocator(lat, lon);
+  const std::optional<GeoPoint> centre = LocatorCentre(text);
+  if (!centre) return false;
+  c.txtLondec = FormatNumber(centre->lon, kDegrees);
+  c.txtLatdec = FormatNumber(centre->lat, kDegrees);
+  c.txtLoc = LatLonToLocator(centre->lat, centre->lon);
   return true;
 }
 

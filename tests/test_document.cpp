@@ -74,7 +74,7 @@ struct Fixture {
   MapDocument doc{dir.path().toStdString(), 96};
   explicit Fixture(bool withOutline = true) {
     if (withOutline) WriteOutlineFile(JoinPath(dir.path().toStdString(), "state.pnt"), StateFixture());
-    doc.OpenSettingsFile();
+    QVERIFY(doc.OpenSettingsFile());
     doc.Settings().RangeKm = 2500;
     doc.Settings().LinesMeridians = kFalse;
   }

@@ -65,7 +65,7 @@ class TestGeo : public QObject {
     QCOMPARE(QString::fromStdString(LatLonToLocator(lat, lon)), locator);
   }
 
-  void locatorToLatLon_data() {
+  void locatorCentre_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("invalid");
     QTest::addColumn<double>("lat");
@@ -83,24 +83,17 @@ class TestGeo : public QObject {
     QTest::newRow("four characters") << "JO65" << true << 0.0 << 0.0;
     QTest::newRow("empty") << "" << true << 0.0 << 0.0;
   }
-  void locatorToLatLon() {
+  void locatorCentre() {
     QFETCH(QString, text);
     QFETCH(bool, invalid);
     QFETCH(double, lat);
     QFETCH(double, lon);
-    std::string t = text.toStdString();
-    double outLat = 123, outLon = 456;
-    bool bad = false;
-    LocatorToLatLon(outLat, outLon, t, bad);
-    QCOMPARE(bad, invalid);
-    QCOMPARE(QString::fromStdString(t), text.toUpper());
-    if (invalid) {
-      QCOMPARE(outLat, 123.0);  // left unchanged
-      QCOMPARE(outLon, 456.0);
-    } else {
-      QVERIFY(std::fabs(outLat - lat) < 1e-9);
-      QVERIFY(std::fabs(outLon - lon) < 1e-9);
-      QCOMPARE(LatLonToLocator(outLat, outLon), t.substr(0, 6));
+    const std::optional<GeoPoint> centre = LocatorCentre(text.toStdString());
+    QCOMPARE(!centre, invalid);
+    if (!invalid) {
+      QVERIFY(std::fabs(centre->lat - lat) < 1e-9);
+      QVERIFY(std::fabs(centre->lon - lon) < 1e-9);
+      QCOMPARE(QString::fromStdString(LatLonToLocator(centre->lat, centre->lon)), text.toUpper().left(6));
     }
   }
 

@@ -97,22 +97,22 @@ class TestIoPlaces : public QObject {
     ProgramPlaces user;
     user.installed = true;
     user.settingsFolder = dir.filePath("config/vornel").toStdString();
-    std::string error;
-    QVERIFY(MakeSettingsFolder(user, &error));
+    QVERIFY(MakeSettingsFolder(user));
     QVERIFY(QFileInfo(dir.filePath("config/vornel")).isDir());
     QCOMPARE(QFileInfo(dir.filePath("config/vornel")).permissions() & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
-    QVERIFY(MakeSettingsFolder(user, &error));  // there already
+    QVERIFY(MakeSettingsFolder(user));  // there already
 
     ProgramPlaces given;
     given.settingsFolder = dir.filePath("not/made").toStdString();
-    QVERIFY(MakeSettingsFolder(given, &error));
+    QVERIFY(MakeSettingsFolder(given));
     QVERIFY(!QFileInfo::exists(dir.filePath("not")));
 
     Touch(dir.filePath("file"));
     user.settingsFolder = dir.filePath("file/vornel").toStdString();
-    QVERIFY(!MakeSettingsFolder(user, &error));
-    QVERIFY2(QString::fromStdString(error).contains(dir.filePath("file/vornel")), error.c_str());
+    const Status made = MakeSettingsFolder(user);
+    QVERIFY(!made);
+    QVERIFY2(QString::fromStdString(made.message).contains(dir.filePath("file/vornel")), made.message.c_str());
   }
 };
 

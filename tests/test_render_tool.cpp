@@ -221,11 +221,9 @@ class TestRenderTool : public QObject {
     const Result r = RunTool({"--folder", f.dir.path(), "--out", out, "--dx", "JA", "--dx", "py", "--dx", "JO65HA"});
     QVERIFY2(r.status == 0, qPrintable(r.err));
 
-    double loLat = 0, loLon = 0;
-    bool invalid = true;
-    std::string loc = "JO65HA";
-    LocatorToLatLon(loLat, loLon, loc, invalid);
-    QVERIFY(!invalid);
+    const std::optional<GeoPoint> lo = LocatorCentre("JO65HA");
+    QVERIFY(lo);
+    const double loLat = lo->lat, loLon = lo->lon;
     const struct {
       double lat, lon;
       const char* name;  // nullptr: a locator has no place name

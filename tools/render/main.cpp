@@ -139,20 +139,21 @@ std::string Upper(std::string s) {
 // A DX argument: a six-character locator, else a prefix of the folder's
 // prefix list (letters in any case). The problem, or empty.
 std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list) {
-  std::string text = add.arg;
-  bool invalid = true;
-  if (text.size() == 6) LocatorToLatLon(add.lat, add.lon, text, invalid);
-  if (!invalid) {
-    add.locator = true;
-    return {};
+  if (add.arg.size() == 6) {
+    if (const std::optional<GeoPoint> centre = LocatorCentre(add.arg)) {
+      add.lat = centre->lat;
+      add.lon = centre->lon;
+      add.locator = true;
+      return {};
+    }
   }
   if (!list) {
     // Read in memory: a batch run writes no index file.
-    std::string content, error;
     const std::string path = FindFileInFolder(folder, kPrefixListFileName);
     if (path.empty()) return "no prefix list " + JoinPath(folder, kPrefixListFileName) + " for --dx " + add.arg;
-    if (!ReadTextFile(path, content, &error)) return "cannot read " + path + ": " + error;
-    list = ParsePrefixList(content);
+    const Expected<std::string> content = ReadTextFile(path);
+    if (!content) return "cannot read " + path + ": " + content.message();
+    list = ParsePrefixList(*content);
   }
   const std::string wanted = Upper(Trimmed(add.arg));
   for (const PrefixRecord& rec : list->records) {
@@ -186,13 +187,12 @@ std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) 
   }
   if (add.kind == Addition::Lines) {
     const LineReadResult r = doc.AddLineFile(add.arg, add.colour, observer);
-    return r.opened ? std::string() : r.message;
+    return r.status.message;
   }
   const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
                              : add.kind == Addition::Prefixes ? OverlayCommand::Prefix
                                                               : OverlayCommand::Text;
-  const PointReadResult r = doc.AddPointFile(add.arg, cmd);
-  return r.opened ? std::string() : r.message;
+  return doc.AddPointFile(add.arg, cmd).status.message;
 }
 
 int Fail(const std::string& message, int status) {
@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
   if (suffix == ".bmp") {
     // With its companion, so that the map loads in the window with working
     // readouts.
-    if (!doc.SaveBitmap(out, &error)) return Fail(error, 1);
+    if (const Status saved = doc.SaveBitmap(out); !saved) return Fail(saved.message, 1);
   } else if (!out.empty()) {
     const std::span<const uint32_t> px = picture.Pixels();
     PngOptions png;
