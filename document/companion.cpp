@@ -55,9 +55,7 @@ std::string SuggestedBitmapName(const SettingsRecord& rec) {
 }
 
 Status WriteCompanion(const std::string& path, const SettingsRecord& rec) {
-  std::string why;
-  if (!WriteRecordFile(path, rec, &why)) return Failure(why);
-  return {};
+  return WriteRecordFile(path, rec);
 }
 
 Status CheckCompanion(const SettingsRecord& rec) {

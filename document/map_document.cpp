@@ -4,6 +4,7 @@
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
 #include "render/title_block.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -51,7 +52,7 @@ MapDocument::MapDocument(std::string dataFolder, std::string settingsFolder, dou
 MapDocument::~MapDocument() { Close(); }
 
 Status MapDocument::OpenSettingsFile() {
-  std::string problem = settingsFile_.Open(settingsFolder_, settings_);
+  std::string problem = settingsFile_.Open(settingsFolder_, settings_).message;
   if (!problem.empty())
     problem = "The settings file could not be written or read.\n\n" + problem +
               "\n\nVornel goes on with the settings it has (the defaults where none could be read), but cannot "
@@ -93,7 +94,7 @@ void MapDocument::SetHome(float latRad, float lonRad) {
 
 DxHome MapDocument::Home() const {
   const Projection& p = painter_.Proj();
-  return DxHome{p.HomeLat(), p.HomeLon(), settings_.RangeInKm == kTrue};
+  return DxHome{p.HomeLat(), p.HomeLon(), Options(settings_).inKm};
 }
 
 MapScale MapDocument::CurrentMapScale() const {
@@ -107,7 +108,7 @@ MapScale MapDocument::CurrentMapScale() const {
 std::optional<std::string> MapDocument::ReadoutAt(double px, double py) const {
   if (run_.Busy()) return std::nullopt;  // a run or a line-file reading is busy
   const MapPoint p = PixelToMap(CurrentMapScale(), px, py, picture_.DeviceWidth(), picture_.DeviceHeight());
-  return MouseReadout(painter_.Proj(), settings_.RangeInKm == kTrue, p.x, p.y);
+  return MouseReadout(painter_.Proj(), Options(settings_).inKm, p.x, p.y);
 }
 
 namespace {
@@ -187,7 +188,7 @@ bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions 
 }
 
 void MapDocument::DrawDxPath(double lat, double lon) {
-  dxPath_.Update(painter_, lat, lon, settings_.BeamHeadings == 1);
+  dxPath_.Update(painter_, lat, lon, Options(settings_).rim);
 }
 
 void MapDocument::CloseDxPath() {
@@ -197,9 +198,7 @@ void MapDocument::CloseDxPath() {
 }
 
 Status MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height) {
-  std::string why;
-  if (!settingsFile_.StoreWindow(settings_, top, left, width, height, &why)) return Failure(why);
-  return {};
+  return settingsFile_.StoreWindow(settings_, top, left, width, height);
 }
 
 void MapDocument::Close() { settingsFile_.Close(); }

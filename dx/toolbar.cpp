@@ -12,6 +12,7 @@
 #include "dx/ansi_text.h"
 #include "dx/type_ahead.h"
 #include "geo/locator.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -55,8 +56,8 @@ QFont SmallFont(const QWidget* w) {
 
 }  // namespace
 
-int TwipsToPixelsX(const QWidget* w, int twips) { return qRound(twips * w->logicalDpiX() / 1440.0); }
-int TwipsToPixelsY(const QWidget* w, int twips) { return qRound(twips * w->logicalDpiY() / 1440.0); }
+int TwipsToPixelsX(const QWidget* w, int twips) { return TwipsToPixels(twips, w->logicalDpiX()); }
+int TwipsToPixelsY(const QWidget* w, int twips) { return TwipsToPixels(twips, w->logicalDpiY()); }
 
 // ----------------------------------------------------------------- ClosePicture
 

@@ -27,6 +27,7 @@
 #include "io/files.h"
 #include "io/places.h"
 #include "render/png_writer.h"
+#include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 
@@ -272,10 +273,10 @@ int main(int argc, char** argv) {
     return Fail("damaged settings file " + setPath + " (" + std::to_string(ec ? 0 : setSize) + " bytes, " +
                     std::to_string(kRecordSize) + " expected)",
                 2);
-  SettingsRecord settings;
-  std::string error;
-  if (!ReadRecordFile(setPath, settings, &error)) return Fail("cannot read " + setPath + ": " + error, 2);
-  if (std::string problem = CheckRecord(settings); !problem.empty()) return Fail(setPath + ": " + problem, 2);
+  const Expected<SettingsRecord> read = ReadRecordFile(setPath);
+  if (!read) return Fail("cannot read " + setPath + ": " + read.message(), 2);
+  const SettingsRecord& settings = *read;
+  if (const Status check = CheckRecord(settings); !check) return Fail(setPath + ": " + check.message, 2);
 
   // Every DX position is known before anything is drawn.
   std::optional<PrefixList> prefixes;
@@ -288,7 +289,7 @@ int main(int argc, char** argv) {
   doc.UseSettings(settings);
   TimingObserver observer;
   RunOptions options;
-  options.headingNumbers = settings.BeamHeadings == 1;
+  options.headingNumbers = Options(settings).rim;
 
 #ifdef VORNEL_RENDER_PDF
   // The print run draws the same map on an A4 page of a PDF file, with the
@@ -329,8 +330,10 @@ int main(int argc, char** argv) {
     const std::span<const uint32_t> px = picture.Pixels();
     PngOptions png;
     png.dpi = picture.LogicalDpi();
-    if (!WritePng(out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png, &error))
-      return Fail(error, 1);
+    if (const Status written =
+            WritePng(out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png);
+        !written)
+      return Fail(written.message, 1);
   }
   observer.Phase("");
   if (timings) {
