@@ -55,15 +55,12 @@ std::string SuggestedBitmapName(const SettingsRecord& rec) {
 }
 
 Status WriteCompanion(const std::string& path, const SettingsRecord& rec) {
-  std::string why;
-  if (!WriteRecordFile(path, rec, &why)) return Failure(why);
-  return {};
+  return WriteRecordFile(path, rec);
 }
 
 Status CheckCompanion(const SettingsRecord& rec) {
   // What the settings file accepts, a companion does too.
-  if (std::string problem = CheckRecord(rec); !problem.empty()) return Failure(problem);
-  return {};
+  return CheckRecord(rec);
 }
 
 Expected<SettingsRecord> ReadCompanion(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
 #include "render/title_block.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -45,12 +46,15 @@ void SetHomeFrom(MapPainter& painter, const SettingsRecord& rec) {
 
 }  // namespace
 
-MapDocument::MapDocument(std::string folder, double logicalDpi) : folder_(std::move(folder)), picture_(logicalDpi) {}
+MapDocument::MapDocument(std::string folder, double logicalDpi) : MapDocument(folder, folder, logicalDpi) {}
+
+MapDocument::MapDocument(std::string dataFolder, std::string settingsFolder, double logicalDpi)
+    : folder_(std::move(dataFolder)), settingsFolder_(std::move(settingsFolder)), picture_(logicalDpi) {}
 
 MapDocument::~MapDocument() { Close(); }
 
 Status MapDocument::OpenSettingsFile() {
-  std::string problem = settingsFile_.Open(folder_, settings_);
+  std::string problem = settingsFile_.Open(settingsFolder_, settings_).message;
   if (!problem.empty())
     problem = "The settings file could not be written or read.\n\n" + problem +
               "\n\nVornel goes on with the settings it has (the defaults where none could be read), but cannot "
@@ -94,7 +98,7 @@ void MapDocument::SetHome(float latRad, float lonRad) {
 
 DxHome MapDocument::Home() const {
   const Projection& p = painter_.Proj();
-  return DxHome{p.HomeLat(), p.HomeLon(), settings_.RangeInKm == kTrue};
+  return DxHome{p.HomeLat(), p.HomeLon(), Options(settings_).inKm};
 }
 
 MapScale MapDocument::CurrentMapScale() const {
@@ -108,7 +112,7 @@ MapScale MapDocument::CurrentMapScale() const {
 std::optional<std::string> MapDocument::ReadoutAt(double px, double py) const {
   if (run_.Busy()) return std::nullopt;  // a run or a line-file reading is busy
   const MapPoint p = PixelToMap(CurrentMapScale(), px, py, picture_.DeviceWidth(), picture_.DeviceHeight());
-  return MouseReadout(painter_.Proj(), settings_.RangeInKm == kTrue, p.x, p.y);
+  return MouseReadout(painter_.Proj(), Options(settings_).inKm, p.x, p.y);
 }
 
 namespace {
@@ -203,7 +207,7 @@ bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions 
 }
 
 void MapDocument::DrawDxPath(double lat, double lon) {
-  dxPath_.Update(painter_, lat, lon, PictureSettings().BeamHeadings == 1);
+  dxPath_.Update(painter_, lat, lon, Options(PictureSettings()).rim);
 }
 
 void MapDocument::CloseDxPath() {
@@ -213,9 +217,7 @@ void MapDocument::CloseDxPath() {
 }
 
 Status MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height) {
-  std::string why;
-  if (!settingsFile_.StoreWindow(settings_, top, left, width, height, &why)) return Failure(why);
-  return {};
+  return settingsFile_.StoreWindow(settings_, top, left, width, height);
 }
 
 void MapDocument::Close() { settingsFile_.Close(); }

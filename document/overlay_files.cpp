@@ -7,6 +7,7 @@
 
 #include "io/field_reader.h"
 #include "io/files.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -185,7 +186,7 @@ std::string LabelOf(OverlayCommand cmd, const PointRecord& p) {
 }
 
 double OverlayMaxDist(OverlayCommand cmd, const SettingsRecord& rec, double current) {
-  if (!IsChecked(rec.BeamHeadings)) return current;
+  if (!Options(rec).rim) return current;
   return StyleOf(cmd, rec).rimLimitFactor * rec.RangeKm;
 }
 

@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const SettingsRecord rec = DecodeRecord(data, size);
-  if (CheckCompanion(rec)) Check(CheckRecord(rec).empty(), "an accepted companion cannot be drawn");
+  if (CheckCompanion(rec)) Check(CheckRecord(rec).ok, "an accepted companion cannot be drawn");
   return 0;
 }

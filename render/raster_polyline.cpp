@@ -10,19 +10,11 @@
 
 namespace vornel {
 
-namespace {
-// A polyline vertex is left out only while it, and every vertex left out
-// since the last one kept, lies within this distance (device pixels) of the
-// segment drawn in their place. Lines are drawn with area coverage, so a
-// move this small changes a pixel by a tenth of the ink at most.
-constexpr double kMergeTolerance = 0.1;
-}  // namespace
-
 using raster::Finite;
 
 void RasterSurface::Dot(double x, double y) {
   Flush();
-  cx_ = x, cy_ = y;
+  pen_.x = x, pen_.y = y;
   DotDevice({DeviceX(x), DeviceY(y)});
 }
 
@@ -30,33 +22,33 @@ void RasterSurface::DotDevice(Pt d) {
   FinishRun();
   runOpen_ = false;
   if (!Finite(d.x, d.y) || std::abs(d.x) > 1e6 || std::abs(d.y) > 1e6) return;
-  if (penWidth_ <= 1) {
+  if (pen_.width <= 1) {
     // One whole pixel, crisp, whatever the blending.
     const int px = int(std::floor(d.x)), py = int(std::floor(d.y));
-    if (mode_ == DrawMode::Invert) Invert(px, py);
+    if (pen_.mode == DrawMode::Invert) Invert(px, py);
     else Blend(px, py, 256);
     return;
   }
-  Disc(d, penWidth_ / 2.0);
+  Disc(d, pen_.width / 2.0);
 }
 
 void RasterSurface::Line(double x1, double y1, double x2, double y2) {
   // A polyline of its own (rim ticks, heading lines); LineTo goes on from
   // it. Queued like points, so a run of lines needs no waiting.
   Queue({RunHeader::StraightLine, false, 0, 0, 0, DeviceX(x1), DeviceY(y1), DeviceX(x2), DeviceY(y2)});
-  cx_ = x2, cy_ = y2;
+  pen_.x = x2, pen_.y = y2;
 }
 
 void RasterSurface::MoveTo(double x, double y) {
   Flush();
-  cx_ = x, cy_ = y;
+  pen_.x = x, pen_.y = y;
   runOpen_ = false;
 }
 
 void RasterSurface::LineTo(double x, double y) {
   Sync();
-  if (!runOpen_) StartRun({DeviceX(cx_), DeviceY(cy_)});
-  cx_ = x, cy_ = y;
+  if (!runOpen_) StartRun({DeviceX(pen_.x), DeviceY(pen_.y)});
+  pen_.x = x, pen_.y = y;
   Extend({DeviceX(x), DeviceY(y)});
 }
 
@@ -64,40 +56,20 @@ void RasterSurface::StartRun(Pt d) {
   FinishRun();
   anchor_ = d;
   tipPending_ = false;
-  merged_.clear();
+  merger_.Reset();
   dash_ = 0;
   runOpen_ = true;
 }
 
 inline void RasterSurface::Extend(Pt d) {
   if (tipPending_) {
-    // Dense outlines put many vertices on one pixel. The last vertex is
-    // provisional: the new one replaces it while the segment from the
-    // anchor to the new one passes within tolerance of it and of all it
-    // replaced before.
-    if (merge_ && merged_.size() < kMaxMerged) {
-      // Squared distances from the segment anchor-d, set up once for all.
-      constexpr double tol2 = kMergeTolerance * kMergeTolerance;
-      const double ax = anchor_.x, ay = anchor_.y, dx = d.x - ax, dy = d.y - ay;
-      const double len2 = dx * dx + dy * dy, inv = len2 > 0 ? 1 / len2 : 0;
-      auto near = [&](Pt p) {
-        const double px = p.x - ax, py = p.y - ay;
-        double t = (px * dx + py * dy) * inv;
-        t = std::min(std::max(t, 0.0), 1.0);
-        const double ex = px - t * dx, ey = py - t * dy;
-        return ex * ex + ey * ey <= tol2;
-      };
-      bool ok = near(tip_);
-      for (size_t i = 0; ok && i < merged_.size(); ++i) ok = near(merged_[i]);
-      if (ok) {
-        merged_.push_back(tip_);
-        tip_ = d;
-        return;
-      }
+    if (merger_.Absorbs(anchor_, tip_, d)) {
+      tip_ = d;
+      return;
     }
     Segment(anchor_, tip_, false);
     anchor_ = tip_;
-    merged_.clear();
+    merger_.Reset();
   }
   tip_ = d;
   tipPending_ = true;
@@ -113,7 +85,7 @@ void RasterSurface::FinishRun() {
   Segment(anchor_, tip_, true);
   anchor_ = tip_;
   tipPending_ = false;
-  merged_.clear();
+  merger_.Reset();
 }
 
 void RasterSurface::Execute(const Chunk& chunk) {
@@ -125,7 +97,7 @@ void RasterSurface::Execute(const Chunk& chunk) {
       tip_ = {run.x2, run.y2};
       tipPending_ = true;
       runOpen_ = true;
-      merged_.clear();
+      merger_.Reset();
       dash_ = 0;
       continue;
     }

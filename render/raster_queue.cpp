@@ -5,11 +5,6 @@
 
 namespace vornel {
 
-namespace {
-// Device coordinates are signed 16-bit; NaN fails every test.
-inline bool InDeviceRange(double dx, double dy) { return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767; }
-}  // namespace
-
 // Outline layers hand over thousands of points per call. Their projection
 // (the caller's work) and their rasterising (ours) overlap: PlotRun queues
 // the points and tells the caller the pen state at once; a second thread
@@ -108,13 +103,13 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   // lifted if not, and the current point is the last point that fits.
   // The device positions are worked out here, which shortens the drawing
   // thread's share of the work.
-  chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, DeviceX(cx_), DeviceY(cy_), 0, 0});
+  chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, DeviceX(pen_.x), DeviceY(pen_.y), 0, 0});
   const size_t from = chunk_.points.size();
   chunk_.points.resize(from + count);
   DevicePoint* out = chunk_.points.data() + from;
   // The mapping in locals: the stores into the chunk cannot change them.
-  const double x1 = x1_, y1 = y1_, sx = sx_, sy = sy_;
-  double lastX = cx_, lastY = cy_;
+  const double x1 = scale_.Left(), y1 = scale_.Top(), sx = scale_.ScaleX(), sy = scale_.ScaleY();
+  double lastX = pen_.x, lastY = pen_.y;
   bool fits = false;
   for (size_t i = 0; i < count; ++i) {
     const PlotPoint& p = points[i];
@@ -123,7 +118,7 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
     out[i] = DevicePoint(dx, dy, p.lift, fits);
     if (fits) lastX = p.x, lastY = p.y;
   }
-  cx_ = lastX, cy_ = lastY;
+  pen_.x = lastX, pen_.y = lastY;
   streamed_ = true;
   penUp = !fits;
   if (chunk_.points.size() >= kChunk) Submit();

@@ -44,7 +44,7 @@ void RasterSurface::Disc(Pt c, double radius) {
       const double d = std::hypot(x - c.x, y - c.y);
       const double cover = std::clamp(radius + 0.5 - d, 0.0, 1.0);
       if (!Blended()) {
-        if (cover >= 0.5) mode_ == DrawMode::Invert ? Invert(x, y) : Blend(x, y, 256);
+        if (cover >= 0.5) pen_.mode == DrawMode::Invert ? Invert(x, y) : Blend(x, y, 256);
       } else {
         Blend(x, y, int(cover * 256 + 0.5));
       }
@@ -54,7 +54,7 @@ void RasterSurface::Disc(Pt c, double radius) {
 void RasterSurface::Segment(Pt a, Pt b, bool last) {
   if (!Finite(a.x, a.y) || !Finite(b.x, b.y)) return;
   // Nothing of it can reach the picture.
-  const double m = penWidth_ + 2.0;
+  const double m = pen_.width + 2.0;
   if ((a.x < -m && b.x < -m) || (a.y < -m && b.y < -m) || (a.x > width_ + m && b.x > width_ + m) ||
       (a.y > height_ + m && b.y > height_ + m))
     return;
@@ -74,7 +74,7 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
   if (steep) std::swap(a.x, a.y), std::swap(b.x, b.y);
   if (b.x < a.x) std::swap(a, b);
   const int majorSize = steep ? height_ : width_;
-  const double w = penWidth_;
+  const double w = pen_.width;
   const double dx = b.x - a.x;
   const double slope = dx > 0 ? (b.y - a.y) / dx : 0;
   const double step = std::sqrt(1 + slope * slope);  // pen travel per column
@@ -82,7 +82,7 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
   const double from = a.x - w / 2, to = b.x + w / 2;
   const int i0 = std::max(FloorInt(from + 0.5), 0), i1 = std::min(CeilInt(to - 0.5), majorSize - 1);
   if (i0 > i1) return;
-  const bool dotted = style_ == PenStyle::Dot;
+  const bool dotted = pen_.style == PenStyle::Dot;
   // Pixels along the minor axis are `minorStride` apart in the mask.
   const int minorSize = steep ? width_ : height_;
   const size_t W = size_t(width_);
@@ -128,9 +128,9 @@ void RasterSurface::SegmentInverted(Pt a, Pt b, bool last) {
   lo = std::max(lo, 0.0), hi = std::min(hi, majorSize - 1.0);
   if (lo > hi) return;
   const int i0 = int(lo), i1 = int(hi);
-  const bool dotted = style_ == PenStyle::Dot;
+  const bool dotted = pen_.style == PenStyle::Dot;
   const int first = dx >= 0 ? i0 : i1, stepDir = dx >= 0 ? 1 : -1;
-  const bool invert = mode_ == DrawMode::Invert;
+  const bool invert = pen_.mode == DrawMode::Invert;
   for (int k = 0, i = first; k <= i1 - i0; ++k, i += stepDir) {
     if (dotted) {
       const bool on = std::fmod(dash_, kDotPeriod) < 1;
@@ -138,8 +138,8 @@ void RasterSurface::SegmentInverted(Pt a, Pt b, bool last) {
       if (!on) continue;
     }
     const double c = a.y + (i - a.x) * slope;
-    const int j0 = int(std::floor(c - (penWidth_ - 1) / 2.0 + 0.5));
-    for (int j = j0; j < j0 + penWidth_; ++j) {
+    const int j0 = int(std::floor(c - (pen_.width - 1) / 2.0 + 0.5));
+    for (int j = j0; j < j0 + pen_.width; ++j) {
       const int x = steep ? j : i, y = steep ? i : j;
       if (invert) Invert(x, y);
       else Blend(x, y, 256);
@@ -151,16 +151,16 @@ void RasterSurface::SegmentInverted(Pt a, Pt b, bool last) {
 
 void RasterSurface::Circle(double x, double y, double radius) {
   Flush();
-  cx_ = x, cy_ = y;
+  pen_.x = x, pen_.y = y;
   runOpen_ = false;
   // The radius is measured along x; the circle is round on the device.
-  const double r = std::abs(radius * sx_);
+  const double r = std::abs(radius * scale_.ScaleX());
   const double ccx = DeviceX(x), ccy = DeviceY(y);
   if (!Finite(ccx, ccy) || !std::isfinite(r) || r > 1e7) return;
-  const double w = penWidth_;
+  const double w = pen_.width;
   const double outer = r + w / 2 + 0.5, inner = r - w / 2 - 0.5;
   const int y0 = int(std::max(0.0, std::floor(ccy - outer))), y1 = int(std::min(height_ - 1.0, std::ceil(ccy + outer)));
-  const bool blended = Blended(), dotted = style_ == PenStyle::Dot;
+  const bool blended = Blended(), dotted = pen_.style == PenStyle::Dot;
   auto pixel = [&](int px, int py, double dy) {
     const double ddx = px - ccx;
     const double d = std::sqrt(ddx * ddx + dy * dy);
@@ -168,7 +168,7 @@ void RasterSurface::Circle(double x, double y, double radius) {
     if (cover <= 0) return;
     if (dotted && std::fmod((std::atan2(dy, ddx) + M_PI) * r, kDotPeriod) >= 1) return;
     if (blended) Blend(px, py, int(cover * 256 + 0.5));
-    else if (cover >= 0.5) mode_ == DrawMode::Invert ? Invert(px, py) : Blend(px, py, 256);
+    else if (cover >= 0.5) pen_.mode == DrawMode::Invert ? Invert(px, py) : Blend(px, py, 256);
   };
   for (int py = y0; py <= y1; ++py) {
     const double dy = py - ccy;

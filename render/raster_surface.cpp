@@ -15,9 +15,6 @@ namespace {
 // The largest picture side: the largest map window (32767 twips) at twice
 // the usual resolution fits well within it.
 constexpr int kMaxSide = 8192;
-
-// Device coordinates are signed 16-bit; NaN fails every test.
-inline bool InDeviceRange(double dx, double dy) { return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767; }
 }  // namespace
 
 using raster::Mix;
@@ -28,15 +25,13 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
       threaded_(UsableProcessors() > 1) {
   // Buffers that grow while drawing are made once, here: no reallocation
   // on the way, and none on the drawing thread.
-  merged_.reserve(kMaxMerged + 1);
   chunk_.points.reserve(2 * kChunk);
   chunk_.runs.reserve(kChunk / 4);
   ResizeTwips(15000);
 }
 
 int RasterSurface::TwipsToPixels(int twips) const {
-  const double px = std::round(twips * dpi_ / 1440.0);
-  return px < 1 ? 1 : px > kMaxSide ? kMaxSide : int(px);
+  return std::clamp(vornel::TwipsToPixels(twips, dpi_), 1, kMaxSide);
 }
 
 void RasterSurface::ResizeTwips(int twips) {
@@ -44,31 +39,22 @@ void RasterSurface::ResizeTwips(int twips) {
   if (side == width_ && side == height_) return;
   Commit();
   width_ = height_ = side;
-  pixels_.Assign(size_t(side) * size_t(side), ToPixel(back_));
+  pixels_.Assign(size_t(side) * size_t(side), ToPixel(pen_.back));
   blank_ = true;
-  blankPixel_ = ToPixel(back_);
+  blankPixel_ = ToPixel(pen_.back);
   mask_.Assign(pixels_.size(), 0);
   // One more than the pixels: an entry is written before it is counted.
   touched_.Assign(pixels_.size() + 1, 0);
   touchedCount_ = 0;
-  UpdateMapping();
+  scale_.SetDeviceSize(width_, height_);
 }
 
 void RasterSurface::SetScale(double x1, double y1, double x2, double y2) {
   Commit();
-  x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
-  UpdateMapping();
+  scale_.SetCorners(x1, y1, x2, y2);
 }
 
-void RasterSurface::UpdateMapping() {
-  sx_ = width_ / (x2_ - x1_);
-  sy_ = height_ / (y2_ - y1_);
-}
-
-bool RasterSurface::FitsDevice(double x, double y) const {
-  const double dx = DeviceX(x), dy = DeviceY(y);
-  return InDeviceRange(dx, dy);
-}
+bool RasterSurface::FitsDevice(double x, double y) const { return scale_.FitsDevice(x, y); }
 
 std::span<const uint32_t> RasterSurface::Pixels() {
   Commit();
@@ -97,7 +83,7 @@ void RasterSurface::LoadPixels(const uint32_t* rows, int width, int height, int 
 void RasterSurface::Wipe() {
   // A picture nothing was drawn on since it was filled with this colour
   // is left as it is: 4 MB fewer to write at the start of a first run.
-  const uint32_t back = ToPixel(back_);
+  const uint32_t back = ToPixel(pen_.back);
   if (blank_ && blankPixel_ == back) return;
   std::fill(pixels_.begin(), pixels_.end(), back);
   blank_ = true;
@@ -107,37 +93,37 @@ void RasterSurface::Wipe() {
 // ---- state ------------------------------------------------------------------
 
 void RasterSurface::SetForeColor(int32_t bgr) {
-  if (bgr == fore_) return;
+  if (bgr == pen_.fore) return;
   // What is drawn so far goes onto the pixels in the old colour, in turn
   // with the queued drawing: the caller need not wait for it.
   Queue({RunHeader::LayMask, false, forePixel_, 0, 0, 0, 0, 0, 0});
-  fore_ = bgr;
+  pen_.fore = bgr;
   forePixel_ = ToPixel(bgr);
 }
 
 void RasterSurface::SetBackColor(int32_t bgr) {
   Commit();
-  back_ = bgr;
+  pen_.back = bgr;
   Wipe();
 }
 
 void RasterSurface::SetPenWidth(int pixels) {
   pixels = pixels < 1 ? 1 : pixels > 64 ? 64 : pixels;
-  if (pixels == penWidth_) return;
+  if (pixels == pen_.width) return;
   Commit();
-  penWidth_ = pixels;
+  pen_.width = pixels;
 }
 
 void RasterSurface::SetPenStyle(PenStyle style) {
-  if (style == style_) return;
+  if (style == pen_.style) return;
   Commit();
-  style_ = style;
+  pen_.style = style;
 }
 
 void RasterSurface::SetDrawMode(DrawMode mode) {
-  if (mode == mode_) return;
+  if (mode == pen_.mode) return;
   Commit();
-  mode_ = mode;
+  pen_.mode = mode;
 }
 
 void RasterSurface::SetAntialiasing(bool on) {
@@ -147,7 +133,7 @@ void RasterSurface::SetAntialiasing(bool on) {
 
 void RasterSurface::SetVertexMerging(bool on) {
   Commit();
-  merge_ = on;
+  merger_.Enable(on);
 }
 
 void RasterSurface::Commit() {

@@ -30,12 +30,12 @@ void RasterSurface::Print(const std::string& utf8) {
   runOpen_ = false;
   EnsureFont();
   const double advance = TextHeight(utf8);
-  const double left = std::round(DeviceX(cx_)), top = std::round(DeviceY(cy_));
+  const double left = std::round(DeviceX(pen_.x)), top = std::round(DeviceY(pen_.y));
   if (std::abs(left) < 1e6 && std::abs(top) < 1e6) {
     const double width = fonts_.Advance(utf8), height = fonts_.Height();
-    if (!transparent_) {
+    if (!pen_.transparent) {
       // The box covers whole pixels, so stacked lines meet without seams.
-      const uint32_t back = ToPixel(back_);
+      const uint32_t back = ToPixel(pen_.back);
       const int bx0 = std::max(0, int(left)), bx1 = std::min(width_, int(std::ceil(left + width)));
       const int by0 = std::max(0, int(top)), by1 = std::min(height_, int(std::ceil(top + height)));
       for (int y = by0; y < by1; ++y) std::fill_n(pixels_.data() + size_t(y) * size_t(width_) + size_t(bx0), std::max(0, bx1 - bx0), back);
@@ -52,17 +52,17 @@ void RasterSurface::Print(const std::string& utf8) {
       }
     });
   }
-  cy_ += advance;  // the start of the next text line
+  pen_.y += advance;  // the start of the next text line
 }
 
 double RasterSurface::TextWidth(const std::string& utf8) const {
   EnsureFont();
-  return fonts_.Advance(utf8) / sx_;
+  return fonts_.Advance(utf8) / scale_.ScaleX();
 }
 
 double RasterSurface::TextHeight(const std::string&) const {
   EnsureFont();
-  return fonts_.Height() / sy_;
+  return fonts_.Height() / scale_.ScaleY();
 }
 
 }  // namespace vornel

@@ -3,19 +3,34 @@
 // stored as record 1 of "VRN.SET" and beside every saved bitmap.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
+
+#include "core/status.h"
 
 namespace vornel {
 
 constexpr int kRecordSize = 186;
 using RecordBytes = std::array<uint8_t, kRecordSize>;
 
-// Booleans in the record are 16-bit: True = -1, False = 0.
+// Booleans are 16-bit: written as True = -1, False = 0. Read, any value
+// but 0 is true (a record written elsewhere may hold 1).
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
-// Check states: 0 off, 1 on, 2 grey. Only 1 counts as on.
-constexpr bool IsChecked(int16_t state) { return state == 1; }
+constexpr bool IsTrue(int16_t boolean) { return boolean != kFalse; }
+// Check states: 0 unchecked, 1 checked, 2 grey. Only 1 is on; grey and any
+// other value are off. The dialog shows 2 as grey and any other value but
+// 1 as unchecked, so that it shows what the map draws.
+enum class CheckState : int16_t { Unchecked = 0, Checked = 1, Grey = 2 };
+constexpr CheckState ReadCheckState(int16_t stored) {
+  return stored == 1 ? CheckState::Checked : stored == 2 ? CheckState::Grey : CheckState::Unchecked;
+}
+constexpr bool IsOn(int16_t checkState) { return ReadCheckState(checkState) == CheckState::Checked; }
+// OutlineDatabase: 0 is "Mapper", any other value "Mwdb".
+constexpr bool IsMwdb(int16_t database) { return database != 0; }
 
 // Colours are 0x00BBGGRR, red in the lowest byte.
 constexpr int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -84,6 +99,20 @@ struct SettingsRecord {
   void SetLocator(const std::string& text);
 };
 
+// What a field holds: a 32-bit float, a 16-bit whole number, a boolean, a
+// check state, a colour (0x00BBGGRR) or 6 characters of text.
+enum class FieldKind { Number, Whole, Boolean, CheckState, Colour, Text };
+// A field of one record by its name ("RangeKm", "SpareColor1", ...).
+struct FieldRef {
+  const char* name;
+  FieldKind kind;
+  std::variant<float*, int16_t*, int32_t*, std::array<char, 6>*> value;
+};
+// Every field of `rec`, in the record's order.
+std::vector<FieldRef> RecordFields(SettingsRecord& rec);
+// The field of that name (as the record's layout names it); none if unknown.
+std::optional<FieldRef> FindField(SettingsRecord& rec, std::string_view name);
+
 // Little-endian, packed encoding of the record.
 RecordBytes EncodeRecord(const SettingsRecord& rec);
 // Decodes `size` bytes; bytes missing from a short input take the defaults.
@@ -95,9 +124,9 @@ constexpr int kMinMapWindowSize = 300;
 
 // Names the first field that makes a map impossible: a home position that is
 // not a number or lies beyond +-90 / +-180 degrees, a range of 0 km or less,
-// a map picture smaller than kMinMapWindowSize. Empty when the record can be
-// drawn. The record is not changed; values are used as they stand.
-std::string CheckRecord(const SettingsRecord& rec);
+// a map picture smaller than kMinMapWindowSize. The record is not changed;
+// values are used as they stand.
+Status CheckRecord(const SettingsRecord& rec);
 // Puts the default in place of every field CheckRecord would name, so that a
 // map can be drawn; returns CheckRecord's text for each field replaced.
 std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec);

@@ -74,7 +74,7 @@ struct Fixture {
   QTemporaryDir dir;
   MapDocument doc{dir.path().toStdString(), 96};
   explicit Fixture(bool withOutline = true) {
-    if (withOutline) WriteOutlineFile(JoinPath(dir.path().toStdString(), "state.pnt"), StateFixture());
+    if (withOutline) QVERIFY(WriteOutlineFile(JoinPath(dir.path().toStdString(), "state.pnt"), StateFixture()));
     QVERIFY(doc.OpenSettingsFile());
     doc.Settings().RangeKm = 2500;
     doc.Settings().LinesMeridians = kFalse;

@@ -177,7 +177,7 @@ class TestDocumentCompanion : public QObject {
     QFETCH(int, mapSize);
     SettingsRecord rec = Saved();
     rec.MapWindowSize = int16_t(mapSize);
-    QVERIFY(CheckRecord(rec).empty());
+    QVERIFY(CheckRecord(rec));
     QTemporaryDir dir;
     const QString path = dir.filePath("a.VRN");
     WriteBytes(path, Encoded(rec));
