@@ -5,7 +5,8 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            libfreetype-dev libpng-dev zlib1g-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files ghostscript \
-           groff desktop-file-utils librsvg2-bin
+           groff desktop-file-utils librsvg2-bin \
+           libhamlib-dev libhamlib-utils
 # What `make fuzz` needs besides: clang with libFuzzer (not needed by `make test`).
 FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
 FUZZ_BUILD   ?= $(BUILD)-fuzz

@@ -268,10 +268,12 @@ bool PrefixDatabase::WriteIndex(const std::vector<PrefixRecord>& records) {
   return true;
 }
 
-Status PrefixDatabase::LoadPrefixDatabase(const std::string& folder) {
+Status PrefixDatabase::LoadPrefixDatabase(const std::string& folder) { return LoadPrefixDatabase(folder, folder); }
+
+Status PrefixDatabase::LoadPrefixDatabase(const std::string& listFolder, const std::string& indexFolder) {
   Reset();
-  const std::string listPath = JoinPath(folder, kPrefixListFileName);
-  indexPath_ = JoinPath(folder, kPrefixIndexFileName);
+  const std::string listPath = JoinPath(listFolder, kPrefixListFileName);
+  indexPath_ = JoinPath(indexFolder, kPrefixIndexFileName);
 
   std::string text, why;
   switch (ReadListFile(listPath, text, why)) {
