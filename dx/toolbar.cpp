@@ -191,7 +191,7 @@ void LocatorEdit::focusOutEvent(QFocusEvent* e) {
 
 // ----------------------------------------------------------------- Toolbar
 
-Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder)
+Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, const std::string& indexFolder)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint), host_(host) {
   setObjectName("Toolbar");
   const QPalette base = palette();
@@ -261,8 +261,8 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder)
   grip_ = new QSizeGrip(this);
   move(TwipsToPixelsX(this, 4500), TwipsToPixelsY(this, 1230));
 
-  if (!db_.LoadPrefixDatabase(folder, &loadProblem_) && loadProblem_.empty())
-    loadProblem_ = "the prefix list could not be read";
+  if (const Status loaded = db_.LoadPrefixDatabase(folder, indexFolder.empty() ? folder : indexFolder); !loaded)
+    loadProblem_ = loaded.message.empty() ? "the prefix list could not be read" : loaded.message;
   entriesUtf8_.reserve(db_.Prefixes().size());
   for (const std::string& p : db_.Prefixes()) {
     entriesUtf8_.push_back(AnsiToUtf8(p));
@@ -309,12 +309,12 @@ void Toolbar::PrefixChoice(int index) {
 void Toolbar::ShowPrefix(int index) {
   typedPrefix_.clear();
   if (index < 0 || host_.Busy()) return;
-  PrefixRecord rec;
-  std::string error;
-  if (!db_.Lookup(index, rec, &error)) {
-    host_.ShowStatus(error);
+  const Expected<PrefixRecord> found = db_.Lookup(index);
+  if (!found) {
+    host_.ShowStatus(found.message());
     return;
   }
+  const PrefixRecord& rec = *found;
   host_.DrawDxPath(rec.PrefixLat, rec.PrefixLon);
   const DxInfo info = ShowDxInfo(host_.Home(), rec);
   host_.ShowStatus(info.readout);
