@@ -49,4 +49,35 @@ void LocatorToLatLon(double& Lat, double& Lon, std::string& Text, bool& Invalid)
   Invalid = false;
 }
 
+bool LocatorCentre(std::string_view text, double& Lat, double& Lon) {
+  const size_t n = text.size();
+  if (n != 2 && n != 4 && n != 6 && n != 8) return false;
+  // Letters and digits in pairs: fields A-R, squares 0-9, sub-squares
+  // A-X, extended squares 0-9; each pair divides the one before it.
+  static const char lo[8] = {'A', 'A', '0', '0', 'A', 'A', '0', '0'};
+  static const char hi[8] = {'R', 'R', '9', '9', 'X', 'X', '9', '9'};
+  int v[8] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    if (c < lo[i] || c > hi[i]) return false;
+    v[i] = c - lo[i];
+  }
+  if (n == 6) {
+    // The same sums as LocatorToLatLon, so both give the same centre.
+    Lon = (v[0] * 20 - 180 + v[2] * 2) + v[4] / 12.0 + 1.0 / 24;
+    Lat = (v[1] * 10 - 90 + v[3]) + v[5] / 24.0 + 1.0 / 48;
+    return true;
+  }
+  double lon = v[0] * 20.0 - 180, lat = v[1] * 10.0 - 90;
+  double lonStep = 20, latStep = 10;  // the size of the last pair's square
+  if (n >= 4) lon += v[2] * 2.0, lat += v[3], lonStep = 2, latStep = 1;
+  if (n == 8) {
+    lon += v[4] / 12.0 + v[6] / 120.0, lat += v[5] / 24.0 + v[7] / 240.0;
+    lonStep = 1.0 / 120, latStep = 1.0 / 240;
+  }
+  Lon = lon + lonStep / 2;
+  Lat = lat + latStep / 2;
+  return true;
+}
+
 }  // namespace vornel

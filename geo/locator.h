@@ -1,6 +1,7 @@
 #pragma once
 // Six-character Maidenhead locators.
 #include <string>
+#include <string_view>
 
 namespace vornel {
 
@@ -14,5 +15,11 @@ std::string LatLonToLocator(double Lat, double Lon);
 // sub-square and Invalid = false; on a malformed text sets Invalid = true and
 // leaves Lat/Lon unchanged. Characters after the sixth are not examined.
 void LocatorToLatLon(double& Lat, double& Lon, std::string& Text, bool& Invalid);
+
+// The centre of a Maidenhead field, square, sub-square or extended square:
+// 2, 4, 6 or 8 characters ("JP", "JP83", "JP83RG", "JP83RG47") in any case.
+// False, and Lat/Lon unchanged, for any other text. Six characters give
+// exactly what LocatorToLatLon gives.
+bool LocatorCentre(std::string_view text, double& Lat, double& Lon);
 
 }  // namespace vornel
