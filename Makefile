@@ -4,7 +4,9 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            libfreetype-dev libpng-dev zlib1g-dev \
-           gmt gmt-gshhg gmt-dcw hamradio-files ghostscript
+           gmt gmt-gshhg gmt-dcw hamradio-files ghostscript \
+           groff desktop-file-utils librsvg2-bin \
+           libhamlib-dev libhamlib-utils
 # What `make fuzz` needs besides: clang with libFuzzer (not needed by `make test`).
 FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
 FUZZ_BUILD   ?= $(BUILD)-fuzz

@@ -89,11 +89,7 @@ class frmMap::SettingsView : public SettingsHost {
   // Typing a position means no run or line reading is going on: the
   // readout works from the start.
   void PositionTyped() override { w_.doc_->RequestStop(); }
-  void SetHome(float latRad, float lonRad) override {
-    MapPainter& painter = w_.doc_->Painter();
-    painter.SetHome(latRad, lonRad);
-    painter.Proj().SetRange(w_.doc_->Settings().RangeKm);
-  }
+  void SetHome(float latRad, float lonRad) override { w_.doc_->SetHome(latRad, lonRad); }
   void SwitchOffMapCommands() override { w_.ApplyCommandEvent(CmdEvent::SettingsSavedRangeChanged); }
 
  private:
@@ -105,10 +101,7 @@ class frmMap::SettingsView : public SettingsHost {
 class frmMap::DxView : public DxHost {
  public:
   explicit DxView(frmMap& w) : w_(w) {}
-  DxHome Home() const override {
-    const Projection& p = w_.doc_->Proj();
-    return DxHome{p.HomeLat(), p.HomeLon(), w_.doc_->Settings().RangeInKm == kTrue};
-  }
+  DxHome Home() const override { return w_.doc_->Home(); }
   std::string HomeLocator() const override { return w_.doc_->Settings().Locator(); }
   bool Busy() const override { return w_.doc_->Busy(); }
   void DrawDxPath(double lat, double lon) override {
@@ -234,7 +227,7 @@ void frmMap::Startup() {
   // The settings file: created with the defaults when missing, then kept
   // open. A problem leaves defaults (or what could be read) in force.
   doc_ = std::make_unique<MapDocument>(folder_.toStdString(), LogicalDpi());
-  const std::string problem = doc_->OpenSettingsFile();
+  const auto opened = doc_->OpenSettingsFile();
   RefreshMap();
   picMapChild_->setImage(&mapImage_);
   PlaceWindow();
@@ -261,9 +254,7 @@ void frmMap::Startup() {
   LayoutStep();
   picMap_->setFocus();
 
-  if (!problem.empty()) {
-    Message(QString::fromStdString(problem));
-  }
+  if (!opened) Message(QString::fromStdString(opened.message));
 }
 
 void frmMap::PlaceWindow() {
@@ -302,10 +293,7 @@ bool frmMap::Ask(const QString& text, bool yesNo) {
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
-  // A carriage return breaks the line as a line feed does (the DX readout
-  // puts the bearing on a line of its own so).
-  QString shown = text;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QString shown = QString::fromStdString(WithLineBreaks(text.toStdString()));
   lblinfo_->setText(shown);
   lblinfo_->adjustSize();
   piclabel_->resize(lblinfo_->size());
@@ -382,7 +370,7 @@ void frmMap::AddPointOverlay(OverlayCommand cmd) {
   if (path.isEmpty()) return;
   const PointReadResult r = doc_->AddPointFile(path.toStdString(), cmd);
   RefreshMap();
-  if (!r.opened) Message(QString::fromStdString(r.message));
+  if (!r.status) Message(QString::fromStdString(r.status.message));
 }
 
 void frmMap::AddPoints() { AddPointOverlay(OverlayCommand::Points); }
@@ -398,7 +386,7 @@ void frmMap::AddLines() {
   RunView view(*this);
   const LineReadResult r = doc_->AddLineFile(path.toStdString(), PainterSurface::FromQColor(colour), view);
   RefreshMap();
-  if (!r.opened) Message(QString::fromStdString(r.message));
+  if (!r.status) Message(QString::fromStdString(r.status.message));
 }
 
 // ---- settings ----
@@ -429,23 +417,22 @@ void frmMap::SaveBitmap() {
                                    : QFileDialog::getSaveFileName(this, QString(), start, filter);
   if (path.isEmpty()) return;
   path = QString::fromStdString(WithDefaultExtension(path.toStdString(), kBitmapDefaultExtension));
-  std::string error;
-  if (!doc_->SaveBitmap(path.toStdString(), &error)) Message(QString::fromStdString(error));
+  if (const auto saved = doc_->SaveBitmap(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
 }
 
 void frmMap::LoadBitmap() {
   const QString path = AskOpenFile(QString::fromLatin1(kLoadBitmapFilter), QStringLiteral("*.BMP"));
   if (path.isEmpty()) return;
   const MapDocument::BitmapLoad r = doc_->LoadBitmap(path.toStdString());
-  if (!r.loaded) {
-    Message(QString::fromStdString(r.message));
+  if (!r.status) {
+    Message(QString::fromStdString(r.status.message));
     return;
   }
   ApplyCommandEvent(CmdEvent::BitmapLoaded);
   SetStatus(QString());
   LayoutStep();
   RefreshMap();
-  if (!r.message.empty()) Message(QString::fromStdString(r.message));
+  if (!r.notice.empty()) Message(QString::fromStdString(r.notice));
 }
 
 // ---- printing ----
@@ -535,13 +522,12 @@ void frmMap::ExitSequence() {
   const Qt::WindowStates st = windowState();
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
     const double dpi = LogicalDpi();
-    std::string error;
     // A folder that could not be written at the start was named then.
-    if (!doc_->StoreWindow(PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi), PixelsToTwips(width(), dpi),
-                           PixelsToTwips(height(), dpi), &error) &&
-        doc_->SettingsChannel().IsWritable())
+    const auto stored = doc_->StoreWindow(PixelsToTwips(pos().y(), dpi), PixelsToTwips(pos().x(), dpi),
+                                          PixelsToTwips(width(), dpi), PixelsToTwips(height(), dpi));
+    if (!stored && doc_->SettingsChannel().IsWritable())
       Message(QStringLiteral("The window's place could not be stored in the settings file:\n%1")
-                  .arg(QString::fromStdString(error)));
+                  .arg(QString::fromStdString(stored.message)));
   }
   doc_->Close();
   // The toolbar's unload closes the prefix index; the file goes with the exit.

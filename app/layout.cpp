@@ -6,8 +6,6 @@
 
 namespace vornel {
 
-int TwipsToPixels(double twips, double dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
-
 int16_t PixelsToTwips(double pixels, double dpi) {
   if (dpi <= 0) return 0;
   double t = std::round(pixels * 1440.0 / dpi);

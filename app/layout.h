@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/units.h"
+
 namespace vornel {
 
 // Caption of the main window when it is not minimized.
 inline constexpr const char* kMainCaption = " Vornel - V2.1 - ";
 
-// Twips (1/1440 inch) and pixels at a screen's logical resolution.
-int TwipsToPixels(double twips, double dpi);
-// Clamped to the 16-bit fields of the settings record.
+// Pixels to twips (1/1440 inch) at a screen's logical resolution (the other
+// way: TwipsToPixels), clamped to the 16-bit fields of the settings record.
 int16_t PixelsToTwips(double pixels, double dpi);
 
 struct LayoutInput {

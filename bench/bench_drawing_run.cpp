@@ -22,7 +22,7 @@
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/png_writer.h"
-#include "render/qt_surface.h"
+#include "tests/support/map_picture.h"
 #include "render/raster_surface.h"
 #include "settings/settings_file.h"
 #include "io/files.h"
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     temp = std::make_unique<QTemporaryDir>();
     g_folder = temp->path().toStdString();
     const std::vector<OutlinePoint> outline = SyntheticOutline(200000);
-    for (const char* name : {"mapper.pnt", "coast.pnt"}) WriteOutlineFile(JoinPath(g_folder, name), outline);
+    for (const char* name : {"mapper.pnt", "coast.pnt"}) (void)WriteOutlineFile(JoinPath(g_folder, name), outline);
     std::printf("No outline files in %s: drawing a synthetic outline of 200000 points\n",
                 qPrintable(programDir.path()));
   } else {

@@ -76,10 +76,10 @@ struct DataFolder {
   DataFolder() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vornel-bench-XXXXXX").string();
     path = mkdtemp(tmpl.data());
-    WriteOutlineFile(path + "/mapper.pnt", SyntheticOutline(200000, 1));
-    WriteOutlineFile(path + "/state.pnt", SyntheticOutline(15000, 2));
-    WriteOutlineFile(path + "/lake.pnt", SyntheticOutline(20000, 3));
-    WriteOutlineFile(path + "/river.pnt", SyntheticOutline(65000, 4));
+    (void)WriteOutlineFile(path + "/mapper.pnt", SyntheticOutline(200000, 1));
+    (void)WriteOutlineFile(path + "/state.pnt", SyntheticOutline(15000, 2));
+    (void)WriteOutlineFile(path + "/lake.pnt", SyntheticOutline(20000, 3));
+    (void)WriteOutlineFile(path + "/river.pnt", SyntheticOutline(65000, 4));
   }
   ~DataFolder() {
     for (const char* f : {"mapper.pnt", "state.pnt", "lake.pnt", "river.pnt"}) std::remove((path + "/" + f).c_str());

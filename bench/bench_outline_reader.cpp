@@ -22,7 +22,9 @@ constexpr int kRecords = 340000;
 void BM_ReadOutlineFile(benchmark::State& state) {
   std::vector<OutlinePoint> points;
   for (auto _ : state) {
-    if (!ReadOutlineFile(g_path, points)) state.SkipWithError("cannot read");
+    Expected<std::vector<OutlinePoint>> read = ReadOutlineFile(g_path);
+    if (!read) state.SkipWithError("cannot read");
+    else points = std::move(*read);
     benchmark::DoNotOptimize(points.data());
   }
   state.SetItemsProcessed(state.iterations() * kRecords);

@@ -12,10 +12,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: vornel-default-settings FOLDER\n", stderr);
     return 2;
   }
-  std::string error;
   const std::string path = vornel::JoinPath(argv[1], vornel::kSettingsFileName);
-  if (!vornel::WriteRecordFile(path, vornel::SettingsRecord{}, &error)) {
-    std::fprintf(stderr, "vornel-default-settings: cannot write %s: %s\n", path.c_str(), error.c_str());
+  if (const vornel::Status s = vornel::WriteRecordFile(path, vornel::SettingsRecord{}); !s) {
+    std::fprintf(stderr, "vornel-default-settings: cannot write %s: %s\n", path.c_str(), s.message.c_str());
     return 1;
   }
   return 0;

@@ -27,18 +27,7 @@ size_t ExtensionDot(const std::string& path) {
   return dot;
 }
 
-bool Fail(std::string* error, const std::string& text) {
-  if (error) *error = text;
-  return false;
-}
-
-bool IsLocator(const std::string& text) {
-  double lat = 0, lon = 0;
-  bool invalid = true;
-  std::string copy = text;
-  LocatorToLatLon(lat, lon, copy, invalid);
-  return !invalid;
-}
+bool IsLocator(const std::string& text) { return LocatorCentre(text).has_value(); }
 
 }  // namespace
 
@@ -65,39 +54,38 @@ std::string SuggestedBitmapName(const SettingsRecord& rec) {
   return base + "." + kBitmapDefaultExtension;
 }
 
-bool WriteCompanion(const std::string& path, const SettingsRecord& rec, std::string* error) {
-  return WriteRecordFile(path, rec, error);
+Status WriteCompanion(const std::string& path, const SettingsRecord& rec) {
+  return WriteRecordFile(path, rec);
 }
 
-std::string CompanionProblem(const SettingsRecord& rec) {
+Status CheckCompanion(const SettingsRecord& rec) {
   const double lat = rec.CenterLat, lon = rec.CenterLon;
-  if (!std::isfinite(lat) || std::fabs(lat) > 90) return "its home latitude is not between 90 S and 90 N";
-  if (!std::isfinite(lon) || std::fabs(lon) > 180) return "its home longitude is not between 180 W and 180 E";
-  if (rec.RangeKm <= 0) return "its range is not a positive distance (" + std::to_string(rec.RangeKm) + " km)";
+  if (!std::isfinite(lat) || std::fabs(lat) > 90) return Failure("its home latitude is not between 90 S and 90 N");
+  if (!std::isfinite(lon) || std::fabs(lon) > 180) return Failure("its home longitude is not between 180 W and 180 E");
+  if (rec.RangeKm <= 0)
+    return Failure("its range is not a positive distance (" + std::to_string(rec.RangeKm) + " km)");
   if (rec.MapWindowSize < 1000 || rec.MapWindowSize > 30000)
-    return "its map size of " + std::to_string(rec.MapWindowSize) + " twips is not between 1000 and 30000";
-  return "";
+    return Failure("its map size of " + std::to_string(rec.MapWindowSize) + " twips is not between 1000 and 30000");
+  return {};
 }
 
-bool ReadCompanion(const std::string& path, SettingsRecord& rec, std::string* error) {
+Expected<SettingsRecord> ReadCompanion(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Fail(error, std::strerror(errno));
+  if (!f) return Failure(std::strerror(errno));
   // One byte more than a record tells a longer file from an exact one.
   uint8_t bytes[kRecordSize + 1];
   size_t got = std::fread(bytes, 1, sizeof bytes, f);
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) return Fail(error, std::strerror(errno));
+  if (failed) return Failure(std::strerror(errno));
   if (got != static_cast<size_t>(kRecordSize))
-    return Fail(error, got < static_cast<size_t>(kRecordSize)
-                           ? "the file is " + std::to_string(got) + " bytes long, a settings record has " +
-                                 std::to_string(kRecordSize)
-                           : "the file is longer than one settings record of " + std::to_string(kRecordSize) +
-                                 " bytes");
+    return Failure(got < static_cast<size_t>(kRecordSize)
+                       ? "the file is " + std::to_string(got) + " bytes long, a settings record has " +
+                             std::to_string(kRecordSize)
+                       : "the file is longer than one settings record of " + std::to_string(kRecordSize) + " bytes");
   SettingsRecord loaded = DecodeRecord(bytes, got);
-  if (std::string problem = CompanionProblem(loaded); !problem.empty()) return Fail(error, problem);
-  rec = loaded;
-  return true;
+  if (Status s = CheckCompanion(loaded); !s) return s;
+  return loaded;
 }
 
 }  // namespace vornel

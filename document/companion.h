@@ -5,6 +5,7 @@
 // was drawn with.
 #include <string>
 
+#include "core/status.h"
 #include "settings/record.h"
 
 namespace vornel {
@@ -32,14 +33,13 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 std::string SuggestedBitmapName(const SettingsRecord& rec);
 
 // Writes `rec` as the only record of the companion file at `path`.
-bool WriteCompanion(const std::string& path, const SettingsRecord& rec, std::string* error = nullptr);
+Status WriteCompanion(const std::string& path, const SettingsRecord& rec);
 
 // Reads a companion strictly: the file must be exactly one record long and
-// its centre, range and picture size must be usable. On failure `rec` is
-// unchanged and `error` gives the reason.
-bool ReadCompanion(const std::string& path, SettingsRecord& rec, std::string* error = nullptr);
+// its centre, range and picture size must be usable.
+Expected<SettingsRecord> ReadCompanion(const std::string& path);
 
-// Why a decoded companion record cannot be used, or "" when it can.
-std::string CompanionProblem(const SettingsRecord& rec);
+// Whether a decoded companion record can be used, and why not.
+Status CheckCompanion(const SettingsRecord& rec);
 
 }  // namespace vornel

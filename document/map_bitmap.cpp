@@ -21,26 +21,22 @@ const char* const kFillInLines =
     "Afterwards you will have to reload the picture !\n"
     "Otherwise bearing and distance wont match.";
 
-bool Fail(std::string* error, const std::string& text) {
-  if (error) *error = text;
-  return false;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+Status WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return Fail(error, std::strerror(errno));
+  if (!f) return Failure(std::strerror(errno));
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   std::string problem = ok ? "" : std::strerror(errno);
   if (std::fclose(f) != 0 && ok) {
     ok = false;
     problem = std::strerror(errno);
   }
-  return ok || Fail(error, problem);
+  if (!ok) return Failure(problem);
+  return {};
 }
 
 }  // namespace
@@ -49,17 +45,21 @@ std::string MissingCompanionMessage(const std::string& companion) {
   return "Didn't find " + companion + ". You have to fill in\n" + kFillInLines;
 }
 
-bool SaveMapBitmap(const std::string& path, const SettingsRecord& rec, const uint32_t* pixels, int width,
-                   int height, size_t strideBytes, std::string* error) {
+Status SaveMapBitmap(const std::string& path, const SettingsRecord& rec, const uint32_t* pixels, int width,
+                     int height, size_t strideBytes) {
   const std::string companion = CompanionName(path);
   if (strcasecmp(companion.c_str(), path.c_str()) == 0)
-    return Fail(error, "Could not save " + path + ":\nthat name is kept for the settings file of a bitmap");
+    return Failure("Could not save " + path + ":\nthat name is kept for the settings file of a bitmap");
   const std::string bmpTemp = path + ".tmp", vrnTemp = companion + ".tmp";
   std::vector<uint8_t> bytes;
-  std::string why;
-  bool ok = EncodeBmp(pixels, width, height, strideBytes, bytes, &why) && WriteBytes(bmpTemp, bytes, &why);
+  Status s = EncodeBmp(pixels, width, height, strideBytes, bytes);
+  if (s) s = WriteBytes(bmpTemp, bytes);
+  bool ok = s.ok;
+  std::string why = s.message;
   std::string failed = path;
-  if (ok && !WriteCompanion(vrnTemp, rec, &why)) ok = false, failed = companion;
+  if (ok) {
+    if (Status c = WriteCompanion(vrnTemp, rec); !c) ok = false, why = c.message, failed = companion;
+  }
   if (ok && std::rename(bmpTemp.c_str(), path.c_str()) != 0) ok = false, why = std::strerror(errno);
   if (ok && std::rename(vrnTemp.c_str(), companion.c_str()) != 0) {
     ok = false, why = std::strerror(errno), failed = companion;
@@ -67,24 +67,26 @@ bool SaveMapBitmap(const std::string& path, const SettingsRecord& rec, const uin
   }
   std::remove(bmpTemp.c_str());
   std::remove(vrnTemp.c_str());
-  return ok || Fail(error, "Could not save " + failed + ":\n" + why);
+  if (!ok) return Failure("Could not save " + failed + ":\n" + why);
+  return {};
 }
 
 MapBitmapLoad LoadMapBitmap(const std::string& path) {
   MapBitmapLoad out;
   out.companion = CompanionName(path);
-  std::string why;
-  if (!ReadBmpFile(path, out.image, &why)) {
-    out.message = "Could not load " + path + ":\n" + why;
+  Expected<BmpImage> image = ReadBmpFile(path);
+  if (!image) {
+    out.status = Failure("Could not load " + path + ":\n" + image.message());
     return out;
   }
-  out.loaded = true;
+  out.image = std::move(*image);
   if (!Exists(out.companion)) {
-    out.message = MissingCompanionMessage(out.companion);
-  } else if (ReadCompanion(out.companion, out.settings, &why)) {
+    out.notice = MissingCompanionMessage(out.companion);
+  } else if (const Expected<SettingsRecord> settings = ReadCompanion(out.companion)) {
+    out.settings = *settings;
     out.hasSettings = true;
   } else {
-    out.message = "Couldn't use " + out.companion + ": " + why + ".\nYou have to fill in\n" + kFillInLines;
+    out.notice = "Couldn't use " + out.companion + ": " + settings.message() + ".\nYou have to fill in\n" + kFillInLines;
   }
   return out;
 }

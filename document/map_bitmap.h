@@ -18,17 +18,17 @@ std::string MissingCompanionMessage(const std::string& companion);
 // Writes the bitmap under `path` and its companion (the settings `rec`)
 // beside it. Both are written to temporary files first and put in place
 // only when both succeeded, so a failure never leaves a bitmap paired
-// with the companion of another map. `error` is a message box text.
-bool SaveMapBitmap(const std::string& path, const SettingsRecord& rec, const uint32_t* pixels, int width,
-                   int height, size_t strideBytes, std::string* error = nullptr);
+// with the companion of another map. The message is a message box text.
+Status SaveMapBitmap(const std::string& path, const SettingsRecord& rec, const uint32_t* pixels, int width,
+                     int height, size_t strideBytes);
 
 struct MapBitmapLoad {
-  bool loaded = false;         // `image` holds the picture
+  Status status;               // failed: nothing loaded; the message box text
   BmpImage image;
   bool hasSettings = false;    // `settings` is the companion's record, to take over
   SettingsRecord settings;
   std::string companion;       // the companion's name
-  std::string message;         // text for an information box, or ""
+  std::string notice;          // loaded, but the companion is missing or unusable: why
 };
 
 // Reads the bitmap, then its companion. A bitmap that cannot be read is

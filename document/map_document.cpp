@@ -4,6 +4,7 @@
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
 #include "render/title_block.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -47,8 +48,8 @@ MapDocument::MapDocument(std::string folder, double logicalDpi) : folder_(std::m
 
 MapDocument::~MapDocument() { Close(); }
 
-std::string MapDocument::OpenSettingsFile() {
-  std::string problem = settingsFile_.Open(folder_, settings_);
+Status MapDocument::OpenSettingsFile() {
+  std::string problem = settingsFile_.Open(folder_, settings_).message;
   if (!problem.empty())
     problem = "The settings file could not be written or read.\n\n" + problem +
               "\n\nVornel goes on with the settings it has (the defaults where none could be read), but cannot "
@@ -64,7 +65,8 @@ std::string MapDocument::OpenSettingsFile() {
   // Blank until the first run or bitmap load.
   picture_.SetBackColor(0x00FFFFFF);
   picture_.ResizeTwips(settings_.MapWindowSize);
-  return problem;
+  if (!problem.empty()) return Failure(problem);
+  return {};
 }
 
 void MapDocument::UseSettings(const SettingsRecord& rec) {
@@ -82,6 +84,16 @@ bool MapDocument::RunDrawing(RunObserver& observer, RunOptions options) {
   return true;
 }
 
+void MapDocument::SetHome(float latRad, float lonRad) {
+  painter_.SetHome(latRad, lonRad);
+  painter_.Proj().SetRange(settings_.RangeKm);
+}
+
+DxHome MapDocument::Home() const {
+  const Projection& p = painter_.Proj();
+  return DxHome{p.HomeLat(), p.HomeLon(), Options(settings_).inKm};
+}
+
 MapScale MapDocument::CurrentMapScale() const {
   if (scale_) return *scale_;
   // A run leaves its range in the map radius; before any run or load, the
@@ -93,7 +105,7 @@ MapScale MapDocument::CurrentMapScale() const {
 std::optional<std::string> MapDocument::ReadoutAt(double px, double py) const {
   if (run_.Busy()) return std::nullopt;  // a run or a line-file reading is busy
   const MapPoint p = PixelToMap(CurrentMapScale(), px, py, picture_.DeviceWidth(), picture_.DeviceHeight());
-  return MouseReadout(painter_.Proj(), settings_.RangeInKm == kTrue, p.x, p.y);
+  return MouseReadout(painter_.Proj(), Options(settings_).inKm, p.x, p.y);
 }
 
 namespace {
@@ -144,15 +156,15 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour,
   return r;
 }
 
-bool MapDocument::SaveBitmap(const std::string& path, std::string* error) {
+Status MapDocument::SaveBitmap(const std::string& path) {
   const std::span<const uint32_t> px = picture_.Pixels();
   const int w = picture_.DeviceWidth();
-  return SaveMapBitmap(path, settings_, px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4, error);
+  return SaveMapBitmap(path, settings_, px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
 }
 
 MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   MapBitmapLoad r = LoadMapBitmap(path);
-  if (!r.loaded) return {false, r.message};
+  if (!r.status) return {r.status, {}};
   if (r.hasSettings) {
     settings_ = r.settings;
     // The saved size and scale, as a run at the saved range gives them.
@@ -163,7 +175,7 @@ MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   SetHomeFrom(painter_, settings_);
   painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
   painter_.LiftPens();  // the new picture holds no DX path line
-  return {true, r.message};
+  return {{}, r.notice};
 }
 
 bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions options) {
@@ -173,7 +185,7 @@ bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions 
 }
 
 void MapDocument::DrawDxPath(double lat, double lon) {
-  dxPath_.Update(painter_, lat, lon, settings_.BeamHeadings == 1);
+  dxPath_.Update(painter_, lat, lon, Options(settings_).rim);
 }
 
 void MapDocument::CloseDxPath() {
@@ -182,8 +194,8 @@ void MapDocument::CloseDxPath() {
   dxPath_.Update(painter_, 0, 0, false);
 }
 
-bool MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error) {
-  return settingsFile_.StoreWindow(settings_, top, left, width, height, error);
+Status MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height) {
+  return settingsFile_.StoreWindow(settings_, top, left, width, height);
 }
 
 void MapDocument::Close() { settingsFile_.Close(); }

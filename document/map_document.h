@@ -8,6 +8,7 @@
 
 #include "document/overlay_files.h"
 #include "document/readout.h"
+#include "dx/dx_info.h"
 #include "render/draw_context.h"
 #include "render/map_painter.h"
 #include "render/markers.h"
@@ -31,9 +32,9 @@ class MapDocument {
 
   // The settings file: created with the defaults when missing, then kept
   // open; the picture starts blank at the map window size. Never fails
-  // hard: the returned text says what went wrong (empty when all is well)
-  // and the defaults (or what could be read) are in force.
-  std::string OpenSettingsFile();
+  // hard: a failed status says what went wrong, and the defaults (or what
+  // could be read) are in force.
+  Status OpenSettingsFile();
   // Takes a record read elsewhere (the headless renderer reads it itself).
   void UseSettings(const SettingsRecord& rec);
   SettingsRecord& Settings() { return settings_; }
@@ -47,6 +48,12 @@ class MapDocument {
   RasterSurface& Picture() { return picture_; }
   MapPainter& Painter() { return painter_; }
   const Projection& Proj() const { return painter_.Proj(); }
+  // Home for the projection (radians) at the range of the settings, as the
+  // settings dialog's Save puts it in force.
+  void SetHome(float latRad, float lonRad);
+  // Home as the DX readouts measure from it: the projection's home and the
+  // unit of the settings.
+  DxHome Home() const;
   RunState& Run() { return run_; }
   bool Busy() const { return run_.Busy(); }
 
@@ -86,15 +93,15 @@ class MapDocument {
 
   // "&Save as bmp": the picture as a Windows bitmap under `path` with its
   // companion (the settings in force) beside it.
-  bool SaveBitmap(const std::string& path, std::string* error = nullptr);
+  Status SaveBitmap(const std::string& path);
   // "&Load bmp": the bitmap becomes the picture. With a companion its
   // settings are taken into memory ("VRN.SET" is not changed) and the
   // picture takes the saved size and scale; without one the picture keeps
   // its size and scale. Home, the limits and the pens are set for the
   // loaded map. Nothing changes when the bitmap cannot be read.
   struct BitmapLoad {
-    bool loaded = false;
-    std::string message;  // for an information box ("" for none)
+    Status status;       // failed: nothing changed; the message box text
+    std::string notice;  // loaded: for an information box ("" for none)
   };
   BitmapLoad LoadBitmap(const std::string& path);
 
@@ -106,7 +113,7 @@ class MapDocument {
   bool PageOpen() const { return painter_.Printing(); }
 
   // The window geometry into record 1 (read back first), in twips.
-  bool StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height, std::string* error = nullptr);
+  Status StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height);
   // Closes the settings file.
   void Close();
 

@@ -7,6 +7,7 @@
 
 #include "io/field_reader.h"
 #include "io/files.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -76,26 +77,16 @@ bool OnEarth(double lat, double lon) {
 
 // The whole file, after checking that it is a readable file of a size that
 // fits in memory.
-bool LoadFile(const std::string& path, std::string& text, std::string& message) {
+Expected<std::string> LoadFile(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    message = path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    message = path + ": not a file";
-    return false;
-  }
-  if (st.st_size > kMaxOverlayFileBytes) {
-    message = path + ": the file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
-              std::to_string(kMaxOverlayFileBytes) + ")";
-    return false;
-  }
-  if (!ReadTextFile(path, text)) {
-    message = path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (::stat(path.c_str(), &st) != 0) return Failure(path + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return Failure(path + ": not a file");
+  if (st.st_size > kMaxOverlayFileBytes)
+    return Failure(path + ": the file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                   std::to_string(kMaxOverlayFileBytes) + ")");
+  Expected<std::string> text = ReadTextFile(path);
+  if (!text) return Failure(path + ": " + text.message());
+  return text;
 }
 
 }  // namespace
@@ -121,13 +112,13 @@ PointReadResult ReadPointText(std::string text, const std::function<void(const P
 }
 
 PointReadResult ReadPointFile(const std::string& path, const std::function<void(const PointRecord&)>& visit) {
-  std::string text;
-  PointReadResult res;
-  if (!LoadFile(path, text, res.message)) {
-    res.opened = false;
+  Expected<std::string> text = LoadFile(path);
+  if (!text) {
+    PointReadResult res;
+    res.status = text.status();
     return res;
   }
-  return ReadPointText(std::move(text), visit);
+  return ReadPointText(std::move(*text), visit);
 }
 
 LineReadResult ReadLineText(std::string text, int detail, const std::function<bool(const LinePoint&)>& visit) {
@@ -158,13 +149,13 @@ LineReadResult ReadLineText(std::string text, int detail, const std::function<bo
 }
 
 LineReadResult ReadLineFile(const std::string& path, int detail, const std::function<bool(const LinePoint&)>& visit) {
-  std::string text;
-  LineReadResult res;
-  if (!LoadFile(path, text, res.message)) {
-    res.opened = false;
+  Expected<std::string> text = LoadFile(path);
+  if (!text) {
+    LineReadResult res;
+    res.status = text.status();
     return res;
   }
-  return ReadLineText(std::move(text), detail, visit);
+  return ReadLineText(std::move(*text), detail, visit);
 }
 
 std::string NameFilter(const OverlayFileDialog& d) {
@@ -195,7 +186,7 @@ std::string LabelOf(OverlayCommand cmd, const PointRecord& p) {
 }
 
 double OverlayMaxDist(OverlayCommand cmd, const SettingsRecord& rec, double current) {
-  if (!IsChecked(rec.BeamHeadings)) return current;
+  if (!Options(rec).rim) return current;
   return StyleOf(cmd, rec).rimLimitFactor * rec.RangeKm;
 }
 

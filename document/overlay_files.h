@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/status.h"
 #include "render/markers.h"
 #include "settings/record.h"
 
@@ -21,11 +22,10 @@ struct PointRecord {
 };
 
 struct PointReadResult {
-  bool opened = true;  // false: nothing read, `message` says why
+  Status status;       // failed: the file could not be read at all
   int points = 0;      // records handed on
   int offMap = 0;      // readable records whose position is no place on Earth
   int badLine = 0;     // the record that ended the reading (0: none did)
-  std::string message;
 };
 
 // Reads the records of a point file's text. An unreadable record ends the
@@ -45,13 +45,12 @@ struct LinePoint {
 };
 
 struct LineReadResult {
-  bool opened = true;
+  Status status;       // failed: the file could not be read at all
   int points = 0;      // records handed on (onMap or not)
   int detailSkipped = 0;
   int badRecords = 0;  // unreadable records, passed over
   int offMap = 0;      // handed on with onMap false
   bool stopped = false;  // the callback asked to stop
-  std::string message;
 };
 
 // Reads the records of a line file's text. Records whose code is not above

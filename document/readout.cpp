@@ -41,4 +41,17 @@ std::optional<std::string> MouseReadout(const Projection& proj, bool inKm, doubl
   return "Mouse: " + FormatNumber(d / KmPerMile, "##### mi/ ") + FormatNumber(b, "##0") + kDegree;
 }
 
+std::string WithLineBreaks(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
+}
+
 }  // namespace vornel

@@ -28,5 +28,9 @@ MapPoint PixelToMap(const MapScale& scale, double px, double py, double widthPx,
 // longitude on two more lines.
 std::optional<std::string> MouseReadout(const Projection& proj, bool inKm, double x, double y);
 
+// A readout as the status box and the tool show it: a carriage return,
+// alone or before a line feed, breaks the line as a line feed does (the DX
+// readout puts the bearing on a line of its own so).
+std::string WithLineBreaks(std::string text);
 
 }  // namespace vornel

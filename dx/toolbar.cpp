@@ -12,6 +12,7 @@
 #include "dx/ansi_text.h"
 #include "dx/type_ahead.h"
 #include "geo/locator.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -55,8 +56,8 @@ QFont SmallFont(const QWidget* w) {
 
 }  // namespace
 
-int TwipsToPixelsX(const QWidget* w, int twips) { return qRound(twips * w->logicalDpiX() / 1440.0); }
-int TwipsToPixelsY(const QWidget* w, int twips) { return qRound(twips * w->logicalDpiY() / 1440.0); }
+int TwipsToPixelsX(const QWidget* w, int twips) { return TwipsToPixels(twips, w->logicalDpiX()); }
+int TwipsToPixelsY(const QWidget* w, int twips) { return TwipsToPixels(twips, w->logicalDpiY()); }
 
 // ----------------------------------------------------------------- ClosePicture
 
@@ -332,13 +333,12 @@ void Toolbar::LocatorEntry() {
   }
   if (host_.Busy()) return;
   host_.OpenWholeGlobe();
-  double lat = 0, lon = 0;
-  bool invalid = true;
-  LocatorToLatLon(lat, lon, loc, invalid);
-  if (invalid) {
+  const std::optional<GeoPoint> centre = LocatorCentre(loc);
+  if (!centre) {
     txtLoc->clear();
     return;
   }
+  const double lat = centre->lat, lon = centre->lon;
   host_.DrawDxPath(lat, lon);
   txtLoc->setText(QString::fromStdString(LatLonToLocator(lat, lon)));
   host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon));

@@ -15,9 +15,9 @@ using namespace vornel;
 using vornel::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  BmpImage img;
-  std::string error;
-  if (DecodeBmp(data, size, img, &error)) {
+  const Expected<BmpImage> decoded = DecodeBmp(data, size);
+  if (decoded) {
+    const BmpImage& img = *decoded;
     Check(img.width >= 1 && img.height >= 1 && img.width <= kBmpMaxSide && img.height <= kBmpMaxSide,
           "a decoded side out of range");
     Check(static_cast<int64_t>(img.width) * img.height <= kBmpMaxPixels, "a decoded picture beyond the pixel limit");
@@ -25,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t px : img.pixels) Check((px >> 24) == 0xFF, "a decoded pixel is not opaque");
 
     std::vector<uint8_t> file;
-    Check(EncodeBmp(img.pixels.data(), img.width, img.height, 4 * static_cast<size_t>(img.width), file, &error),
+    Check(EncodeBmp(img.pixels.data(), img.width, img.height, 4 * static_cast<size_t>(img.width), file).ok,
           "a decoded picture cannot be encoded");
-    BmpImage back;
-    Check(DecodeBmp(file.data(), file.size(), back, &error), "an encoded picture cannot be decoded");
-    Check(back.width == img.width && back.height == img.height && back.pixels == img.pixels,
+    const Expected<BmpImage> back = DecodeBmp(file.data(), file.size());
+    Check(back.ok(), "an encoded picture cannot be decoded");
+    Check(back->width == img.width && back->height == img.height && back->pixels == img.pixels,
           "the picture does not survive encoding");
   } else {
-    Check(!error.empty(), "a refused bitmap without a reason");
+    Check(!decoded.message().empty(), "a refused bitmap without a reason");
   }
 
   const SettingsRecord rec = DecodeRecord(data, size);
-  if (CompanionProblem(rec).empty()) Check(CheckRecord(rec).empty(), "an accepted companion cannot be drawn");
+  if (CheckCompanion(rec)) Check(CheckRecord(rec).ok, "an accepted companion cannot be drawn");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "render/draw_run.h"
 #include "render/map_painter.h"
 #include "render/title_block.h"
+#include "settings/map_options.h"
 #include "settings/record.h"
 
 using namespace vornel;
@@ -142,13 +143,13 @@ class Watcher : public RunObserver {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < static_cast<size_t>(kRecordSize)) return 0;
   const SettingsRecord set = DecodeRecord(data, kRecordSize);
-  if (!CheckRecord(set).empty()) return 0;
+  if (!CheckRecord(set)) return 0;
 
   // The outline goes where the run looks for it, under the name the
   // record's outline database reads first.
   static const std::string folder = vornel::fuzz::ScratchFolder();
   static const std::string mapper = JoinPath(folder, "mapper.pnt"), coast = JoinPath(folder, "coast.pnt");
-  const bool mwdb = set.OutlineDatabase == 1;
+  const bool mwdb = Options(set).layers.mwdb;
   vornel::fuzz::WriteScratch(mwdb ? coast : mapper, data + kRecordSize, size - kRecordSize);
   std::remove((mwdb ? mapper : coast).c_str());
 

@@ -28,11 +28,9 @@ void CheckPosition(double lat, double lon) {
   Check(loc[2] >= '0' && loc[2] <= '9' && loc[3] >= '0' && loc[3] <= '9', "square figures");
   Check(loc[4] >= 'A' && loc[4] <= 'X' && loc[5] >= 'A' && loc[5] <= 'X', "sub-square letters");
   if (loc[1] == 'S') return;
-  double clat = 1e9, clon = 1e9;
-  bool invalid = true;
-  std::string text = loc;
-  LocatorToLatLon(clat, clon, text, invalid);
-  Check(!invalid, "a locator made here is rejected");
+  const std::optional<GeoPoint> centre = LocatorCentre(loc);
+  Check(centre.has_value(), "a locator made here is rejected");
+  const double clat = centre->lat, clon = centre->lon;
   Check(LatLonToLocator(clat, clon) == loc, "the centre of a sub-square gives another locator");
   // The centre lies within half a sub-square (and the edge allowance) of the
   // position; 180 E is the same place as 180 W.
@@ -57,16 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&b, data + 4, 4);
     CheckPosition(a / 2147483648.0 * 90, b / 2147483648.0 * 180);
   }
-  std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string original = text;
-  double lat = 1e9, lon = 1e9;
-  bool invalid = false;
-  LocatorToLatLon(lat, lon, text, invalid);
-  Check(text.size() == original.size(), "the text changed its length");
-  if (invalid) {
-    Check(lat == 1e9 && lon == 1e9, "a rejected text moved the position");
-  } else {
-    Check(lat > -90 && lat < 90 && lon > -180 && lon < 180, "an accepted text off the globe");
-  }
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (const std::optional<GeoPoint> p = LocatorCentre(text))
+    Check(p->lat > -90 && p->lat < 90 && p->lon > -180 && p->lon < 180, "an accepted text off the globe");
   return 0;
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = JoinPath(vornel::fuzz::ScratchFolder(), "coast.pnt");
   vornel::fuzz::WriteScratch(path, data, size);
   OutlineReader reader;
-  Check(reader.Open(path), "the outline file cannot be opened");
+  Check(reader.Open(path).ok, "the outline file cannot be opened");
   Check(reader.RecordCount() == points.size(), "the reader counts differently");
   // Read sizes from 1 to beyond a chunk, chosen by the input.
   const size_t max = size ? 1 + (size_t(data[0]) * 97) % (OutlineReader::kChunkRecords + 300) : 1;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(!reader.Failed() && reader.AtEnd(), "the reader stopped early");
   Check(got == points, "the reader reads differently");
-  std::vector<OutlinePoint> whole;
-  Check(ReadOutlineFile(path, whole) && whole == points, "the whole-file read differs");
+  const Expected<std::vector<OutlinePoint>> whole = ReadOutlineFile(path);
+  Check(whole && *whole == points, "the whole-file read differs");
   return 0;
 }

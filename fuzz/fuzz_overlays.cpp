@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(p.line >= 1 && p.line <= lines && p.line >= lastLine, "a point's line is out of order");
     lastLine = p.line;
   });
-  Check(points.opened && points.points == seen, "the point count differs from the records handed on");
+  Check(points.status.ok && points.points == seen, "the point count differs from the records handed on");
   Check(points.offMap >= 0 && points.badLine >= 0 && points.badLine <= lines, "point counters out of range");
 
   // Detail levels around those of real files and the extremes, and a stop
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     offMap += !p.onMap;
     return stopAfter == 0 || handed < stopAfter;
   });
-  Check(line.opened && line.points == handed && line.offMap == offMap, "the line counts differ from the points");
+  Check(line.status.ok && line.points == handed && line.offMap == offMap, "the line counts differ from the points");
   Check(line.stopped == (stopAfter != 0 && handed == stopAfter), "the stop request was not kept");
   Check(line.detailSkipped >= 0 && line.badRecords >= 0, "line counters out of range");
   return 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(std::memcmp(bytes.data() + n, defaults.data() + n, bytes.size() - n) == 0,
         "missing bytes are not the defaults");
 
-  const std::string problem = CheckRecord(rec);
+  const std::string problem = CheckRecord(rec).message;
   const std::string locator = LatLonToLocator(rec.CenterLat, rec.CenterLon);
   if (problem.empty()) {
     Check(locator.size() == 6, "a drawable home has no locator");
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = vornel::fuzz::ScratchFolder();
   const std::string companion = JoinPath(folder, "map.VRN");
   vornel::fuzz::WriteScratch(companion, data, size);
-  SettingsRecord back;
-  Check(ReadRecordFile(companion, back), "the companion file cannot be read");
-  Check(back == rec || EncodeRecord(back) == bytes, "the companion file reads differently");
+  const Expected<SettingsRecord> back = ReadRecordFile(companion);
+  Check(back.ok(), "the companion file cannot be read");
+  Check(*back == rec || EncodeRecord(*back) == bytes, "the companion file reads differently");
 
   const std::string setPath = JoinPath(folder, kSettingsFileName);
   vornel::fuzz::WriteScratch(setPath, data, size);
@@ -50,16 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ops.fsync = [](int) { return 0; };  // the disk is not the subject here
   SettingsFile file(ops);
   SettingsRecord opened;
-  Check(file.Open(folder, opened).empty(), "the settings file cannot be opened");
+  Check(file.Open(folder, opened).ok, "the settings file cannot be opened");
   Check(EncodeRecord(opened) == bytes, "the settings file reads differently");
-  Check(file.StoreWindow(opened, 1, 2, 3, 4), "the window cannot be stored");
+  Check(file.StoreWindow(opened, 1, 2, 3, 4).ok, "the window cannot be stored");
   SettingsRecord expect = rec;
   expect.WindowTop = 1;
   expect.WindowLeft = 2;
   expect.WindowWidth = 3;
   expect.WindowHeight = 4;
-  SettingsRecord stored;
-  Check(ReadRecordFile(setPath, stored) && EncodeRecord(stored) == EncodeRecord(expect),
+  const Expected<SettingsRecord> stored = ReadRecordFile(setPath);
+  Check(stored && EncodeRecord(*stored) == EncodeRecord(expect),
         "the stored file is not the record with the new window");
   return 0;
 }

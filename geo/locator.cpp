@@ -33,25 +33,25 @@ std::string LatLonToLocator(double Lat, double Lon) {
   return loc;
 }
 
-void LocatorToLatLon(double& Lat, double& Lon, std::string& Text, bool& Invalid) {
-  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+std::optional<GeoPoint> LocatorCentre(std::string_view text) {
   static const char lo[6] = {'A', 'A', '0', '0', 'A', 'A'};
   static const char hi[6] = {'R', 'R', '9', '9', 'X', 'X'};
+  int c[6];
   for (size_t i = 0; i < 6; ++i) {
-    if (i >= Text.size() || Text[i] < lo[i] || Text[i] > hi[i]) {
-      Invalid = true;
-      return;
-    }
+    if (i >= text.size()) return std::nullopt;
+    c[i] = std::toupper(static_cast<unsigned char>(text[i]));
+    if (c[i] < lo[i] || c[i] > hi[i]) return std::nullopt;
   }
-  auto c = [&](int n) { return static_cast<int>(static_cast<unsigned char>(Text[n - 1])); };
-  Lon = ((c(1) - 65) * 20 - 180 + (c(3) - 48) * 2) + (c(5) - 65) / 12.0 + 1.0 / 24;
-  Lat = ((c(2) - 65) * 10 - 90 + (c(4) - 48)) + (c(6) - 65) / 24.0 + 1.0 / 48;
-  Invalid = false;
+  GeoPoint p;
+  p.lon = ((c[0] - 65) * 20 - 180 + (c[2] - 48) * 2) + (c[4] - 65) / 12.0 + 1.0 / 24;
+  p.lat = ((c[1] - 65) * 10 - 90 + (c[3] - 48)) + (c[5] - 65) / 24.0 + 1.0 / 48;
+  return p;
 }
 
-bool LocatorCentre(std::string_view text, double& Lat, double& Lon) {
+std::optional<GeoPoint> GridSquareCentre(std::string_view text) {
   const size_t n = text.size();
-  if (n != 2 && n != 4 && n != 6 && n != 8) return false;
+  if (n == 6) return LocatorCentre(text);
+  if (n != 2 && n != 4 && n != 8) return std::nullopt;
   // Letters and digits in pairs: fields A-R, squares 0-9, sub-squares
   // A-X, extended squares 0-9; each pair divides the one before it.
   static const char lo[8] = {'A', 'A', '0', '0', 'A', 'A', '0', '0'};
@@ -59,14 +59,8 @@ bool LocatorCentre(std::string_view text, double& Lat, double& Lon) {
   int v[8] = {};
   for (size_t i = 0; i < n; ++i) {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-    if (c < lo[i] || c > hi[i]) return false;
+    if (c < lo[i] || c > hi[i]) return std::nullopt;
     v[i] = c - lo[i];
-  }
-  if (n == 6) {
-    // The same sums as LocatorToLatLon, so both give the same centre.
-    Lon = (v[0] * 20 - 180 + v[2] * 2) + v[4] / 12.0 + 1.0 / 24;
-    Lat = (v[1] * 10 - 90 + v[3]) + v[5] / 24.0 + 1.0 / 48;
-    return true;
   }
   double lon = v[0] * 20.0 - 180, lat = v[1] * 10.0 - 90;
   double lonStep = 20, latStep = 10;  // the size of the last pair's square
@@ -75,9 +69,7 @@ bool LocatorCentre(std::string_view text, double& Lat, double& Lon) {
     lon += v[4] / 12.0 + v[6] / 120.0, lat += v[5] / 24.0 + v[7] / 240.0;
     lonStep = 1.0 / 120, latStep = 1.0 / 240;
   }
-  Lon = lon + lonStep / 2;
-  Lat = lat + latStep / 2;
-  return true;
+  return GeoPoint{lat + latStep / 2, lon + lonStep / 2};
 }
 
 }  // namespace vornel

@@ -1,7 +1,10 @@
 #pragma once
 // Six-character Maidenhead locators.
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "geo/geo_point.h"
 
 namespace vornel {
 
@@ -11,15 +14,13 @@ namespace vornel {
 // locator: the text is empty.
 std::string LatLonToLocator(double Lat, double Lon);
 
-// Upper-cases `Text` in place. On success sets Lat/Lon to the centre of the
-// sub-square and Invalid = false; on a malformed text sets Invalid = true and
-// leaves Lat/Lon unchanged. Characters after the sixth are not examined.
-void LocatorToLatLon(double& Lat, double& Lon, std::string& Text, bool& Invalid);
+// The centre of a locator's sub-square; letters in either case. No value for
+// a text that is not a locator. Characters after the sixth are not examined.
+std::optional<GeoPoint> LocatorCentre(std::string_view text);
 
 // The centre of a Maidenhead field, square, sub-square or extended square:
-// 2, 4, 6 or 8 characters ("JP", "JP83", "JP83RG", "JP83RG47") in any case.
-// False, and Lat/Lon unchanged, for any other text. Six characters give
-// exactly what LocatorToLatLon gives.
-bool LocatorCentre(std::string_view text, double& Lat, double& Lon);
+// 2, 4, 6 or 8 characters ("JP", "JP83", "JP83RG", "JP83RG47") in either
+// case; no value for any other text. Six characters give LocatorCentre's.
+std::optional<GeoPoint> GridSquareCentre(std::string_view text);
 
 }  // namespace vornel

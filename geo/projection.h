@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "geo/geo_point.h"
+
 namespace vornel {
 
 // Limits a drawing run and the idle map use.
@@ -35,10 +37,6 @@ struct Projected {
 struct DistBear {
   double DistanceKm;
   double BearingDeg;  // 0..360; 0 for a point at home
-};
-
-struct GeoPoint {
-  double lat = 0, lon = 0;  // degrees, longitude in (-180, 180]
 };
 
 class Projection {

@@ -20,11 +20,6 @@ constexpr uint32_t kPixelsPerMetre96Dpi = 3780;
 // reasonable headers, palette and gap.
 constexpr int64_t kMaxFileBytes = 4 * kBmpMaxPixels + (int64_t{1} << 20);
 
-bool Fail(std::string* error, const std::string& text) {
-  if (error) *error = text;
-  return false;
-}
-
 std::string N(int64_t v) { return std::to_string(v); }
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -76,34 +71,34 @@ struct Layout {
   int64_t rowBytes = 0;
 };
 
-bool CompressionSupported(uint32_t c, int bpp, std::string* error) {
+Status CompressionSupported(uint32_t c, int bpp) {
   switch (c) {
     case kBiRgb:
-      return true;
+      return {};
     case kBiBitfields:
     case kBiAlphaBitfields:
-      if (bpp == 16 || bpp == 32) return true;
-      return Fail(error, "bit-field colours with " + N(bpp) + " bits per pixel are not a valid bitmap");
+      if (bpp == 16 || bpp == 32) return {};
+      return Failure("bit-field colours with " + N(bpp) + " bits per pixel are not a valid bitmap");
     case kBiRle8:
     case kBiRle4:
-      return Fail(error, "run-length compressed (RLE) bitmaps are not supported");
+      return Failure("run-length compressed (RLE) bitmaps are not supported");
     case kBiJpeg:
     case kBiPng:
-      return Fail(error, "bitmaps holding a JPEG or PNG picture are not supported");
+      return Failure("bitmaps holding a JPEG or PNG picture are not supported");
     default:
-      return Fail(error, "unknown compression " + N(c));
+      return Failure("unknown compression " + N(c));
   }
 }
 
-bool ParseHeaders(const uint8_t* d, size_t size, Layout& L, std::string* error) {
-  if (size < 2 || d[0] != 'B' || d[1] != 'M') return Fail(error, "not a Windows bitmap (no \"BM\" signature)");
-  if (size < kFileHeader + 4) return Fail(error, "truncated: the file ends inside its header");
+Status ParseHeaders(const uint8_t* d, size_t size, Layout& L) {
+  if (size < 2 || d[0] != 'B' || d[1] != 'M') return Failure("not a Windows bitmap (no \"BM\" signature)");
+  if (size < kFileHeader + 4) return Failure("truncated: the file ends inside its header");
   L.offBits = U32(d + 10);
   const uint32_t hdr = U32(d + 14);
   if (hdr != 12 && hdr != 40 && hdr != 52 && hdr != 56 && hdr != 108 && hdr != 124)
-    return Fail(error, "unsupported bitmap header size " + N(hdr));
+    return Failure("unsupported bitmap header size " + N(hdr));
   if (kFileHeader + hdr > size)
-    return Fail(error, "truncated: the header of " + N(hdr) + " bytes does not fit a file of " + N(size) +
+    return Failure("truncated: the header of " + N(hdr) + " bytes does not fit a file of " + N(size) +
                            " bytes");
   const uint8_t* h = d + kFileHeader;
   int planes;
@@ -123,20 +118,20 @@ bool ParseHeaders(const uint8_t* d, size_t size, Layout& L, std::string* error) 
     L.compression = U32(h + 16);
     colorsUsed = U32(h + 32);
   }
-  if (planes != 1) return Fail(error, N(planes) + " colour planes (a bitmap has 1)");
+  if (planes != 1) return Failure(N(planes) + " colour planes (a bitmap has 1)");
   if (L.bpp != 1 && L.bpp != 4 && L.bpp != 8 && L.bpp != 16 && L.bpp != 24 && L.bpp != 32)
-    return Fail(error, N(L.bpp) + " bits per pixel is not supported");
-  if (!CompressionSupported(L.compression, L.bpp, error)) return false;
-  if (L.width == 0 || L.height == 0) return Fail(error, "the picture is empty (width or height is zero)");
-  if (L.width < 0) return Fail(error, "negative width " + N(L.width));
+    return Failure(N(L.bpp) + " bits per pixel is not supported");
+  if (Status s = CompressionSupported(L.compression, L.bpp); !s) return s;
+  if (L.width == 0 || L.height == 0) return Failure("the picture is empty (width or height is zero)");
+  if (L.width < 0) return Failure("negative width " + N(L.width));
   if (L.height < 0) {
     L.topDown = true;
     L.height = -L.height;
   }
   if (L.width > kBmpMaxSide || L.height > kBmpMaxSide)
-    return Fail(error, N(L.width) + " x " + N(L.height) + " pixels: more than " + N(kBmpMaxSide) + " a side");
+    return Failure(N(L.width) + " x " + N(L.height) + " pixels: more than " + N(kBmpMaxSide) + " a side");
   if (L.width * L.height > kBmpMaxPixels)
-    return Fail(error, N(L.width) + " x " + N(L.height) + " pixels: more than " + N(kBmpMaxPixels) +
+    return Failure(N(L.width) + " x " + N(L.height) + " pixels: more than " + N(kBmpMaxPixels) +
                            " pixels in all");
 
   // Colour masks: in the header from 52 bytes on, else after a 40-byte one.
@@ -146,28 +141,28 @@ bool ParseHeaders(const uint8_t* d, size_t size, Layout& L, std::string* error) 
     const uint8_t* m = h + 40;
     if (hdr == kInfoHeader) {
       size_t maskBytes = L.compression == kBiAlphaBitfields ? 16 : 12;
-      if (tableStart + maskBytes > size) return Fail(error, "truncated: the file ends inside its colour masks");
+      if (tableStart + maskBytes > size) return Failure("truncated: the file ends inside its colour masks");
       m = d + tableStart;
       tableStart += maskBytes;
     }
     mr = U32(m), mg = U32(m + 4), mb = U32(m + 8);
     const uint32_t room = L.bpp == 32 ? 0xFFFFFFFFu : 0xFFFFu;
-    if ((mr | mg | mb) & ~room) return Fail(error, "colour masks reach beyond the pixel's bits");
+    if ((mr | mg | mb) & ~room) return Failure("colour masks reach beyond the pixel's bits");
     if ((mr & mg) || (mr & mb) || (mg & mb) || (mr | mg | mb) == 0)
-      return Fail(error, "overlapping or empty colour masks");
+      return Failure("overlapping or empty colour masks");
   } else if (L.bpp == 16) {
     mr = 0x7C00, mg = 0x03E0, mb = 0x001F;
   } else if (L.bpp == 32) {
     mr = 0x00FF0000, mg = 0x0000FF00, mb = 0x000000FF;
   }
-  if (!L.r.Set(mr) || !L.g.Set(mg) || !L.b.Set(mb)) return Fail(error, "colour masks with gaps");
+  if (!L.r.Set(mr) || !L.g.Set(mg) || !L.b.Set(mb)) return Failure("colour masks with gaps");
 
   if (L.bpp <= 8) {
     const uint32_t most = uint32_t{1} << L.bpp;
     if (colorsUsed > most)
-      return Fail(error, "a palette of " + N(colorsUsed) + " colours for " + N(L.bpp) + " bits per pixel");
+      return Failure("a palette of " + N(colorsUsed) + " colours for " + N(L.bpp) + " bits per pixel");
     const size_t count = colorsUsed ? colorsUsed : most;
-    if (tableStart + count * entry > size) return Fail(error, "truncated: the file ends inside its palette");
+    if (tableStart + count * entry > size) return Failure("truncated: the file ends inside its palette");
     L.palette.resize(count);
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* p = d + tableStart + i * entry;
@@ -177,30 +172,29 @@ bool ParseHeaders(const uint8_t* d, size_t size, Layout& L, std::string* error) 
   }
 
   if (L.offBits < tableStart)
-    return Fail(error, "the pixel data offset " + N(L.offBits) + " lies inside the headers (which end at " +
+    return Failure("the pixel data offset " + N(L.offBits) + " lies inside the headers (which end at " +
                            N(tableStart) + ")");
   if (L.offBits > size)
-    return Fail(error, "the pixel data offset " + N(L.offBits) + " lies beyond the end of the file (" + N(size) +
+    return Failure("the pixel data offset " + N(L.offBits) + " lies beyond the end of the file (" + N(size) +
                            " bytes)");
   L.rowBytes = (L.width * L.bpp + 31) / 32 * 4;
   const int64_t need = L.rowBytes * L.height;
   if (static_cast<int64_t>(L.offBits) + need > static_cast<int64_t>(size))
-    return Fail(error, "truncated: the pixels need " + N(need) + " bytes from offset " + N(L.offBits) +
+    return Failure("truncated: the pixels need " + N(need) + " bytes from offset " + N(L.offBits) +
                            ", the file has " + N(static_cast<int64_t>(size) - L.offBits));
-  return true;
+  return {};
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
-bool EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideBytes, std::vector<uint8_t>& out,
-               std::string* error) {
-  if (width <= 0 || height <= 0) return Fail(error, "the picture is empty");
+Status EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideBytes, std::vector<uint8_t>& out) {
+  if (width <= 0 || height <= 0) return Failure("the picture is empty");
   if (width > kBmpMaxSide || height > kBmpMaxSide || int64_t{width} * height > kBmpMaxPixels)
-    return Fail(error, "the picture is too large for a bitmap (" + N(width) + " x " + N(height) + " pixels)");
+    return Failure("the picture is too large for a bitmap (" + N(width) + " x " + N(height) + " pixels)");
   if (!pixels || strideBytes < size_t(width) * 4 || strideBytes % 4 != 0)
-    return Fail(error, "the pixel rows are laid out wrongly");
+    return Failure("the pixel rows are laid out wrongly");
 
   const uint32_t rowBytes = (3 * static_cast<uint32_t>(width) + 3) & ~3u;
   const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
@@ -234,13 +228,13 @@ bool EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideBytes
     }
     for (uint32_t pad = 3 * static_cast<uint32_t>(width); pad < rowBytes; ++pad) out.push_back(0);
   }
-  return true;
+  return {};
 }
 
-bool DecodeBmp(const uint8_t* data, size_t size, BmpImage& out, std::string* error) {
+Expected<BmpImage> DecodeBmp(const uint8_t* data, size_t size) {
   Layout L;
   if (!data) size = 0;
-  if (!ParseHeaders(data, size, L, error)) return false;
+  if (Status s = ParseHeaders(data, size, L); !s) return s;
 
   const int w = static_cast<int>(L.width), h = static_cast<int>(L.height);
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
@@ -266,26 +260,26 @@ bool DecodeBmp(const uint8_t* data, size_t size, BmpImage& out, std::string* err
           const int shift = 8 - L.bpp * (x % perByte + 1);
           const uint32_t index = (src[x / perByte] >> shift) & indexMask;
           if (index >= L.palette.size())
-            return Fail(error, "a pixel uses colour " + N(index) + " of a palette of " + N(L.palette.size()));
+            return Failure("a pixel uses colour " + N(index) + " of a palette of " + N(L.palette.size()));
           px = L.palette[index];
         }
       }
       dst[x] = px;
     }
   }
+  BmpImage out;
   out.width = w;
   out.height = h;
   out.pixels = std::move(pixels);
-  return true;
+  return out;
 }
 
-bool WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, int height, size_t strideBytes,
-                  std::string* error) {
+Status WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, int height, size_t strideBytes) {
   std::vector<uint8_t> bytes;
-  if (!EncodeBmp(pixels, width, height, strideBytes, bytes, error)) return false;
+  if (Status s = EncodeBmp(pixels, width, height, strideBytes, bytes); !s) return s;
   const std::string temp = path + ".tmp";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return Fail(error, ErrnoText());
+  if (!f) return Failure(ErrnoText());
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   std::string problem = ok ? "" : ErrnoText();
   if (std::fclose(f) != 0 && ok) {
@@ -298,25 +292,25 @@ bool WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, in
   }
   if (!ok) {
     std::remove(temp.c_str());
-    return Fail(error, problem);
+    return Failure(problem);
   }
-  return true;
+  return {};
 }
 
-bool ReadBmpFile(const std::string& path, BmpImage& out, std::string* error) {
+Expected<BmpImage> ReadBmpFile(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Fail(error, ErrnoText());
-  if (!S_ISREG(st.st_mode)) return Fail(error, "not a file");
-  if (st.st_size > kMaxFileBytes) return Fail(error, "the file is too large for a map bitmap");
+  if (::stat(path.c_str(), &st) != 0) return Failure(ErrnoText());
+  if (!S_ISREG(st.st_mode)) return Failure("not a file");
+  if (st.st_size > kMaxFileBytes) return Failure("the file is too large for a map bitmap");
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Fail(error, ErrnoText());
+  if (!f) return Failure(ErrnoText());
   std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
   size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) return Fail(error, ErrnoText());
+  if (failed) return Failure(ErrnoText());
   bytes.resize(got);  // a file that shrank meanwhile reads as truncated
-  return DecodeBmp(bytes.data(), bytes.size(), out, error);
+  return DecodeBmp(bytes.data(), bytes.size());
 }
 
 }  // namespace vornel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace vornel {
 
 // Largest side and pixel count a bitmap may have. Sides follow the signed
@@ -27,17 +29,15 @@ struct BmpImage {
 };
 
 // Encodes `height` rows of `width` pixels 0xAARRGGBB (alpha ignored), the
-// rows `strideBytes` apart, top row first. False with `error` set when the
-// size is out of range or the stride too small.
-bool EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideBytes,
-               std::vector<uint8_t>& out, std::string* error = nullptr);
+// rows `strideBytes` apart, top row first. Fails when the size is out of
+// range or the stride too small.
+Status EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideBytes, std::vector<uint8_t>& out);
 // Decodes a whole bitmap file held in memory.
-bool DecodeBmp(const uint8_t* data, size_t size, BmpImage& out, std::string* error = nullptr);
+Expected<BmpImage> DecodeBmp(const uint8_t* data, size_t size);
 
 // Writes through a temporary file beside `path`, so a failed write leaves
 // an earlier file of that name as it was.
-bool WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, int height,
-                  size_t strideBytes, std::string* error = nullptr);
-bool ReadBmpFile(const std::string& path, BmpImage& out, std::string* error = nullptr);
+Status WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, int height, size_t strideBytes);
+Expected<BmpImage> ReadBmpFile(const std::string& path);
 
 }  // namespace vornel

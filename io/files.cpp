@@ -36,23 +36,18 @@ std::string FindFileInFolder(const std::string& folder, const std::string& name)
   return {};
 }
 
-bool ReadTextFile(const std::string& path, std::string& text, std::string* error) {
-  text.clear();
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    text = {};
-    return false;
-  };
+Expected<std::string> ReadTextFile(const std::string& path) {
   // A pipe or a device in a file's place would block the window or never
   // end: only regular files are read, and the open does not wait.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return Failure(std::strerror(errno));
   struct stat st;
   std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
   if (!f) {
     ::close(fd);
-    return fail("not a regular file");
+    return Failure("not a regular file");
   }
+  std::string text;
   char buf[1 << 16];
   size_t n;
   bool ok = true;
@@ -61,11 +56,12 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string* error
     ok = !std::ferror(f);
   } catch (const std::exception&) {  // a file bigger than the memory
     std::fclose(f);
-    return fail("the file does not fit in memory");
+    return Failure("the file does not fit in memory");
   }
   const std::string why = ok ? std::string() : std::strerror(errno);
   std::fclose(f);
-  return ok ? true : fail(why);
+  if (!ok) return Failure(why);
+  return text;
 }
 
 }  // namespace vornel

@@ -1,8 +1,9 @@
 #pragma once
-// File helpers shared by every reader and writer. File operations report
-// failure one way throughout the program: they return false and, when
-// `error` is given, put the reason there.
+// File helpers shared by every reader and writer. Failures are told as
+// everywhere else (core/status.h): the reason comes with the result.
 #include <string>
+
+#include "core/status.h"
 
 namespace vornel {
 
@@ -14,7 +15,7 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // often come in capitals). Empty when there is none.
 std::string FindFileInFolder(const std::string& folder, const std::string& name);
 
-// Reads a whole file into `text`.
-bool ReadTextFile(const std::string& path, std::string& text, std::string* error = nullptr);
+// The whole content of a regular file.
+Expected<std::string> ReadTextFile(const std::string& path);
 
 }  // namespace vornel

@@ -143,11 +143,8 @@ void QsoLogBuilder::RecordEnd() {
   QsoSource source = QsoSource::Grid;
   bool badGrid = false, badLatLon = false;
   if (const std::string_view grid = Trim(f.grid); !grid.empty()) {
-    double lat, lon;
-    if (LocatorCentre(grid, lat, lon))
-      place = GeoPoint{lat, lon};
-    else
-      badGrid = true;
+    place = GridSquareCentre(grid);
+    badGrid = !place;
   }
   if (!place && (!Trim(f.lat).empty() || !Trim(f.lon).empty())) {
     const std::optional<double> lat = ParseAdifLocation(f.lat, true), lon = ParseAdifLocation(f.lon, false);

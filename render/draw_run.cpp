@@ -6,6 +6,7 @@
 #include "geo/locator.h"
 #include "geo/numbers.h"
 #include "render/layers.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -28,8 +29,6 @@ ScaleBar ChooseScaleBar(int rangeKm, bool inKm) {
 
 namespace {
 
-bool Selected(int16_t option) { return option == kTrue; }
-
 // The legend and the scale bar sit in the picture's lower-left corner, in
 // shares of the map radius.
 constexpr double kLegendTop = -0.98;
@@ -44,7 +43,7 @@ void DrawLegend(DrawContext& ctx) {
   const SettingsRecord& set = ctx.set;
   Surface& screen = ctx.painter.Screen();
   const double R = ctx.painter.MapRadius();
-  const bool inKm = set.RangeInKm == kTrue;
+  const bool inKm = Options(set).inKm;
   screen.SetForeColor(set.CoastColor);
   screen.SetFont("Arial", 8, false);
   screen.SetFontTransparent(false);
@@ -110,14 +109,15 @@ void RunDrawing(DrawContext& ctx) {
   // Nearer ranges reach less far round the globe.
   painter.Proj().SetCosLimit((20001.0 - set.RangeKm) / 100000.0 - 0.99);
 
-  const bool gridLines = Selected(set.LinesFields) || Selected(set.LinesFieldsSquares);
-  if (set.BeamHeadings == 1) {
+  const MapOptions options = Options(set);
+  const bool gridLines = options.lines == GridLines::Fields || options.lines == GridLines::FieldsAndSquares;
+  if (options.rim) {
     // Nothing is drawn across the rim's scale.
     painter.Proj().SetMaxDist(kRimMajorTick * set.RangeKm);
     observer.Phase("Rim");
     DrawRim(ctx);
   }
-  if (Selected(set.LinesMeridians)) {
+  if (options.lines == GridLines::Meridians) {
     observer.Phase("Meridians");
     DrawMeridians(ctx);
   }
@@ -125,13 +125,13 @@ void RunDrawing(DrawContext& ctx) {
     observer.Phase("Locator lines");
     DrawLocatorLines(ctx);
   }
-  if (set.HeadingLines == 1) {
+  if (options.headingLines) {
     observer.Phase("Heading lines");
     DrawHeadingLines(ctx);
   }
   observer.Phase("Outlines");
   DrawOutlines(ctx);
-  if (gridLines && (set.SquareFigures == 1 || set.FieldLetters == 1)) {
+  if (gridLines && (options.squareFigures || options.fieldLetters)) {
     observer.Phase("Locator labels");
     DrawLocatorLabels(ctx);
   }

@@ -6,6 +6,7 @@
 
 #include "geo/constants.h"
 #include "render/layers.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -60,7 +61,7 @@ void DrawRim(DrawContext& ctx) {
 void DrawHeadingLines(DrawContext& ctx) {
   MapPainter& painter = ctx.painter;
   const double R = painter.MapRadius();
-  const bool toRim = IsChecked(ctx.set.BeamHeadings);
+  const bool toRim = Options(ctx.set).rim;
   // Without the rim the lines run past the picture edges: to the corner
   // distance on the picture, to the clip bounds on the page.
   const double screenHalf = toRim ? R : R * std::sqrt(2.0);

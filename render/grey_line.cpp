@@ -5,7 +5,6 @@
 
 #include "geo/constants.h"
 #include "render/map_painter.h"
-#include "render/raster_surface.h"
 #include "settings/record.h"
 
 namespace vornel {
@@ -39,20 +38,6 @@ int NightShadeAt(double altitudeDeg) {
                        (kAstronomicalShade - kNauticalShade) * Step(altitudeDeg, kNauticalTwilightDeg) +
                        (kNightShade - kAstronomicalShade) * Step(altitudeDeg, kAstronomicalTwilightDeg);
   return static_cast<int>(std::lround(shade));
-}
-
-PixelGrid PixelGridOf(const RasterSurface& picture) {
-  PixelGrid g;
-  g.width = picture.DeviceWidth();
-  g.height = picture.DeviceHeight();
-  // Device positions are linear in map km; pixel centres are whole.
-  const double sx = picture.DeviceX(1) - picture.DeviceX(0), sy = picture.DeviceY(1) - picture.DeviceY(0);
-  if (sx == 0 || sy == 0 || !std::isfinite(sx) || !std::isfinite(sy)) return g;
-  g.dx = 1 / sx;
-  g.dy = 1 / sy;
-  g.x0 = -picture.DeviceX(0) / sx;
-  g.y0 = -picture.DeviceY(0) / sy;
-  return g;
 }
 
 std::vector<uint8_t> NightMask(const PixelGrid& grid, const Projection& proj, const SunPosition& sun) {

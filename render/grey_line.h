@@ -16,7 +16,6 @@
 namespace vornel {
 
 class MapPainter;
-class RasterSurface;
 
 // Where the sun's centre stands at the edges of the twilights, in degrees.
 inline constexpr double kCivilTwilightDeg = -6;
@@ -42,8 +41,21 @@ struct PixelGrid {
   int width = 0, height = 0;
   double x0 = 0, y0 = 0, dx = 1, dy = -1;
 };
-// The grid of the picture as its scale maps it.
-PixelGrid PixelGridOf(const RasterSurface& picture);
+// The grid of a surface as its scale maps it (device positions are linear
+// in map km; pixel centres are whole).
+template <typename PixelSurface>
+PixelGrid PixelGridOf(const PixelSurface& s) {
+  PixelGrid g;
+  g.width = s.DeviceWidth();
+  g.height = s.DeviceHeight();
+  const double sx = s.DeviceX(1) - s.DeviceX(0), sy = s.DeviceY(1) - s.DeviceY(0);
+  if (!(sx != 0 && sy != 0)) return g;  // NaN too
+  g.dx = 1 / sx;
+  g.dy = 1 / sy;
+  g.x0 = -s.DeviceX(0) / sx;
+  g.y0 = -s.DeviceY(0) / sy;
+  return g;
+}
 
 // The shade of every pixel of `grid`, row after row. A pixel farther from
 // home than half the Earth's circumference (beyond the globe) gets none.

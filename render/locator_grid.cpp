@@ -3,6 +3,7 @@
 #include <string>
 
 #include "render/layers.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -47,7 +48,8 @@ void DrawLocatorLines(DrawContext& ctx) {
   painter.Screen().SetPenWidth(1);
   if (Surface* page = painter.Page()) page->SetPenStyle(PenStyle::Dot);
 
-  if (set.LinesFieldsSquares != kFalse) {
+  const GridLines lines = Options(set).lines;
+  if (lines == GridLines::FieldsAndSquares) {
     const GridPen field{set.FieldLineColor, 2, PenStyle::Solid};
     const GridPen square{set.SquareLineColor, 1, PenStyle::Dot};
     // 180 + 171 lines counted as 349 steps.
@@ -67,7 +69,7 @@ void DrawLocatorLines(DrawContext& ctx) {
     }
   }
 
-  if (set.LinesFields != kFalse) {
+  if (lines == GridLines::Fields) {
     if (Surface* page = painter.Page()) page->SetPenStyle(PenStyle::Dot);
     painter.SetForeColor(set.FieldLineColor);
     // 18 + 17 lines counted as 33 steps.
@@ -93,8 +95,9 @@ void DrawLocatorLines(DrawContext& ctx) {
 void DrawLocatorLabels(DrawContext& ctx) {
   const SettingsRecord& set = ctx.set;
   MapPainter& painter = ctx.painter;
+  const MapOptions options = Options(set);
 
-  if (IsChecked(set.FieldLetters)) {
+  if (options.fieldLetters) {
     painter.SetForeColor(set.FieldFontColor);
     painter.SetFont("Arial", set.FieldFontSize, false);
     // The outermost rows (second letters A and R) get no name. The divisor
@@ -114,7 +117,7 @@ void DrawLocatorLabels(DrawContext& ctx) {
     }
   }
 
-  if (IsChecked(set.SquareFigures) && set.LinesFieldsSquares != kFalse) {
+  if (options.squareFigures && options.lines == GridLines::FieldsAndSquares) {
     painter.SetForeColor(set.SquareFontColor);
     painter.SetFont("Arial", set.SquareFontSize, false);
     // Runs to its end whatever a stop request says. The southernmost row of

@@ -50,13 +50,12 @@ void OutlineReader::Close() {
   buffer_.shrink_to_fit();
 }
 
-bool OutlineReader::Open(const std::string& path, std::string* error) {
+Status OutlineReader::Open(const std::string& path) {
   Close();
   auto fail = [&](const std::string& why) {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    if (error) *error = path + ": " + why;
-    return false;
+    return Failure(path + ": " + why);
   };
   // Opened without waiting, so that a pipe put in a file's place is turned
   // away instead of blocking until someone writes to it.
@@ -77,7 +76,7 @@ bool OutlineReader::Open(const std::string& path, std::string* error) {
   }
   path_ = path;
   count_ = static_cast<uint64_t>(st.st_size) / kOutlineRecordSize;
-  return true;
+  return {};
 }
 
 size_t OutlineReader::Read(OutlinePoint* out, size_t max) {
@@ -108,30 +107,28 @@ size_t OutlineReader::Read(OutlinePoint* out, size_t max) {
   return done;
 }
 
-bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points) {
-  points.clear();
+Expected<std::vector<OutlinePoint>> ReadOutlineFile(const std::string& path) {
   OutlineReader reader;
-  if (!reader.Open(path)) return false;
+  if (Status s = reader.Open(path); !s) return s;
+  std::vector<OutlinePoint> points;
   try {
     points.resize(static_cast<size_t>(reader.RecordCount()));
   } catch (const std::exception&) {  // bad_alloc, length_error
-    points = {};
-    return false;
+    return Failure(path + ": the records do not fit in memory");
   }
   points.resize(reader.Read(points.data(), points.size()));
-  if (reader.Failed()) points.clear();
-  return !reader.Failed();
+  if (reader.Failed()) return Failure(reader.Error());
+  return points;
 }
 
-bool WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& points,
-                      std::string* error) {
+Status WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& points) {
   std::vector<uint8_t> bytes = EncodeOutline(points);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   // An empty file is written without calling fwrite on an empty buffer.
   bool ok = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
   if (f && std::fclose(f) != 0) ok = false;
-  if (!ok && error) *error = std::strerror(errno);
-  return ok;
+  if (!ok) return Failure(std::strerror(errno));
+  return {};
 }
 
 }  // namespace vornel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace vornel {
 
 // Code above this starts a new line; otherwise it is the point's detail level.
@@ -41,9 +43,9 @@ class OutlineReader {
   OutlineReader(const OutlineReader&) = delete;
   OutlineReader& operator=(const OutlineReader&) = delete;
 
-  // Opens a regular file (devices and pipes have no record count). False,
-  // with the reason in `error`, when it cannot be opened or is not a file.
-  bool Open(const std::string& path, std::string* error = nullptr);
+  // Opens a regular file (devices and pipes have no record count). Fails,
+  // naming the file, when it cannot be opened or is not a file.
+  Status Open(const std::string& path);
   // Decodes up to `max` further records into `out`; returns how many. 0 at
   // the end of the records or after a read error (see Failed).
   size_t Read(OutlinePoint* out, size_t max);
@@ -73,11 +75,10 @@ class OutlineReader {
 std::vector<OutlinePoint> DecodeOutline(const uint8_t* data, size_t size);
 std::vector<uint8_t> EncodeOutline(const std::vector<OutlinePoint>& points);
 
-// Reads a whole file in one go. False (and `points` empty) when it cannot be
-// opened or read, or its records do not fit in memory; OutlineReader draws
-// big files without holding them.
-bool ReadOutlineFile(const std::string& path, std::vector<OutlinePoint>& points);
-bool WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& points,
-                      std::string* error = nullptr);
+// Reads a whole file in one go. Fails when it cannot be opened or read, or
+// its records do not fit in memory; OutlineReader draws big files without
+// holding them.
+Expected<std::vector<OutlinePoint>> ReadOutlineFile(const std::string& path);
+Status WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& points);
 
 }  // namespace vornel

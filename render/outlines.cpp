@@ -12,6 +12,7 @@
 #include "io/files.h"
 #include "render/layers.h"
 #include "render/outline_file.h"
+#include "settings/map_options.h"
 
 namespace vornel {
 
@@ -109,15 +110,15 @@ void DrawOutlines(DrawContext& ctx) {
   const SettingsRecord& set = ctx.set;
   ctx.painter.SetForeColor(set.CoastColor);
 
-  const bool mwdb = set.OutlineDatabase == 1;
+  const Layers on = Options(set).layers;
   const OutlineLayer layers[] = {
-      {"coast.pnt", "Coastlines ", set.CoastColor, mwdb, true},
-      {"island.pnt", "Islands ", set.IslandColor, mwdb && IsChecked(set.ShowIslands), true},
-      {"country.pnt", "Borders ", set.BorderColor, mwdb && IsChecked(set.ShowBorders), true},
-      {"mapper.pnt", "Map ", set.CoastColor, !mwdb, false},
-      {"state.pnt", "States ", set.StateColor, IsChecked(set.ShowStates), true},
-      {"lake.pnt", "Lakes ", set.LakeColor, IsChecked(set.ShowLakes), true},
-      {"river.pnt", "Rivers ", set.RiverColor, IsChecked(set.ShowRivers), true},
+      {"coast.pnt", "Coastlines ", set.CoastColor, on.mwdb, true},
+      {"island.pnt", "Islands ", set.IslandColor, on.mwdb && on.islands, true},
+      {"country.pnt", "Borders ", set.BorderColor, on.mwdb && on.borders, true},
+      {"mapper.pnt", "Map ", set.CoastColor, !on.mwdb, false},
+      {"state.pnt", "States ", set.StateColor, on.states, true},
+      {"lake.pnt", "Lakes ", set.LakeColor, on.lakes, true},
+      {"river.pnt", "Rivers ", set.RiverColor, on.rivers, true},
   };
   // One set of buffers for every layer.
   std::vector<OutlinePoint> chunk;

@@ -226,29 +226,24 @@ bool WriteChunks(std::FILE* file, int width, int height, png_uint_32 dotsPerMete
   return true;
 }
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
-
 }  // namespace
 
-bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
-              const PngOptions& options, std::string* error) {
+Status WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
+                const PngOptions& options) {
   if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || stride < width)
-    return Fail(error, "not a picture to write (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+    return Failure("not a picture to write (" + std::to_string(width) + " x " + std::to_string(height) + ")");
   const double dpi = std::isfinite(options.dpi) && options.dpi > 0 && options.dpi < 100000 ? options.dpi : 96;
 
   // Each row: filter type None, then red, green, blue of every pixel.
   const size_t raw = (1 + size_t(width) * 3) * size_t(height);
   std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[FixedDeflate::Bound(raw)]);
-  if (!stream) return Fail(error, "not enough memory to write " + path);
+  if (!stream) return Failure("not enough memory to write " + path);
   FixedDeflate deflate(stream.get());
   for (int y = 0; y < height; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
   const size_t size = deflate.Finish();
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return Fail(error, "cannot write " + path + ": " + std::strerror(errno));
+  if (!file) return Failure("cannot write " + path + ": " + std::strerror(errno));
   // The whole file in a few writes, not hundreds of 4 KiB ones.
   std::vector<char> buffer(size_t(1) << 20);
   std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
@@ -263,9 +258,9 @@ bool WritePng(const std::string& path, const uint32_t* pixels, int width, int he
     // A partly written file is no picture; a device or pipe is left alone.
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-    return Fail(error, "cannot write " + path + ": " + err.message);
+    return Failure("cannot write " + path + ": " + err.message);
   }
-  return true;
+  return {};
 }
 
 }  // namespace vornel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/status.h"
+
 namespace vornel {
 
 struct PngOptions {
@@ -12,10 +14,10 @@ struct PngOptions {
 };
 
 // `pixels`: 0xFFRRGGBB (the top byte is ignored), `stride` words a row.
-// False with a message in `error` when the arguments are not a picture or
-// the file cannot be written; a partly written file is removed.
-bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
-              const PngOptions& options = {}, std::string* error = nullptr);
+// Fails when the arguments are not a picture or the file cannot be
+// written; a partly written file is removed.
+Status WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
+                const PngOptions& options = {});
 
 
 }  // namespace vornel

@@ -7,30 +7,14 @@
 #include <QStaticText>
 #include <cmath>
 
+#include "settings/units.h"
+
 namespace vornel {
 
 namespace {
 // Longest polyline handed to the painter in one call; longer runs are split.
 constexpr qsizetype kMaxBatch = 8192;
-// A polyline vertex is left out only while it, and every vertex left out
-// since the last one kept, lies within this distance (device pixels) of the
-// segment drawn in their place: the drawing strays from the true line by
-// no more than that. The painter's thin lines pick their pixels by each
-// segment's direction, so even small moves show; this one does not.
-constexpr double kMergeTolerance = 0.05;
-// Vertices left out in a row at most; bounds the cost of the test.
-constexpr size_t kMaxMerged = 12;
-
-// Squared distance of p from the segment a-b.
-double SegmentDistance2(QPointF p, QPointF a, QPointF b) {
-  const double dx = b.x() - a.x(), dy = b.y() - a.y();
-  const double px = p.x() - a.x(), py = p.y() - a.y();
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
-  t = t < 0 ? 0 : t > 1 ? 1 : t;
-  const double ex = px - t * dx, ey = py - t * dy;
-  return ex * ex + ey * ey;
-}
+Pt ToPt(QPointF p) { return {p.x(), p.y()}; }
 // Width of a one-pixel screen line on paper, in millimetres: fine but
 // clearly visible on any printer.
 constexpr double kPaperMmPerPixel = 0.15;
@@ -42,36 +26,26 @@ QString ToQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(
 
 PainterSurface::~PainterSurface() = default;
 
-QColor PainterSurface::ToQColor(int32_t bgr) {
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
+QColor PainterSurface::ToQColor(int32_t bgr) { return QColor::fromRgb(BgrToArgb(bgr)); }
 
-int32_t PainterSurface::FromQColor(QColor c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+int32_t PainterSurface::FromQColor(QColor c) { return ArgbToBgr(c.rgb()); }
 
 void PainterSurface::SetScale(double x1, double y1, double x2, double y2) {
   Flush();
-  x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
-  UpdateMapping();
+  scale_.SetCorners(x1, y1, x2, y2);
 }
 
-void PainterSurface::UpdateMapping() {
-  sx_ = DeviceWidth() / (x2_ - x1_);
-  sy_ = DeviceHeight() / (y2_ - y1_);
-}
+void PainterSurface::UpdateMapping() { scale_.SetDeviceSize(DeviceWidth(), DeviceHeight()); }
 
-bool PainterSurface::FitsDevice(double x, double y) const {
-  const QPointF d = ToDevice(x, y);
-  // Device coordinates are signed 16-bit; NaN fails both tests.
-  return d.x() >= -32768 && d.x() <= 32767 && d.y() >= -32768 && d.y() <= 32767;
-}
+bool PainterSurface::FitsDevice(double x, double y) const { return scale_.FitsDevice(x, y); }
 
 void PainterSurface::Prepare(QPainter& p) {
   if (prepared_ && preparedFor_ == &p) return;
-  const bool invert = mode_ == DrawMode::Invert && CanInvert();
-  QPen pen(ToQColor(fore_));
-  pen.setWidthF(DevicePenWidth(penWidth_));
+  const bool invert = pen_.mode == DrawMode::Invert && CanInvert();
+  QPen pen(ToQColor(pen_.fore));
+  pen.setWidthF(DevicePenWidth(pen_.width));
   pen.setCosmetic(CosmeticPens());
-  if (style_ == PenStyle::Dot) {
+  if (pen_.style == PenStyle::Dot) {
     pen.setStyle(Qt::DotLine);
     pen.setCapStyle(Qt::FlatCap);  // square caps would close the gaps
   } else {
@@ -115,20 +89,20 @@ void PainterSurface::Flush() {
   }
   pending_.clear();
   runs_.clear();
-  merged_.clear();
+  merger_.Reset();
   runOpen_ = false;
 }
 
 void PainterSurface::Dot(double x, double y) {
-  cx_ = x, cy_ = y;
+  pen_.x = x, pen_.y = y;
   runOpen_ = false;
   const QPointF d = ToDevice(x, y);
-  const double w = DevicePenWidth(penWidth_);
+  const double w = DevicePenWidth(pen_.width);
   if (w <= 1.0 && CosmeticPens()) {
     // One whole pixel, crisp, whatever the blending. Waiting polylines are
     // of the same colour, so the pixel need not wait for them.
     const int px = int(std::floor(d.x())), py = int(std::floor(d.y()));
-    if (mode_ == DrawMode::Copy && PutPixel(px, py, fore_)) return;
+    if (pen_.mode == DrawMode::Copy && PutPixel(px, py, pen_.fore)) return;
     Flush();
     QPainter* p = Painter();
     if (!p) return;
@@ -148,8 +122,8 @@ void PainterSurface::Line(double x1, double y1, double x2, double y2) {
   runs_.push_back(qsizetype(pending_.size()));
   pending_.push_back(ToDevice(x1, y1));
   pending_.push_back(ToDevice(x2, y2));
-  merged_.clear();
-  cx_ = x2, cy_ = y2;
+  merger_.Reset();
+  pen_.x = x2, pen_.y = y2;
   runOpen_ = true;
   if (qsizetype(pending_.size()) >= kMaxBatch) Flush();
 }
@@ -157,29 +131,21 @@ void PainterSurface::Line(double x1, double y1, double x2, double y2) {
 [[gnu::always_inline]] inline void PainterSurface::Extend(double x, double y, QPointF d) {
   if (!runOpen_) {
     runs_.push_back(qsizetype(pending_.size()));
-    pending_.push_back(ToDevice(cx_, cy_));
-    merged_.clear();
+    pending_.push_back(ToDevice(pen_.x, pen_.y));
+    merger_.Reset();
     runOpen_ = true;
   }
-  cx_ = x, cy_ = y;
+  pen_.x = x, pen_.y = y;
   // Dense outlines on a world map put many vertices on one pixel; they add
   // nothing to the picture. The last vertex of the run is provisional: the
   // new one replaces it when the segment from the vertex before it to the
   // new one passes within tolerance of it and of all it replaced before.
   const qsizetype n = qsizetype(pending_.size());
-  if (merge_ && n - runs_.back() >= 2 && merged_.size() < kMaxMerged) {
-    const QPointF anchor = pending_[n - 2];
-    const QPointF last = pending_[n - 1];
-    constexpr double tol2 = kMergeTolerance * kMergeTolerance;
-    bool near = SegmentDistance2(last, anchor, d) <= tol2;
-    for (size_t i = 0; near && i < merged_.size(); ++i) near = SegmentDistance2(merged_[i], anchor, d) <= tol2;
-    if (near) {
-      merged_.push_back(last);
-      pending_[n - 1] = d;
-      return;
-    }
+  if (n - runs_.back() >= 2 && merger_.Absorbs(ToPt(pending_[n - 2]), ToPt(pending_[n - 1]), ToPt(d))) {
+    pending_[n - 1] = d;
+    return;
   }
-  merged_.clear();
+  merger_.Reset();
   pending_.push_back(d);
   if (qsizetype(pending_.size()) >= kMaxBatch) [[unlikely]] SplitRun();
 }
@@ -200,7 +166,7 @@ void PainterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp)
     const PlotPoint& p = points[i];
     if (p.lift) penUp = true;
     const QPointF d = ToDevice(p.x, p.y);
-    if (!(d.x() >= -32768 && d.x() <= 32767 && d.y() >= -32768 && d.y() <= 32767)) {
+    if (!InDeviceRange(d.x(), d.y())) {
       penUp = true;
     } else if (penUp) {
       penUp = false;
@@ -213,17 +179,17 @@ void PainterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp)
 
 void PainterSurface::Circle(double x, double y, double radius) {
   Flush();
-  cx_ = x, cy_ = y;
+  pen_.x = x, pen_.y = y;
   QPainter* p = Painter();
   if (!p) return;
   Prepare(*p);
   // The radius is measured along x; the circle is round on the device.
-  const double r = std::abs(radius * sx_);
+  const double r = std::abs(radius * scale_.ScaleX());
   p->drawEllipse(Pixel(ToDevice(x, y)), r, r);
 }
 
 void PainterSurface::MoveTo(double x, double y) {
-  cx_ = x, cy_ = y;
+  pen_.x = x, pen_.y = y;
   runOpen_ = false;
 }
 
@@ -255,25 +221,25 @@ void PainterSurface::Print(const std::string& utf8) {
   if (p) {
     Prepare(*p);
     const TextCache::Entry& e = Text(utf8);
-    QPointF topLeft = ToDevice(cx_, cy_);
+    QPointF topLeft = ToDevice(pen_.x, pen_.y);
     // On the picture texts start on whole pixels: crisper letters, and the
     // filled boxes of a legend's lines meet without blended seams.
     if (CosmeticPens()) topLeft = QPointF(std::round(topLeft.x()), std::round(topLeft.y()));
-    if (!transparent_) {
+    if (!pen_.transparent) {
       const QRectF box(topLeft, QSizeF(e.width, text_.metrics->height()));
-      if (CosmeticPens()) p->fillRect(box.toAlignedRect(), ToQColor(back_));
-      else p->fillRect(box, ToQColor(back_));
+      if (CosmeticPens()) p->fillRect(box.toAlignedRect(), ToQColor(pen_.back));
+      else p->fillRect(box, ToQColor(pen_.back));
     }
     p->drawStaticText(topLeft, e.layout);
   }
-  cy_ += advance;  // the start of the next text line
+  pen_.y += advance;  // the start of the next text line
 }
 
-double PainterSurface::TextWidth(const std::string& utf8) const { return Text(utf8).width / sx_; }
+double PainterSurface::TextWidth(const std::string& utf8) const { return Text(utf8).width / scale_.ScaleX(); }
 
 double PainterSurface::TextHeight(const std::string&) const {
   Text(std::string());
-  return text_.metrics->height() / sy_;
+  return text_.metrics->height() / scale_.ScaleY();
 }
 
 void PainterSurface::SetFont(const std::string& name, double sizePoints, bool bold) {
@@ -287,45 +253,45 @@ void PainterSurface::SetFont(const std::string& name, double sizePoints, bool bo
 }
 
 void PainterSurface::SetForeColor(int32_t bgr) {
-  if (bgr == fore_) return;
+  if (bgr == pen_.fore) return;
   Flush();
-  fore_ = bgr;
+  pen_.fore = bgr;
   Invalidate();
 }
 
 void PainterSurface::SetBackColor(int32_t bgr) {
   Flush();
-  back_ = bgr;
+  pen_.back = bgr;
   Wipe();
 }
 
-void PainterSurface::SetFontTransparent(bool transparent) { transparent_ = transparent; }
+void PainterSurface::SetFontTransparent(bool transparent) { pen_.transparent = transparent; }
 
 void PainterSurface::SetPenWidth(int pixels) {
   pixels = pixels < 1 ? 1 : pixels;
-  if (pixels == penWidth_) return;
+  if (pixels == pen_.width) return;
   Flush();
-  penWidth_ = pixels;
+  pen_.width = pixels;
   Invalidate();
 }
 
 void PainterSurface::SetPenStyle(PenStyle style) {
-  if (style == style_) return;
+  if (style == pen_.style) return;
   Flush();
-  style_ = style;
+  pen_.style = style;
   Invalidate();
 }
 
 void PainterSurface::SetDrawMode(DrawMode mode) {
-  if (mode == mode_) return;
+  if (mode == pen_.mode) return;
   Flush();
-  mode_ = mode;
+  pen_.mode = mode;
   Invalidate();
 }
 
 void PainterSurface::SetVertexMerging(bool on) {
   Flush();
-  merge_ = on;
+  merger_.Enable(on);
 }
 
 void PainterSurface::SetAntialiasing(bool on) {
@@ -333,80 +299,6 @@ void PainterSurface::SetAntialiasing(bool on) {
   Flush();
   antialias_ = on;
   Invalidate();
-}
-
-// ---- MapPicture ------------------------------------------------------------
-
-MapPicture::MapPicture(double logicalDpi) : dpi_(logicalDpi > 0 ? logicalDpi : 96) {
-  const int side = TwipsToPixels(15000);
-  image_ = QImage(side, side, QImage::Format_RGB32);
-  const int dpm = int(std::lround(dpi_ / 0.0254));
-  image_.setDotsPerMeterX(dpm);
-  image_.setDotsPerMeterY(dpm);
-  image_.fill(ToQColor(BackColor()));
-  UpdateMapping();
-}
-
-MapPicture::~MapPicture() { EndPainter(); }
-
-int MapPicture::TwipsToPixels(int twips) const {
-  const long px = std::lround(twips * dpi_ / 1440.0);
-  return px < 1 ? 1 : int(px);
-}
-
-void MapPicture::ResizeTwips(int twips) {
-  const int side = TwipsToPixels(twips);
-  if (side == image_.width() && side == image_.height()) return;
-  Flush();
-  EndPainter();
-  const int dpmX = image_.dotsPerMeterX(), dpmY = image_.dotsPerMeterY();
-  image_ = QImage(side, side, QImage::Format_RGB32);
-  image_.setDotsPerMeterX(dpmX);
-  image_.setDotsPerMeterY(dpmY);
-  image_.fill(ToQColor(BackColor()));
-  UpdateMapping();
-}
-
-QImage& MapPicture::Image() {
-  Flush();
-  EndPainter();
-  return image_;
-}
-
-void MapPicture::LoadPicture(const QImage& picture) {
-  Flush();
-  EndPainter();
-  image_.fill(ToQColor(BackColor()));
-  QPainter p(&image_);
-  p.drawImage(0, 0, picture);
-}
-
-QPainter* MapPicture::Painter() {
-  if (!painter_) {
-    painter_ = std::make_unique<QPainter>(&image_);
-    Invalidate();
-  }
-  return painter_.get();
-}
-
-QPaintDevice* MapPicture::Device() const { return &image_; }
-
-bool MapPicture::PutPixel(int x, int y, int32_t bgr) {
-  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return true;  // clipped away
-  // The painter draws straight into this buffer, so a pixel set here sits
-  // among its output in drawing order.
-  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = ToQColor(bgr).rgb();
-  return true;
-}
-
-void MapPicture::Wipe() {
-  EndPainter();
-  image_.fill(ToQColor(BackColor()));
-}
-
-void MapPicture::EndPainter() {
-  if (painter_) painter_->end();
-  painter_.reset();
 }
 
 // ---- PrinterPage -----------------------------------------------------------

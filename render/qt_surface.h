@@ -1,6 +1,7 @@
 #pragma once
-// QPainter-backed drawing surfaces: the map picture (a persistent QImage)
-// and the printer page (any paged device: a printer or a PDF writer).
+// QPainter-backed drawing surfaces: the printer page (any paged device: a
+// printer or a PDF writer), and the common part other painter surfaces
+// build on.
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -14,7 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/pen_state.h"
+#include "render/polyline_merger.h"
 #include "render/surface.h"
+#include "render/user_scale.h"
 
 class QPagedPaintDevice;
 class QPaintDevice;
@@ -36,8 +40,8 @@ class PainterSurface : public Surface {
   void LineTo(double x, double y) final;
   void Circle(double x, double y, double radius) override;
   void MoveTo(double x, double y) override;
-  double CurrentX() const override { return cx_; }
-  double CurrentY() const override { return cy_; }
+  double CurrentX() const override { return pen_.x; }
+  double CurrentY() const override { return pen_.y; }
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
@@ -53,9 +57,9 @@ class PainterSurface : public Surface {
   void SetDrawMode(DrawMode mode) override;
 
   // Device position of a user point (pixels, fractional).
-  QPointF ToDevice(double x, double y) const { return QPointF((x - x1_) * sx_, (y - y1_) * sy_); }
-  int32_t ForeColor() const { return fore_; }
-  int32_t BackColor() const { return back_; }
+  QPointF ToDevice(double x, double y) const { return QPointF(scale_.DeviceX(x), scale_.DeviceY(y)); }
+  int32_t ForeColor() const { return pen_.fore; }
+  int32_t BackColor() const { return pen_.back; }
   const QFont& Font() const { return font_; }
 
   // Blended (antialiased) lines and circles; inverted drawing never is.
@@ -118,67 +122,26 @@ class PainterSurface : public Surface {
   const TextCache::Entry& Text(const std::string& utf8) const;
   mutable TextCache text_;
 
-  double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
-  double sx_ = 1, sy_ = 1;  // device pixels per user unit
-  double cx_ = 0, cy_ = 0;
-  int32_t fore_ = 0;
-  int32_t back_ = 0xFFFFFF;
-  bool transparent_ = true;
-  int penWidth_ = 1;
-  PenStyle style_ = PenStyle::Solid;
-  DrawMode mode_ = DrawMode::Copy;
+  UserScale scale_;
+  PenState pen_;
   QFont font_;
   // Polylines waiting to be drawn: their vertices in device pixels, and
   // where each begins. runOpen_: the last vertex is the current point, so
   // LineTo continues that polyline.
   std::vector<QPointF> pending_;
   std::vector<qsizetype> runs_;
-  // Vertices left out since the last one kept in the open polyline.
-  std::vector<QPointF> merged_;
-  bool merge_ = true;
+  // A polyline vertex is left out only while it, and every vertex left out
+  // since the last one kept, lies within this distance (device pixels) of
+  // the segment drawn in their place: the drawing strays from the true line
+  // by no more than that. The painter's thin lines pick their pixels by
+  // each segment's direction, so even small moves show; this one does not.
+  static constexpr double kMergeTolerance = 0.05;
+  PolylineMerger merger_{kMergeTolerance};
   bool runOpen_ = false;
   bool antialias_ = true;
   bool aa_ = false;  // blending in force on the prepared painter
   bool prepared_ = false;
   QPainter* preparedFor_ = nullptr;
-};
-
-// The persistent map picture: a square RGB32 image of the map window size.
-class MapPicture : public PainterSurface {
- public:
-  // `logicalDpi` fixes twips to pixels (96: 15 twips a pixel) and the size
-  // of fonts given in points.
-  explicit MapPicture(double logicalDpi = 96);
-  ~MapPicture() override;
-
-  void ResizeTwips(int twips) override;
-  int DeviceWidth() const override { return image_.width(); }
-  int DeviceHeight() const override { return image_.height(); }
-
-  // The finished picture, with every pending drawing on it. Drawing later
-  // goes on in the same image.
-  QImage& Image();
-  // Replaces the picture by a loaded one: it is drawn at the top-left
-  // corner of the picture, which keeps its size and scale.
-  void LoadPicture(const QImage& picture);
-
-  double LogicalDpi() const { return dpi_; }
-  int TwipsToPixels(int twips) const;
-
- protected:
-  QPainter* Painter() override;
-  QPaintDevice* Device() const override;
-  double DevicePenWidth(int pixels) const override { return pixels; }
-  bool CanInvert() const override { return true; }
-  bool CosmeticPens() const override { return true; }
-  void Wipe() override;
-  bool PutPixel(int x, int y, int32_t bgr) override;
-
- private:
-  void EndPainter();
-  double dpi_;
-  mutable QImage image_;
-  std::unique_ptr<QPainter> painter_;
 };
 
 // One printer page. The painter is begun on the device at construction and

@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "machine/page_buffer.h"
+#include "render/pen_state.h"
+#include "render/polyline_merger.h"
 #include "render/raster_font.h"
 #include "render/surface.h"
+#include "render/user_scale.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -37,8 +41,8 @@ class RasterSurface : public Surface {
   void LineTo(double x, double y) override;
   void Circle(double x, double y, double radius) override;
   void MoveTo(double x, double y) override;
-  double CurrentX() const override { return cx_; }
-  double CurrentY() const override { return cy_; }
+  double CurrentX() const override { return pen_.x; }
+  double CurrentY() const override { return pen_.y; }
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
@@ -48,7 +52,7 @@ class RasterSurface : public Surface {
   void SetFont(const std::string& name, double sizePoints, bool bold) override;
   void SetForeColor(int32_t bgr) override;
   void SetBackColor(int32_t bgr) override;
-  void SetFontTransparent(bool transparent) override { transparent_ = transparent; }
+  void SetFontTransparent(bool transparent) override { pen_.transparent = transparent; }
   void SetPenWidth(int pixels) override;
   void SetPenStyle(PenStyle style) override;
   void SetDrawMode(DrawMode mode) override;
@@ -61,10 +65,10 @@ class RasterSurface : public Surface {
   void LoadPixels(const uint32_t* rows, int width, int height, int stride);
 
   // Device position of a user point (pixels; pixel centres are whole).
-  double DeviceX(double x) const { return (x - x1_) * sx_; }
-  double DeviceY(double y) const { return (y - y1_) * sy_; }
-  int32_t ForeColor() const { return fore_; }
-  int32_t BackColor() const { return back_; }
+  double DeviceX(double x) const { return scale_.DeviceX(x); }
+  double DeviceY(double y) const { return scale_.DeviceY(y); }
+  int32_t ForeColor() const { return pen_.fore; }
+  int32_t BackColor() const { return pen_.back; }
   double LogicalDpi() const { return dpi_; }
   int TwipsToPixels(int twips) const;
   // What went wrong with the font, if anything ("" when text works).
@@ -80,15 +84,16 @@ class RasterSurface : public Surface {
   void SetThreaded(bool on);
 
   // 0x00BBGGRR to 0xFFRRGGBB.
-  static uint32_t ToPixel(int32_t bgr) {
-    return 0xFF000000u | (uint32_t(bgr & 0xFF) << 16) | (uint32_t(bgr) & 0xFF00u) | ((uint32_t(bgr) >> 16) & 0xFFu);
-  }
+  static uint32_t ToPixel(int32_t bgr) { return BgrToArgb(bgr); }
 
  private:
-  struct Pt {
-    double x, y;
-  };
-  void UpdateMapping();
+  // Points handed to the drawing thread at a time.
+  static constexpr size_t kChunk = 4096;
+  // A polyline vertex is left out only while it, and every vertex left out
+  // since the last one kept, lies within this distance (device pixels) of
+  // the segment drawn in their place. Lines are drawn with area coverage,
+  // so a move this small changes a pixel by a tenth of the ink at most.
+  static constexpr double kMergeTolerance = 0.1;
   void Wipe();
   // Waits for the drawing thread, then draws the provisional last segment.
   void Flush();
@@ -141,7 +146,7 @@ class RasterSurface : public Surface {
   // Straight onto the pixels in the fore colour (glyphs).
   void BlendNow(int x, int y, int alpha);
   void Invert(int x, int y);
-  bool Blended() const { return antialias_ && mode_ == DrawMode::Copy; }
+  bool Blended() const { return antialias_ && pen_.mode == DrawMode::Copy; }
   void EnsureFont() const;
 
   double dpi_;
@@ -155,26 +160,18 @@ class RasterSurface : public Surface {
   PageBuffer<uint8_t> mask_;
   PageBuffer<uint32_t> touched_;  // room for every pixel; the first touchedCount_ hold
   size_t touchedCount_ = 0;
-  double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
-  double sx_ = 1, sy_ = 1;
-  double cx_ = 0, cy_ = 0;
-  int32_t fore_ = 0;
-  int32_t back_ = 0xFFFFFF;
+  UserScale scale_;
+  PenState pen_;
   uint32_t forePixel_ = 0xFF000000u;
-  bool transparent_ = true;
-  int penWidth_ = 1;
-  PenStyle style_ = PenStyle::Solid;
-  DrawMode mode_ = DrawMode::Copy;
   bool antialias_ = true;
-  bool merge_ = true;
 
   // The open polyline: `anchor_` is drawn to; the segment anchor_-tip_
-  // waits, since the next vertex may replace tip_. merged_: vertices left
-  // out since anchor_. dash_: pen travel along the polyline (dotted pen).
+  // waits, since the next vertex may replace tip_ (merger_ decides).
+  // dash_: pen travel along the polyline (dotted pen).
   bool runOpen_ = false;
   bool tipPending_ = false;
   Pt anchor_{0, 0}, tip_{0, 0};
-  std::vector<Pt> merged_;
+  PolylineMerger merger_{kMergeTolerance};
   double dash_ = 0;
 
   // The font in use; measured and set up lazily, so a run without text

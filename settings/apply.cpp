@@ -6,6 +6,7 @@
 #include "geo/constants.h"
 #include "geo/locator.h"
 #include "geo/numbers.h"
+#include "settings/map_options.h"
 #include "settings/settings_file.h"
 #include "settings/settings_host.h"
 
@@ -84,7 +85,9 @@ Whole ReadWhole(const std::string& text, int16_t& out) {
   return Whole::Ok;
 }
 
-int16_t CheckState(int v) { return static_cast<int16_t>(v == 1 || v == 2 ? v : 0); }
+// A control's check state as the record stores it, and back.
+int16_t StoredCheck(int v) { return static_cast<int16_t>(ReadCheckState(static_cast<int16_t>(v))); }
+int ShownCheck(int16_t stored) { return static_cast<int>(ReadCheckState(stored)); }
 int16_t OptionState(bool selected) { return selected ? kTrue : kFalse; }
 
 }  // namespace
@@ -190,13 +193,11 @@ bool LongitudeStep(DialogControls& c) {
 bool LocatorStep(DialogControls& c) {
   std::string text = Latin1(c.txtLoc);
   if (text.size() != 6) return false;
-  double lat = 0, lon = 0;
-  bool invalid = true;
-  LocatorToLatLon(lat, lon, text, invalid);
-  if (invalid) return false;
-  c.txtLondec = FormatNumber(lon, kDegrees);
-  c.txtLatdec = FormatNumber(lat, kDegrees);
-  c.txtLoc = LatLonToLocator(lat, lon);
+  const std::optional<GeoPoint> centre = LocatorCentre(text);
+  if (!centre) return false;
+  c.txtLondec = FormatNumber(centre->lon, kDegrees);
+  c.txtLatdec = FormatNumber(centre->lat, kDegrees);
+  c.txtLoc = LatLonToLocator(centre->lat, centre->lon);
   return true;
 }
 
@@ -206,38 +207,32 @@ DialogControls LoadControls(const SettingsRecord& r) {
   c.txtfontsquare = std::to_string(r.SquareFontSize);
   c.txtfontpfx = std::to_string(r.PrefixFontSize);
   c.txtfontcty = std::to_string(r.TextFontSize);
-  c.chkBorders = CheckState(r.ShowBorders);
-  c.chkStates = CheckState(r.ShowStates);
-  c.chkIslands = CheckState(r.ShowIslands);
-  c.chkLakes = CheckState(r.ShowLakes);
-  c.chkRivers = CheckState(r.ShowRivers);
+  c.chkBorders = ShownCheck(r.ShowBorders);
+  c.chkStates = ShownCheck(r.ShowStates);
+  c.chkIslands = ShownCheck(r.ShowIslands);
+  c.chkLakes = ShownCheck(r.ShowLakes);
+  c.chkRivers = ShownCheck(r.ShowRivers);
   c.HScroll1 = std::clamp<int>(r.OutlineDetail, 1, 5);
-  c.Option1 = r.OutlineDatabase == 0;
+  c.Option1 = !IsMwdb(r.OutlineDatabase);
   c.Option2 = !c.Option1;
   for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColour(r, static_cast<Swatch>(i));
   c.txtLatdec = FormatNumber(r.CenterLat, kDegrees);
   c.txtLondec = FormatNumber(r.CenterLon, kDegrees);
   c.txtLoc = Utf8(r.Locator());
-  c.chkHead = CheckState(r.BeamHeadings);
-  c.chkDegs = CheckState(r.HeadingLines);
-  c.chkFiltr = CheckState(r.FieldLetters);
-  c.chkSQfig = CheckState(r.SquareFigures);
+  c.chkHead = ShownCheck(r.BeamHeadings);
+  c.chkDegs = ShownCheck(r.HeadingLines);
+  c.chkFiltr = ShownCheck(r.FieldLetters);
+  c.chkSQfig = ShownCheck(r.SquareFigures);
   c.txtHeadDeg = std::to_string(r.BeamHeadingStep);
   c.txtDegs = std::to_string(r.HeadingLineStep);
-  // The four "Lines" options are set in this order; selecting one clears
-  // the others and clearing the selected one leaves none.
-  bool* order[] = {&c.optFieldSquare, &c.optMer, &c.optSquare, &c.optNone};
-  const int16_t values[] = {r.LinesFieldsSquares, r.LinesMeridians, r.LinesFields, r.LinesNone};
-  for (int i = 0; i < 4; ++i) {
-    if (values[i] != 0) {
-      for (bool* o : order) *o = false;
-      *order[i] = true;
-    } else {
-      *order[i] = false;
-    }
-  }
+  // The record may select none of the four "Lines" options.
+  const MapOptions options = Options(r);
+  c.optMer = options.lines == GridLines::Meridians;
+  c.optSquare = options.lines == GridLines::Fields;
+  c.optFieldSquare = options.lines == GridLines::FieldsAndSquares;
+  c.optNone = options.lines == GridLines::None && IsTrue(r.LinesNone);
   c.hsbZoom = std::clamp<int>(r.RangeKm, 100, 20000);
-  c.optkm = r.RangeInKm != 0;
+  c.optkm = options.inKm;
   c.optmi = !c.optkm;
   c.lblZoom = RangeLabel(c.hsbZoom, c.optkm);
   c.lbllimit = RimLabel(c.optkm);
@@ -248,8 +243,7 @@ DialogControls LoadControls(const SettingsRecord& r) {
 ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool rangeMoved) {
   ApplyResult result;
   auto refuse = [&](std::string why) {
-    result.refused = true;
-    result.message = std::move(why);
+    result.stored = Failure(std::move(why));
     return result;
   };
 
@@ -300,18 +294,18 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
   rec.FieldFontSize = fonts[1].value;
   rec.PrefixFontSize = fonts[2].value;
   rec.TextFontSize = fonts[3].value;
-  rec.ShowBorders = CheckState(c.chkBorders);
-  rec.ShowStates = CheckState(c.chkStates);
-  rec.ShowIslands = CheckState(c.chkIslands);
-  rec.ShowLakes = CheckState(c.chkLakes);
-  rec.ShowRivers = CheckState(c.chkRivers);
+  rec.ShowBorders = StoredCheck(c.chkBorders);
+  rec.ShowStates = StoredCheck(c.chkStates);
+  rec.ShowIslands = StoredCheck(c.chkIslands);
+  rec.ShowLakes = StoredCheck(c.chkLakes);
+  rec.ShowRivers = StoredCheck(c.chkRivers);
   rec.OutlineDatabase = c.Option1 ? 0 : 1;
   rec.OutlineDetail = static_cast<int16_t>(std::clamp(c.HScroll1, 1, 5));
   rec.LinesFieldsSquares = OptionState(c.optFieldSquare);
-  rec.BeamHeadings = CheckState(c.chkHead);
-  rec.HeadingLines = CheckState(c.chkDegs);
-  rec.FieldLetters = CheckState(c.chkFiltr);
-  rec.SquareFigures = CheckState(c.chkSQfig);
+  rec.BeamHeadings = StoredCheck(c.chkHead);
+  rec.HeadingLines = StoredCheck(c.chkDegs);
+  rec.FieldLetters = StoredCheck(c.chkFiltr);
+  rec.SquareFigures = StoredCheck(c.chkSQfig);
   rec.BeamHeadingStep = steps[0].value;
   rec.HeadingLineStep = steps[1].value;
   rec.LinesMeridians = OptionState(c.optMer);
@@ -328,11 +322,10 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
 
 ApplyResult ApplySettings(const DialogControls& c, SettingsRecord& rec, SettingsFile& file, SettingsHost& host) {
   ApplyResult result = StoreControls(c, rec, host.RangeWasMoved());
-  if (result.refused) return result;
+  if (!result.stored) return result;
   host.SetHome(result.HomeLat, result.HomeLon);
-  std::string error;
-  if (!file.Save(rec, &error))
-    result.message = "The settings could not be saved; they are used until the program ends.\n\n" + error;
+  if (const Status s = file.Save(rec); !s)
+    result.saved = Failure("The settings could not be saved; they are used until the program ends.\n\n" + s.message);
   if (result.switchOffCommands) host.SwitchOffMapCommands();
   return result;
 }

@@ -72,10 +72,10 @@ bool LocatorStep(DialogControls& c);
 bool BeginsWithNumber(const std::string& text);
 
 struct ApplyResult {
-  // A value was refused: nothing is stored and the dialog stays open.
-  bool refused = false;
-  // Why, or what went wrong when writing the file; empty when all is well.
-  std::string message;
+  // Failed: a value was refused, nothing is stored and the dialog stays open.
+  Status stored;
+  // Failed: the file could not be written; the settings stay in memory.
+  Status saved;
   // The projection's home position from the stored degrees, radians.
   float HomeLat = 0, HomeLon = 0;
   // The range was moved since the last run: the overlay and DX commands
@@ -91,7 +91,7 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
 // Save: StoreControls, then the home position to the host, the record to
 // record 1 of the settings file and, when the range was moved, the command
 // switching. A file that cannot be written keeps the settings in memory and
-// reports it in `message` (not refused).
+// reports it in `saved`.
 ApplyResult ApplySettings(const DialogControls& c, SettingsRecord& rec, SettingsFile& file, SettingsHost& host);
 
 }  // namespace vornel

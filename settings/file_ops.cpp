@@ -22,8 +22,7 @@ int FileOps::Rename(const char* from, const char* to) const {
   return rename ? rename(from, to) : ::rename(from, to);
 }
 
-bool ReplaceFile(const std::string& givenPath, const uint8_t* data, size_t size, std::string* error,
-                 const FileOps& ops) {
+Status ReplaceFile(const std::string& givenPath, const uint8_t* data, size_t size, const FileOps& ops) {
   // A settings file that is a link to another place is replaced there, and
   // the link stays.
   std::string path = givenPath;
@@ -40,16 +39,12 @@ bool ReplaceFile(const std::string& givenPath, const uint8_t* data, size_t size,
   for (char c : std::string(".XXXXXX")) name.push_back(c);
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return Failure(std::strerror(errno));
   const std::string tmp = name.data();
   auto abandon = [&](int err) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
-    if (error) *error = std::strerror(err);
-    return false;
+    return Failure(std::strerror(err));
   };
 
   struct stat st;
@@ -81,7 +76,7 @@ bool ReplaceFile(const std::string& givenPath, const uint8_t* data, size_t size,
     ops.Fsync(dir);
     ::close(dir);
   }
-  return true;
+  return {};
 }
 
 ssize_t ReadAt(int fd, uint8_t* data, size_t size, const FileOps& ops) {

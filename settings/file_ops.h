@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "core/status.h"
+
 namespace vornel {
 
 // The system calls the settings files go through. An empty member means the
@@ -26,13 +28,11 @@ struct FileOps {
   int Rename(const char* from, const char* to) const;
 };
 
-// Writes `size` bytes as the whole new content of `path`. False, with the
-// reason in `error`, when any step fails; `path` is then untouched and the
-// temporary file removed. A new file gets the mode 0644, a replaced one
+// Writes `size` bytes as the whole new content of `path`. Fails when any
+// step fails; `path` is then untouched and the temporary file removed. A new file gets the mode 0644, a replaced one
 // keeps its mode; a symbolic link is kept and the file it points to is
 // replaced.
-bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* error,
-                 const FileOps& ops = {});
+Status ReplaceFile(const std::string& path, const uint8_t* data, size_t size, const FileOps& ops = {});
 
 // Reads up to `size` bytes from the start of an open file, going on after
 // short reads. The count read, or -1 with errno set.

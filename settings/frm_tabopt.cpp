@@ -15,9 +15,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "render/qt_surface.h"
 #include "settings/settings_file.h"
 #include "settings/settings_host.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -100,7 +100,7 @@ ColourSwatch::ColourSwatch(QWidget* parent) : QFrame(parent) {
 
 void ColourSwatch::SetColour(int32_t bgr) {
   QPalette p = palette();
-  p.setColor(QPalette::Window, PainterSurface::ToQColor(bgr));
+  p.setColor(QPalette::Window, QColor::fromRgb(BgrToArgb(bgr)));
   setPalette(p);
 }
 
@@ -442,9 +442,9 @@ void frmTabopt::DatabaseChanged() {
 
 void frmTabopt::ChooseColour(Swatch s) {
   int32_t& colour = SwatchColour(rec_, s);
-  const QColor initial = PainterSurface::ToQColor(colour);
+  const QColor initial = QColor::fromRgb(BgrToArgb(colour));
   const QColor chosen = chooser_ ? chooser_(initial) : QColorDialog::getColor(initial, this);
-  if (chosen.isValid()) colour = PainterSurface::FromQColor(chosen);
+  if (chosen.isValid()) colour = ArgbToBgr(chosen.rgb());
   swatches_[static_cast<int>(s)]->SetColour(colour);
 }
 
@@ -484,8 +484,8 @@ void frmTabopt::Message(const QString& text) {
 
 void frmTabopt::Save() {
   const ApplyResult r = ApplySettings(Controls(), rec_, file_, host_);
-  if (!r.message.empty()) Message(QString::fromStdString(r.message));
-  if (r.refused) return;
+  if (!r.stored) return Message(QString::fromStdString(r.stored.message));
+  if (!r.saved) Message(QString::fromStdString(r.saved.message));
   QDialog::accept();
 }
 

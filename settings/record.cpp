@@ -114,7 +114,7 @@ void Fields(IO& io, Rec& r) {
 
 }  // namespace
 
-std::string CheckRecord(const SettingsRecord& rec) {
+Status CheckRecord(const SettingsRecord& rec) {
   auto text = [](auto v) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
@@ -122,13 +122,14 @@ std::string CheckRecord(const SettingsRecord& rec) {
   };
   // Written so that NaN fails the range tests.
   if (!(rec.CenterLat >= -90 && rec.CenterLat <= 90))
-    return "CenterLat (home latitude) is " + text(rec.CenterLat) + "; it must lie between -90 and 90 degrees";
+    return Failure("CenterLat (home latitude) is " + text(rec.CenterLat) + "; it must lie between -90 and 90 degrees");
   if (!(rec.CenterLon >= -180 && rec.CenterLon <= 180))
-    return "CenterLon (home longitude) is " + text(rec.CenterLon) + "; it must lie between -180 and 180 degrees";
-  if (rec.RangeKm <= 0) return "RangeKm (range) is " + text(rec.RangeKm) + " km; it must be more than 0";
+    return Failure("CenterLon (home longitude) is " + text(rec.CenterLon) +
+                   "; it must lie between -180 and 180 degrees");
+  if (rec.RangeKm <= 0) return Failure("RangeKm (range) is " + text(rec.RangeKm) + " km; it must be more than 0");
   if (rec.MapWindowSize < kMinMapWindowSize)
-    return "MapWindowSize (map picture side) is " + text(rec.MapWindowSize) + " twips; it must be at least " +
-           text(kMinMapWindowSize);
+    return Failure("MapWindowSize (map picture side) is " + text(rec.MapWindowSize) + " twips; it must be at least " +
+                   text(kMinMapWindowSize));
   return {};
 }
 
@@ -136,8 +137,8 @@ std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec) {
   std::vector<std::string> replaced;
   const SettingsRecord defaults;
   // One field at a time, in CheckRecord's order, so each gets its own text.
-  for (std::string problem = CheckRecord(rec); !problem.empty(); problem = CheckRecord(rec)) {
-    replaced.push_back(problem);
+  for (Status check = CheckRecord(rec); !check; check = CheckRecord(rec)) {
+    replaced.push_back(check.message);
     if (!(rec.CenterLat >= -90 && rec.CenterLat <= 90)) {
       rec.CenterLat = defaults.CenterLat;
     } else if (!(rec.CenterLon >= -180 && rec.CenterLon <= 180)) {

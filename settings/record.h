@@ -6,16 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace vornel {
 
 constexpr int kRecordSize = 186;
 using RecordBytes = std::array<uint8_t, kRecordSize>;
 
-// Booleans in the record are 16-bit: True = -1, False = 0.
+// Booleans are 16-bit: written as True = -1, False = 0. Read, any value
+// but 0 is true (a record written elsewhere may hold 1).
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
-// Check states: 0 off, 1 on, 2 grey. Only 1 counts as on.
-constexpr bool IsChecked(int16_t state) { return state == 1; }
+constexpr bool IsTrue(int16_t boolean) { return boolean != kFalse; }
+// Check states: 0 unchecked, 1 checked, 2 grey. Only 1 is on; grey and any
+// other value are off. The dialog shows 2 as grey and any other value but
+// 1 as unchecked, so that it shows what the map draws.
+enum class CheckState : int16_t { Unchecked = 0, Checked = 1, Grey = 2 };
+constexpr CheckState ReadCheckState(int16_t stored) {
+  return stored == 1 ? CheckState::Checked : stored == 2 ? CheckState::Grey : CheckState::Unchecked;
+}
+constexpr bool IsOn(int16_t checkState) { return ReadCheckState(checkState) == CheckState::Checked; }
+// OutlineDatabase: 0 is "Mapper", any other value "Mwdb".
+constexpr bool IsMwdb(int16_t database) { return database != 0; }
 
 // Colours are 0x00BBGGRR, red in the lowest byte.
 constexpr int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -95,9 +107,9 @@ constexpr int kMinMapWindowSize = 300;
 
 // Names the first field that makes a map impossible: a home position that is
 // not a number or lies beyond +-90 / +-180 degrees, a range of 0 km or less,
-// a map picture smaller than kMinMapWindowSize. Empty when the record can be
-// drawn. The record is not changed; values are used as they stand.
-std::string CheckRecord(const SettingsRecord& rec);
+// a map picture smaller than kMinMapWindowSize. The record is not changed;
+// values are used as they stand.
+Status CheckRecord(const SettingsRecord& rec);
 // Puts the default in place of every field CheckRecord would name, so that a
 // map can be drawn; returns CheckRecord's text for each field replaced.
 std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec);

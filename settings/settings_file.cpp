@@ -69,14 +69,13 @@ bool SettingsFile::Reopen() {
   return fd_ >= 0;
 }
 
-std::string SettingsFile::Open(const std::string& folder, SettingsRecord& rec) {
+Status SettingsFile::Open(const std::string& folder, SettingsRecord& rec) {
   Close();
   path_ = JoinPath(folder, kSettingsFileName);
   readOnly_ = false;
   rec = SettingsRecord{};
   if (!Exists(path_)) {
-    std::string error;
-    if (!WriteRecordFile(path_, rec, &error, ops_)) return path_ + ": " + error;
+    if (Status s = WriteRecordFile(path_, rec, ops_); !s) return Failure(path_ + ": " + s.message);
   }
   std::string why, problem;
   fd_ = OpenRegular(path_, O_RDWR, why);
@@ -86,68 +85,57 @@ std::string SettingsFile::Open(const std::string& folder, SettingsRecord& rec) {
     problem = path_ + ": " + why;
     fd_ = OpenRegular(path_, O_RDONLY, why);  // still use what it holds
   }
-  if (fd_ < 0) return problem;
+  if (fd_ < 0) return Failure(problem);
   if (!ReadFirst(fd_, rec, ops_, why)) {
     rec = SettingsRecord{};
     if (problem.empty()) problem = path_ + ": " + why;
   }
-  return problem;
+  if (!problem.empty()) return Failure(problem);
+  return {};
 }
 
-bool SettingsFile::Save(const SettingsRecord& rec, std::string* error) {
-  if (path_.empty() || readOnly_) {
-    if (error) *error = (path_.empty() ? std::string(kSettingsFileName) : path_) + ": the file is not open for writing";
-    return false;
-  }
+Status SettingsFile::Save(const SettingsRecord& rec) {
+  if (path_.empty() || readOnly_)
+    return Failure((path_.empty() ? std::string(kSettingsFileName) : path_) + ": the file is not open for writing");
   const RecordBytes bytes = EncodeRecord(rec);
-  std::string why;
-  if (!ReplaceFile(path_, bytes.data(), bytes.size(), &why, ops_)) {
-    if (error) *error = path_ + ": " + why;
-    return false;
-  }
+  if (Status s = ReplaceFile(path_, bytes.data(), bytes.size(), ops_); !s) return Failure(path_ + ": " + s.message);
   // The channel still refers to the file that was replaced.
   Reopen();
-  return true;
+  return {};
 }
 
-bool SettingsFile::Reload(SettingsRecord& rec, std::string* error) {
-  if (fd_ < 0 && (path_.empty() || !Reopen())) {
-    if (error) *error = (path_.empty() ? std::string(kSettingsFileName) : path_) + ": the file is not open";
-    return false;
-  }
+Status SettingsFile::Reload(SettingsRecord& rec) {
+  if (fd_ < 0 && (path_.empty() || !Reopen()))
+    return Failure((path_.empty() ? std::string(kSettingsFileName) : path_) + ": the file is not open");
   std::string why;
-  if (!ReadFirst(fd_, rec, ops_, why)) {
-    if (error) *error = path_ + ": " + why;
-    return false;
-  }
-  return true;
+  if (!ReadFirst(fd_, rec, ops_, why)) return Failure(path_ + ": " + why);
+  return {};
 }
 
-bool SettingsFile::StoreWindow(SettingsRecord& rec, int16_t top, int16_t left, int16_t width,
-                               int16_t height, std::string* error) {
+Status SettingsFile::StoreWindow(SettingsRecord& rec, int16_t top, int16_t left, int16_t width, int16_t height) {
   SettingsRecord stored;
-  if (!Reload(stored, error)) return false;
+  if (Status s = Reload(stored); !s) return s;
   stored.WindowTop = top;
   stored.WindowLeft = left;
   stored.WindowWidth = width;
   stored.WindowHeight = height;
   rec = stored;
-  return Save(rec, error);
+  return Save(rec);
 }
 
-bool WriteRecordFile(const std::string& path, const SettingsRecord& rec, std::string* error,
-                     const FileOps& ops) {
+Status WriteRecordFile(const std::string& path, const SettingsRecord& rec, const FileOps& ops) {
   const RecordBytes bytes = EncodeRecord(rec);
-  return ReplaceFile(path, bytes.data(), bytes.size(), error, ops);
+  return ReplaceFile(path, bytes.data(), bytes.size(), ops);
 }
 
-bool ReadRecordFile(const std::string& path, SettingsRecord& rec, std::string* error) {
+Expected<SettingsRecord> ReadRecordFile(const std::string& path) {
   std::string why;
+  SettingsRecord rec;
   const int fd = OpenRegular(path, O_RDONLY, why);
   const bool ok = fd >= 0 && ReadFirst(fd, rec, FileOps{}, why);
   if (fd >= 0) ::close(fd);
-  if (!ok && error) *error = why;
-  return ok;
+  if (!ok) return Failure(why);
+  return rec;
 }
 
 }  // namespace vornel

@@ -25,23 +25,21 @@ class SettingsFile {
   // Creates the file with the defaults when it is missing, then opens it and
   // reads record 1 into `rec`. Never fails hard: when the file cannot be
   // created, opened or read, `rec` holds the defaults (or what could be
-  // read, completed with defaults) and the returned text says what went
-  // wrong; empty text means all is well. A file that could not be created
+  // read, completed with defaults) and the failure says what went wrong.
+  // A file that could not be created
   // is created by the next successful Save.
-  std::string Open(const std::string& folder, SettingsRecord& rec);
+  Status Open(const std::string& folder, SettingsRecord& rec);
 
-  // Writes the whole record as record 1. False (with `error` set, naming the
-  // file and the reason) when the file is read-only or the write fails; the
-  // file then keeps its last saved record.
-  bool Save(const SettingsRecord& rec, std::string* error = nullptr);
-  // Reads record 1 again. False (with `rec` unchanged) when the file cannot
-  // be read.
-  bool Reload(SettingsRecord& rec, std::string* error = nullptr);
+  // Writes the whole record as record 1. Fails (naming the file and the
+  // reason) when the file is read-only or the write fails; the file then
+  // keeps its last saved record.
+  Status Save(const SettingsRecord& rec);
+  // Reads record 1 again; `rec` is unchanged when the file cannot be read.
+  Status Reload(SettingsRecord& rec);
   // Reads record 1 back, replaces the window geometry, writes it. When the
   // record cannot be read back nothing is written (the in-memory record
   // may hold changes that were never saved) and `rec` is unchanged.
-  bool StoreWindow(SettingsRecord& rec, int16_t top, int16_t left, int16_t width, int16_t height,
-                   std::string* error = nullptr);
+  Status StoreWindow(SettingsRecord& rec, int16_t top, int16_t left, int16_t width, int16_t height);
 
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -64,10 +62,9 @@ class SettingsFile {
 
 // A one-record file of the same layout (the companion file of a bitmap),
 // written whole through a temporary file as the settings file is.
-bool WriteRecordFile(const std::string& path, const SettingsRecord& rec, std::string* error = nullptr,
-                     const FileOps& ops = {});
+Status WriteRecordFile(const std::string& path, const SettingsRecord& rec, const FileOps& ops = {});
 // Reads record 1 of a regular file; a short file is completed with the
-// defaults. False, with the reason, when it cannot be opened or read.
-bool ReadRecordFile(const std::string& path, SettingsRecord& rec, std::string* error = nullptr);
+// defaults.
+Expected<SettingsRecord> ReadRecordFile(const std::string& path);
 
 }  // namespace vornel

@@ -20,11 +20,10 @@ inline QImage BitmapToImage(const BmpImage& bmp) {
 }
 
 // SaveMapBitmap of any image (converted to 32-bit pixels first).
-inline bool SaveMapBitmapImage(const std::string& path, const SettingsRecord& rec, const QImage& image,
-                               std::string* error = nullptr) {
+inline Status SaveMapBitmapImage(const std::string& path, const SettingsRecord& rec, const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
   return SaveMapBitmap(path, rec, reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
-                       static_cast<size_t>(rgb.bytesPerLine()), error);
+                       static_cast<size_t>(rgb.bytesPerLine()));
 }
 
 }  // namespace vornel::test

@@ -85,7 +85,7 @@ class TestAppDamagedSettings : public QObject {
       QCOMPARE(messages.size(), 1);
       QVERIFY2(messages[0].contains(field), qPrintable(messages[0]));
       const SettingsRecord& in = w.Document().Settings();
-      QVERIFY(CheckRecord(in).empty());
+      QVERIFY(CheckRecord(in));
       w.StartOrStopDrawing();
       const QImage img = test::PictureImage(w.Document().Picture());
       QVERIFY(img.width() >= 100);

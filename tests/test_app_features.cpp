@@ -115,7 +115,7 @@ struct Session {
   std::unique_ptr<frmMap> w;
 
   Session() {
-    WriteOutlineFile(dir.filePath("state.pnt").toStdString(), StateFixture());
+    QVERIFY(WriteOutlineFile(dir.filePath("state.pnt").toStdString(), StateFixture()));
     WriteText(dir.filePath("prefix.dat"), kPrefixList);
     QByteArray points;
     for (const Place& p : kPlaces) points += QString("%1,%2,%3,%4\n").arg(p.prefix, p.name).arg(p.lat).arg(p.lon).toLatin1();
@@ -555,8 +555,9 @@ class TestAppFeatures : public QObject {
     QVERIFY(wasModal);
     QVERIFY2(s.messages.isEmpty(), qPrintable(s.messages.join('|')));
     const int range = moveRange ? 5000 : 20000;
-    SettingsRecord onDisk;
-    QVERIFY(ReadRecordFile(s.Path("VRN.SET").toStdString(), onDisk));
+    const Expected<SettingsRecord> read = ReadRecordFile(s.Path("VRN.SET").toStdString());
+    QVERIFY(read);
+    const SettingsRecord& onDisk = *read;
     QCOMPARE(onDisk.RangeKm, int16_t(range));
     QCOMPARE(onDisk.PrefixFontSize, int16_t(moveRange ? 6 : 9));
     QCOMPARE(w.Document().Settings().RangeKm, int16_t(range));

@@ -73,8 +73,8 @@ struct Fixture {
   QTemporaryDir dir;
   MapDocument doc{dir.path().toStdString(), 96};
   explicit Fixture(bool withOutline = true) {
-    if (withOutline) WriteOutlineFile(JoinPath(dir.path().toStdString(), "state.pnt"), StateFixture());
-    doc.OpenSettingsFile();
+    if (withOutline) QVERIFY(WriteOutlineFile(JoinPath(dir.path().toStdString(), "state.pnt"), StateFixture()));
+    QVERIFY(doc.OpenSettingsFile());
     doc.Settings().RangeKm = 2500;
     doc.Settings().LinesMeridians = kFalse;
   }
@@ -300,6 +300,34 @@ class TestDocument : public QObject {
     QCOMPARE(FirstLine(f.doc.ReadoutAt(kPx, kPy)), QString("Mouse: 3000 km/ 37°"));
     f.doc.Settings().RangeInKm = kFalse;
     QCOMPARE(Text(f.doc.ReadoutAt(kPx, kPy)), QString("Mouse: 1864 mi/ 37°"));
+  }
+
+  // The DX readouts measure from the home put in force (at the range of the
+  // settings) in the unit of the settings.
+  void homeForTheDxReadouts() {
+    Fixture f(false);
+    f.doc.Settings().RangeKm = 2500;
+    f.doc.Settings().RangeInKm = kFalse;
+    f.doc.SetHome(0.5f, -1.25f);
+    const DxHome home = f.doc.Home();
+    QCOMPARE(home.HomeLat, 0.5f);
+    QCOMPARE(home.HomeLon, -1.25f);
+    QVERIFY(!home.RangeInKm);
+    QCOMPARE(f.doc.Proj().Range(), 2500.0);
+  }
+
+  void lineBreaks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("return") << "a\rb" << "a\nb";
+    QTest::newRow("return and feed") << "a\r\nb" << "a\nb";
+    QTest::newRow("feed stays") << "a\nb\n" << "a\nb\n";
+    QTest::newRow("two returns") << "\r\ra\r" << "\n\na\n";
+  }
+  void lineBreaks() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(WithLineBreaks(text.toStdString())), shown);
   }
 
   // Inside a checkpoint the readout is off, a second run is refused (also

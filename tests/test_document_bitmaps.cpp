@@ -52,26 +52,25 @@ class TestDocumentBitmaps : public QObject {
     for (const QString& f : d.entryList(QDir::Files)) d.remove(f);
     bmp_ = dir_.filePath("FF46VM.BMP");
     vrn_ = dir_.filePath("FF46VM.VRN");
-    std::string error;
-    QVERIFY2(SaveMapBitmapImage(bmp_.toStdString(), Saved(), Picture(30, 20), &error), error.c_str());
+    const Status saved = SaveMapBitmapImage(bmp_.toStdString(), Saved(), Picture(30, 20));
+    QVERIFY2(saved, saved.message.c_str());
   }
 
   void savedPairLoadsBack() {
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"FF46VM.BMP", "FF46VM.VRN"}));
     QCOMPARE(QFile(vrn_).size(), qint64(186));
     MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
-    QVERIFY(load.loaded);
+    QVERIFY(load.status);
     QVERIFY(load.hasSettings);
     QVERIFY(load.settings == Saved());
-    QCOMPARE(QString::fromStdString(load.message), QString());
+    QCOMPARE(QString::fromStdString(load.notice), QString());
     QCOMPARE(BitmapToImage(load.image), Picture(30, 20));
   }
 
   // A picture from another format is saved as its colours.
   void savesOtherFormats() {
     QImage indexed = Picture(9, 5).convertToFormat(QImage::Format_Indexed8);
-    std::string error;
-    QVERIFY(SaveMapBitmapImage(bmp_.toStdString(), Saved(), indexed, &error));
+    QVERIFY(SaveMapBitmapImage(bmp_.toStdString(), Saved(), indexed));
     MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
     QCOMPARE(BitmapToImage(load.image), indexed.convertToFormat(QImage::Format_RGB32));
   }
@@ -93,9 +92,9 @@ class TestDocumentBitmaps : public QObject {
       QVERIFY(f.resize(companionBytes));
     }
     MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
-    QVERIFY(load.loaded);  // the picture is shown all the same
+    QVERIFY(load.status);  // the picture is shown all the same
     QVERIFY(!load.hasSettings);
-    const QString message = QString::fromStdString(load.message);
+    const QString message = QString::fromStdString(load.notice);
     QVERIFY2(message.startsWith(messageStart), qPrintable(message));
     QVERIFY(message.contains(vrn_));
     QVERIFY(message.endsWith("Otherwise bearing and distance wont match."));
@@ -110,9 +109,9 @@ class TestDocumentBitmaps : public QObject {
     f.write("BM this is not a bitmap");
     f.close();
     MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
-    QVERIFY(!load.loaded);
+    QVERIFY(!load.status);
     QVERIFY(!load.hasSettings);
-    QVERIFY(QString::fromStdString(load.message).startsWith("Could not load " + bmp_));
+    QVERIFY(QString::fromStdString(load.status.message).startsWith("Could not load " + bmp_));
   }
 
   // A save that fails leaves the earlier pair as it was.
@@ -127,9 +126,9 @@ class TestDocumentBitmaps : public QObject {
     QFETCH(QString, name);
     QFETCH(QImage, picture);
     SettingsRecord other;
-    std::string error;
-    QVERIFY(!SaveMapBitmapImage(dir_.filePath(name).toStdString(), other, picture, &error));
-    QVERIFY2(QString::fromStdString(error).startsWith("Could not save"), error.c_str());
+    const Status saved = SaveMapBitmapImage(dir_.filePath(name).toStdString(), other, picture);
+    QVERIFY(!saved);
+    QVERIFY2(QString::fromStdString(saved.message).startsWith("Could not save"), saved.message.c_str());
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"FF46VM.BMP", "FF46VM.VRN"}));
     MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
     QVERIFY(load.settings == Saved());

@@ -107,12 +107,11 @@ class TestDocumentCompanion : public QObject {
   void roundTrip() {
     QTemporaryDir dir;
     const std::string path = CompanionName(dir.filePath("FF46VM.BMP").toStdString());
-    std::string error;
-    QVERIFY(WriteCompanion(path, Saved(), &error));
+    QVERIFY(WriteCompanion(path, Saved()));
     QCOMPARE(QFileInfo(QString::fromStdString(path)).size(), qint64(kRecordSize));
-    SettingsRecord r;
-    QVERIFY2(ReadCompanion(path, r, &error), error.c_str());
-    QVERIFY(r == Saved());
+    const Expected<SettingsRecord> r = ReadCompanion(path);
+    QVERIFY2(r, r.message().c_str());
+    QVERIFY(*r == Saved());
   }
 
   // Anything but exactly one record is refused and changes nothing.
@@ -130,11 +129,9 @@ class TestDocumentCompanion : public QObject {
     std::vector<uint8_t> bytes = Encoded(Saved());
     bytes.resize(size_t(size), 0);
     WriteBytes(path, bytes);
-    SettingsRecord r;
-    std::string error;
-    QVERIFY(!ReadCompanion(path.toStdString(), r, &error));
-    QVERIFY2(error.find("186") != std::string::npos, error.c_str());
-    QVERIFY(r == SettingsRecord{});
+    const Expected<SettingsRecord> r = ReadCompanion(path.toStdString());
+    QVERIFY(!r);
+    QVERIFY2(r.message().find("186") != std::string::npos, r.message().c_str());
   }
 
   void refusesUnusableValues_data() {
@@ -165,22 +162,17 @@ class TestDocumentCompanion : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.VRN");
     WriteBytes(path, Encoded(bad));
-    SettingsRecord r;
-    std::string error;
-    QVERIFY(!ReadCompanion(path.toStdString(), r, &error));
-    QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
-    QVERIFY(r == SettingsRecord{});
+    const Expected<SettingsRecord> r = ReadCompanion(path.toStdString());
+    QVERIFY(!r);
+    QVERIFY2(QString::fromStdString(r.message()).contains(reason), r.message().c_str());
   }
 
   void missingOrUnwritable() {
     QTemporaryDir dir;
-    SettingsRecord r;
-    std::string error;
-    QVERIFY(!ReadCompanion(dir.filePath("none.VRN").toStdString(), r, &error));
-    QVERIFY(!error.empty());
-    error.clear();
-    QVERIFY(!WriteCompanion(dir.filePath("no/such/a.VRN").toStdString(), r, &error));
-    QVERIFY(!error.empty());
+    const Expected<SettingsRecord> none = ReadCompanion(dir.filePath("none.VRN").toStdString());
+    QVERIFY(!none && !none.message().empty());
+    const Status unwritable = WriteCompanion(dir.filePath("no/such/a.VRN").toStdString(), SettingsRecord{});
+    QVERIFY(!unwritable && !unwritable.message.empty());
   }
 };
 

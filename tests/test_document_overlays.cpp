@@ -132,12 +132,12 @@ class TestDocumentOverlays : public QObject {
     std::ofstream(path) << "DL,Germany,51,10\n";
     int n = 0;
     PointReadResult p = ReadPointFile(path, [&](const PointRecord&) { ++n; });
-    QVERIFY(p.opened);
+    QVERIFY(p.status);
     QCOMPARE(n, 1);
     p = ReadPointFile(dir.filePath("none.DAT").toStdString(), [&](const PointRecord&) { ++n; });
-    QVERIFY(!p.opened && !p.message.empty());
+    QVERIFY(!p.status && !p.status.message.empty());
     LineReadResult l = ReadLineFile(dir.path().toStdString(), 1, [](const LinePoint&) { return true; });
-    QVERIFY(!l.opened && !l.message.empty());
+    QVERIFY(!l.status && !l.status.message.empty());
   }
 
   void commands_data() {

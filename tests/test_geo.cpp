@@ -65,7 +65,7 @@ class TestGeo : public QObject {
     QCOMPARE(QString::fromStdString(LatLonToLocator(lat, lon)), locator);
   }
 
-  void locatorToLatLon_data() {
+  void locatorCentre_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("invalid");
     QTest::addColumn<double>("lat");
@@ -83,30 +83,23 @@ class TestGeo : public QObject {
     QTest::newRow("four characters") << "JO65" << true << 0.0 << 0.0;
     QTest::newRow("empty") << "" << true << 0.0 << 0.0;
   }
-  void locatorToLatLon() {
+  void locatorCentre() {
     QFETCH(QString, text);
     QFETCH(bool, invalid);
     QFETCH(double, lat);
     QFETCH(double, lon);
-    std::string t = text.toStdString();
-    double outLat = 123, outLon = 456;
-    bool bad = false;
-    LocatorToLatLon(outLat, outLon, t, bad);
-    QCOMPARE(bad, invalid);
-    QCOMPARE(QString::fromStdString(t), text.toUpper());
-    if (invalid) {
-      QCOMPARE(outLat, 123.0);  // left unchanged
-      QCOMPARE(outLon, 456.0);
-    } else {
-      QVERIFY(std::fabs(outLat - lat) < 1e-9);
-      QVERIFY(std::fabs(outLon - lon) < 1e-9);
-      QCOMPARE(LatLonToLocator(outLat, outLon), t.substr(0, 6));
+    const std::optional<GeoPoint> centre = LocatorCentre(text.toStdString());
+    QCOMPARE(!centre, invalid);
+    if (!invalid) {
+      QVERIFY(std::fabs(centre->lat - lat) < 1e-9);
+      QVERIFY(std::fabs(centre->lon - lon) < 1e-9);
+      QCOMPARE(QString::fromStdString(LatLonToLocator(centre->lat, centre->lon)), text.toUpper().left(6));
     }
   }
 
   // Fields, squares, sub-squares and extended squares give their centres;
   // every centre lies inside its own square.
-  void locatorCentre_data() {
+  void gridSquareCentre_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<double>("lat");
@@ -127,32 +120,19 @@ class TestGeo : public QObject {
     QTest::newRow("sub-square Y") << "JP83YG47" << false << 0.0 << 0.0;
     QTest::newRow("empty") << "" << false << 0.0 << 0.0;
   }
-  void locatorCentre() {
+  void gridSquareCentre() {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(double, lat);
     QFETCH(double, lon);
-    double outLat = 123, outLon = 456;
     const std::string t = text.toStdString();
-    QCOMPARE(LocatorCentre(t, outLat, outLon), valid);
-    if (!valid) {
-      QCOMPARE(outLat, 123.0);
-      QCOMPARE(outLon, 456.0);
-      return;
-    }
-    QVERIFY2(std::fabs(outLat - lat) < 1e-9, qPrintable(QString::number(outLat, 'f', 10)));
-    QVERIFY2(std::fabs(outLon - lon) < 1e-9, qPrintable(QString::number(outLon, 'f', 10)));
-    const std::string loc = LatLonToLocator(outLat, outLon);
-    QCOMPARE(QString::fromStdString(loc.substr(0, std::min<size_t>(6, t.size()))),
-             text.left(6).toUpper());
-    if (t.size() == 6) {
-      std::string copy = t;
-      double l6 = 0, o6 = 0;
-      bool bad = true;
-      LocatorToLatLon(l6, o6, copy, bad);
-      QCOMPARE(outLat, l6);
-      QCOMPARE(outLon, o6);
-    }
+    const std::optional<GeoPoint> c = GridSquareCentre(t);
+    QCOMPARE(bool(c), valid);
+    if (!valid) return;
+    QVERIFY2(std::fabs(c->lat - lat) < 1e-9, qPrintable(QString::number(c->lat, 'f', 10)));
+    QVERIFY2(std::fabs(c->lon - lon) < 1e-9, qPrintable(QString::number(c->lon, 'f', 10)));
+    const std::string loc = LatLonToLocator(c->lat, c->lon);
+    QCOMPARE(QString::fromStdString(loc.substr(0, std::min<size_t>(6, t.size()))), text.left(6).toUpper());
   }
 
   void parseNumber_data() {

@@ -120,8 +120,7 @@ class TestIoBitmapFile : public QObject {
     const size_t stride = width + 3;
     std::vector<uint32_t> px = Pattern(width, height, stride);
     Bytes file;
-    std::string error;
-    QVERIFY(EncodeBmp(px.data(), width, height, stride * 4, file, &error));
+    QVERIFY(EncodeBmp(px.data(), width, height, stride * 4, file));
 
     const uint32_t rowBytes = (3 * width + 3) & ~3;
     QCOMPARE(file.size(), size_t(54 + rowBytes * height));
@@ -136,8 +135,9 @@ class TestIoBitmapFile : public QObject {
     // The first stored row is the bottom one.
     QCOMPARE(file[54 + 2], uint8_t(px[(height - 1) * stride] >> 16));
 
-    BmpImage img;
-    QVERIFY2(DecodeBmp(file.data(), file.size(), img, &error), error.c_str());
+    const Expected<BmpImage> decoded = DecodeBmp(file.data(), file.size());
+    QVERIFY2(decoded, decoded.message().c_str());
+    const BmpImage& img = *decoded;
     QCOMPARE(img.width, width);
     QCOMPARE(img.height, height);
     for (int y = 0; y < height; ++y)
@@ -152,12 +152,12 @@ class TestIoBitmapFile : public QObject {
   void encodeRefusesBadInput() {
     std::vector<uint32_t> px(16);
     Bytes out;
-    std::string error;
-    QVERIFY(!EncodeBmp(px.data(), 0, 4, 16, out, &error));
-    QVERIFY(!EncodeBmp(px.data(), 40000, 1, 160000, out, &error));
-    QVERIFY(!EncodeBmp(px.data(), 4, 4, 8, out, &error));  // stride shorter than a row
-    QVERIFY(!EncodeBmp(nullptr, 4, 4, 16, out, &error));
-    QVERIFY(!error.empty());
+    for (const Status& s : {EncodeBmp(px.data(), 0, 4, 16, out), EncodeBmp(px.data(), 40000, 1, 160000, out),
+                            EncodeBmp(px.data(), 4, 4, 8, out),  // stride shorter than a row
+                            EncodeBmp(nullptr, 4, 4, 16, out)}) {
+      QVERIFY(!s);
+      QVERIFY(!s.message.empty());
+    }
   }
 
   // What Qt writes, from each of its common pixel formats.
@@ -180,13 +180,11 @@ class TestIoBitmapFile : public QObject {
     buf.open(QIODevice::WriteOnly);
     QVERIFY(img.save(&buf, "BMP"));
 
-    BmpImage out;
-    std::string error;
-    QVERIFY2(DecodeBmp(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), out, &error),
-             error.c_str());
-    QCOMPARE(out.width, 13);
-    QCOMPARE(out.height, 7);
-    QCOMPARE(out.pixels, Opaque(QImage::fromData(data, "BMP")));
+    const Expected<BmpImage> out = DecodeBmp(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+    QVERIFY2(out, out.message().c_str());
+    QCOMPARE(out->width, 13);
+    QCOMPARE(out->height, 7);
+    QCOMPARE(out->pixels, Opaque(QImage::fromData(data, "BMP")));
   }
 
   // Layouts other writers use, each decoded to known pixels (top row first).
@@ -268,12 +266,11 @@ class TestIoBitmapFile : public QObject {
     QFETCH(Bytes, file);
     QFETCH(int, width);
     QFETCH(std::vector<uint32_t>, expect);
-    BmpImage img;
-    std::string error;
-    QVERIFY2(DecodeBmp(file.data(), file.size(), img, &error), error.c_str());
-    QCOMPARE(img.width, width);
-    QCOMPARE(img.height, int(expect.size()) / width);
-    QCOMPARE(img.pixels, expect);
+    const Expected<BmpImage> img = DecodeBmp(file.data(), file.size());
+    QVERIFY2(img, img.message().c_str());
+    QCOMPARE(img->width, width);
+    QCOMPARE(img->height, int(expect.size()) / width);
+    QCOMPARE(img->pixels, expect);
   }
 
   void refusesDamaged_data() {
@@ -345,12 +342,9 @@ class TestIoBitmapFile : public QObject {
   void refusesDamaged() {
     QFETCH(Bytes, file);
     QFETCH(QString, reason);
-    BmpImage img;
-    img.width = 99;
-    std::string error;
-    QVERIFY(!DecodeBmp(file.data(), file.size(), img, &error));
-    QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
-    QCOMPARE(img.width, 99);  // untouched
+    const Expected<BmpImage> img = DecodeBmp(file.data(), file.size());
+    QVERIFY(!img);
+    QVERIFY2(QString::fromStdString(img.message()).contains(reason), img.message().c_str());
   }
 
   // Every cut of valid files is refused; random damage never crashes and
@@ -362,10 +356,9 @@ class TestIoBitmapFile : public QObject {
     pal.pixels.assign(12, 0x12);
     for (const Bytes& good : {Small(), Make(pal)}) {
       for (size_t n = 0; n < good.size(); ++n) {
-        BmpImage img;
-        std::string error;
-        QVERIFY2(!DecodeBmp(good.data(), n, img, &error), qPrintable(QString("cut at %1").arg(n)));
-        QVERIFY(!error.empty());
+        const Expected<BmpImage> img = DecodeBmp(good.data(), n);
+        QVERIFY2(!img, qPrintable(QString("cut at %1").arg(n)));
+        QVERIFY(!img.message().empty());
       }
     }
     std::mt19937 rng(20240601);
@@ -379,12 +372,11 @@ class TestIoBitmapFile : public QObject {
       } else {
         for (int k = 1 + rng() % 6; k > 0; --k) b[rng() % 54] = uint8_t(rng());
       }
-      BmpImage img;
-      std::string error;
-      if (DecodeBmp(b.data(), b.size(), img, &error))
-        QCOMPARE(img.pixels.size(), size_t(img.width) * img.height);
+      const Expected<BmpImage> img = DecodeBmp(b.data(), b.size());
+      if (img)
+        QCOMPARE(img->pixels.size(), size_t(img->width) * img->height);
       else
-        QVERIFY(!error.empty());
+        QVERIFY(!img.message().empty());
     }
   }
 
@@ -392,26 +384,22 @@ class TestIoBitmapFile : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("JP83RG.BMP");
     std::vector<uint32_t> px = Pattern(7, 3, 7);
-    std::string error;
-    QVERIFY(WriteBmpFile(path.toStdString(), px.data(), 7, 3, 28, &error));
-    BmpImage img;
-    QVERIFY2(ReadBmpFile(path.toStdString(), img, &error), error.c_str());
-    QCOMPARE(img.At(6, 2), px[20] | 0xFF000000u);
+    QVERIFY(WriteBmpFile(path.toStdString(), px.data(), 7, 3, 28));
+    const Expected<BmpImage> img = ReadBmpFile(path.toStdString());
+    QVERIFY2(img, img.message().c_str());
+    QCOMPARE(img->At(6, 2), px[20] | 0xFF000000u);
 
     // A second save replaces the file; no temporary file stays behind.
-    QVERIFY(WriteBmpFile(path.toStdString(), px.data(), 2, 2, 28, &error));
+    QVERIFY(WriteBmpFile(path.toStdString(), px.data(), 2, 2, 28));
     QCOMPARE(ReadAll(path).size(), size_t(54 + 2 * 8));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"JP83RG.BMP"});
 
-    error.clear();
-    QVERIFY(!WriteBmpFile(dir.filePath("no/such/map.bmp").toStdString(), px.data(), 2, 2, 28, &error));
-    QVERIFY(!error.empty());
-    error.clear();
-    QVERIFY(!ReadBmpFile(dir.filePath("missing.bmp").toStdString(), img, &error));
-    QVERIFY(!error.empty());
-    error.clear();
-    QVERIFY(!ReadBmpFile(dir.path().toStdString(), img, &error));
-    QVERIFY(!error.empty());
+    const Status unwritable = WriteBmpFile(dir.filePath("no/such/map.bmp").toStdString(), px.data(), 2, 2, 28);
+    QVERIFY(!unwritable && !unwritable.message.empty());
+    for (const QString& bad : {dir.filePath("missing.bmp"), dir.path()}) {
+      const Expected<BmpImage> none = ReadBmpFile(bad.toStdString());
+      QVERIFY(!none && !none.message().empty());
+    }
   }
 };
 

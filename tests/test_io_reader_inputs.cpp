@@ -22,17 +22,17 @@ class TestIoReaderInputs : public QObject {
     const std::string fifo = dir.path().toStdString() + "/points.DAT";
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, dir.path().toStdString(), fifo + ".missing"}) {
-      std::string text = "left over";
-      QVERIFY(!ReadTextFile(path, text));  // a pipe must not block here
-      QVERIFY(text.empty());
+      const Expected<std::string> text = ReadTextFile(path);  // a pipe must not block here
+      QVERIFY(!text);
+      QVERIFY(!text.message().empty());
     }
     const std::string plain = dir.path().toStdString() + "/prefix.dat";
     std::FILE* f = std::fopen(plain.c_str(), "wb");
     std::fputs("JA,Japan,36.0,138.0\n", f);
     std::fclose(f);
-    std::string text;
-    QVERIFY(ReadTextFile(plain, text));
-    QCOMPARE(text, std::string("JA,Japan,36.0,138.0\n"));
+    const Expected<std::string> text = ReadTextFile(plain);
+    QVERIFY(text);
+    QCOMPARE(*text, std::string("JA,Japan,36.0,138.0\n"));
   }
 
   void emptyRecordInput() {

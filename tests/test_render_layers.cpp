@@ -315,6 +315,7 @@ class TestRenderLayers : public QObject {
     LayerFixture f(20000);
     f.set.LinesMeridians = kFalse;
     f.set.LinesFieldsSquares = kTrue;
+    f.set.LinesMeridians = kFalse;
     f.set.FieldLetters = 0;
     f.set.SquareFigures = 1;
     f.set.SquareFontSize = 7;
@@ -375,6 +376,7 @@ class TestRenderLayers : public QObject {
     QFETCH(std::vector<std::string>, statuses);
     LayerFixture f(20000);
     f.set.LinesFieldsSquares = kTrue;
+    f.set.LinesMeridians = kFalse;
     f.WholeGlobe();
     f.observer.stopAtPass = stopAtPass;
     f.Draw(layer);
@@ -388,6 +390,7 @@ class TestRenderLayers : public QObject {
   void stopAndTheLabelPasses() {
     LayerFixture f(20000);
     f.set.LinesFieldsSquares = kTrue;
+    f.set.LinesMeridians = kFalse;
     f.set.FieldLetters = 1;
     f.set.SquareFigures = 1;
     f.WholeGlobe();
@@ -397,6 +400,7 @@ class TestRenderLayers : public QObject {
 
     LayerFixture g(20000);
     g.set.LinesFieldsSquares = kTrue;
+    g.set.LinesMeridians = kFalse;
     g.set.FieldLetters = 1;
     g.set.SquareFigures = 1;
     g.WholeGlobe();

@@ -12,7 +12,7 @@
 #include "recording_surface.h"
 #include "render/map_painter.h"
 #include "render/markers.h"
-#include "render/qt_surface.h"
+#include "tests/support/map_picture.h"
 
 using namespace vornel;
 using test::Op;

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "render/draw_run.h"
-#include "render/qt_surface.h"
+#include "tests/support/map_picture.h"
 #include "render/raster_surface.h"
 #include "settings/record.h"
 #include "tests/picture_checks.h"

@@ -62,8 +62,7 @@ class TestRenderOutlineReader : public QObject {
     WriteBytes(path, bytes);
 
     OutlineReader reader;
-    std::string error;
-    QVERIFY(reader.Open(path, &error));
+    QVERIFY(reader.Open(path));
     QCOMPARE(reader.RecordCount(), uint64_t(records));
     Records got, buf(static_cast<size_t>(max));
     while (size_t n = reader.Read(buf.data(), buf.size())) {
@@ -74,9 +73,9 @@ class TestRenderOutlineReader : public QObject {
     QVERIFY(reader.AtEnd());
     QVERIFY(!reader.Failed());
     QVERIFY(got == DecodeOutline(bytes.data(), bytes.size()));
-    Records whole;
-    QVERIFY(ReadOutlineFile(path, whole));
-    QVERIFY(whole == got);
+    const Expected<Records> whole = ReadOutlineFile(path);
+    QVERIFY(whole);
+    QVERIFY(*whole == got);
   }
 
   // A quarter gigabyte of zero bytes is one endless line without a start:
@@ -110,14 +109,12 @@ class TestRenderOutlineReader : public QObject {
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, dir.path().toStdString(), fifo + ".missing"}) {
       OutlineReader reader;
-      std::string error;
-      QVERIFY(!reader.Open(path, &error));  // a pipe must not block here
-      QVERIFY(error.find(path) == 0);
-      QVERIFY(error.size() > path.size() + 2);
+      const Status opened = reader.Open(path);  // a pipe must not block here
+      QVERIFY(!opened);
+      QVERIFY(opened.message.find(path) == 0);
+      QVERIFY(opened.message.size() > path.size() + 2);
       QVERIFY(!reader.IsOpen());
-      Records points{{1, 2, 3}};
-      QVERIFY(!ReadOutlineFile(path, points));
-      QVERIFY(points.empty());
+      QVERIFY(!ReadOutlineFile(path));
     }
   }
 

@@ -14,7 +14,7 @@
 #include "geo/constants.h"
 #include "recording_surface.h"
 #include "render/map_painter.h"
-#include "render/qt_surface.h"
+#include "tests/support/map_picture.h"
 
 using namespace vornel;
 using test::Op;

@@ -86,8 +86,8 @@ class TestRenderPng : public QObject {
     const QString file = dir.filePath("p.png");
     PngOptions o;
     o.dpi = 120;
-    std::string error;
-    QVERIFY2(WritePng(file.toStdString(), px.data(), width, height, stride, o, &error), error.c_str());
+    const Status saved = WritePng(file.toStdString(), px.data(), width, height, stride, o);
+    QVERIFY2(saved, saved.message.c_str());
 
     QImage source(reinterpret_cast<const uchar*>(px.data()), width, height, stride * 4, QImage::Format_RGB32);
     const QImage written(file);
@@ -137,17 +137,17 @@ class TestRenderPng : public QObject {
     QTemporaryDir dir;
     const QString file = dir.filePath("p.png");
     const std::vector<uint32_t> px(100, 0);
-    std::string error;
-    QVERIFY(!WritePng(file.toStdString(), pixels ? px.data() : nullptr, width, height, stride, {}, &error));
-    QVERIFY(error.find("not a picture") != std::string::npos);
+    const Status written = WritePng(file.toStdString(), pixels ? px.data() : nullptr, width, height, stride, {});
+    QVERIFY(!written);
+    QVERIFY(written.message.find("not a picture") != std::string::npos);
     QVERIFY(!QFile::exists(file));
   }
 
   void reportsAFileThatCannotBeWritten() {
     const std::vector<uint32_t> px(100, 0xFFFFFF);
-    std::string error;
-    QVERIFY(!WritePng("no-such-folder/p.png", px.data(), 10, 10, 10, {}, &error));
-    QVERIFY2(error.find("cannot write no-such-folder/p.png") != std::string::npos, error.c_str());
+    const Status written = WritePng("no-such-folder/p.png", px.data(), 10, 10, 10, {});
+    QVERIFY(!written);
+    QVERIFY2(written.message.find("cannot write no-such-folder/p.png") != std::string::npos, written.message.c_str());
   }
 };
 

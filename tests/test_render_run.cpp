@@ -6,7 +6,7 @@
 
 #include "recording_surface.h"
 #include "render/draw_run.h"
-#include "render/qt_surface.h"
+#include "tests/support/map_picture.h"
 
 using namespace vornel;
 using test::Op;

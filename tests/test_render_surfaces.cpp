@@ -5,7 +5,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "render/qt_surface.h"
+#include "tests/support/map_picture.h"
 #include "settings/record.h"
 #include "tests/picture_checks.h"
 

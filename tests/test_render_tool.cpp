@@ -64,7 +64,7 @@ struct Folder {
   Folder() {
     set.LinesMeridians = kFalse;
     set.HeadingLines = 0;
-    WriteRecordFile(Path("VRN.SET").toStdString(), set);
+    QVERIFY(WriteRecordFile(Path("VRN.SET").toStdString(), set));
     QFile f(Path("prefix.dat"));
     if (f.open(QIODevice::WriteOnly)) f.write("JA,Japan,36.0,138.0\nPY,Brazil,-15.8,-47.9\nVK,Australia,-25,134\n");
   }
@@ -221,11 +221,9 @@ class TestRenderTool : public QObject {
     const Result r = RunTool({"--folder", f.dir.path(), "--out", out, "--dx", "JA", "--dx", "py", "--dx", "JO65HA"});
     QVERIFY2(r.status == 0, qPrintable(r.err));
 
-    double loLat = 0, loLon = 0;
-    bool invalid = true;
-    std::string loc = "JO65HA";
-    LocatorToLatLon(loLat, loLon, loc, invalid);
-    QVERIFY(!invalid);
+    const std::optional<GeoPoint> lo = LocatorCentre("JO65HA");
+    QVERIFY(lo);
+    const double loLat = lo->lat, loLon = lo->lon;
     const struct {
       double lat, lon;
       const char* name;  // nullptr: a locator has no place name
@@ -257,6 +255,28 @@ class TestRenderTool : public QObject {
         QVERIFY2(ChangedNear(drawn, before, f.Pixel(drawn, t * p.x, t * p.y)), d.name ? d.name : "locator");
     }
     QCOMPARE(at, lines.size());
+  }
+
+  // The readout's unit follows the record as the settings dialog reads it:
+  // any value but 0 means km.
+  void dxReadoutUnits_data() {
+    QTest::addColumn<int>("rangeInKm");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("True") << -1 << " Km";
+    QTest::newRow("1") << 1 << " Km";
+    QTest::newRow("2") << 2 << " Km";
+    QTest::newRow("False") << 0 << " mi";
+  }
+  void dxReadoutUnits() {
+    QFETCH(int, rangeInKm);
+    QFETCH(QString, unit);
+    Folder f;
+    f.set.RangeInKm = static_cast<int16_t>(rangeInKm);
+    WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set);
+    const Result r = RunTool({"--folder", f.dir.path(), "--out", f.Path("m.png"), "--dx", "JA"});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split('\n');
+    QVERIFY2(lines.size() > 1 && lines[1].endsWith(unit), qPrintable(r.out));
   }
 
   // A DX position that is not known stops the tool before it draws: one

@@ -132,7 +132,7 @@ class TestSettings : public QObject {
     QTemporaryDir dir;
     SettingsFile file;
     SettingsRecord rec = Distinct();
-    QCOMPARE(file.Open(dir.path().toStdString(), rec), std::string());
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     QVERIFY(rec == SettingsRecord{});
     QVERIFY(file.IsWritable());
     QCOMPARE(ReadAll(JoinPath(dir.path().toStdString(), "VRN.SET")), Bytes(EncodeRecord(SettingsRecord{})));
@@ -144,7 +144,7 @@ class TestSettings : public QObject {
     WriteAll(path, Bytes(EncodeRecord(Distinct())));
     SettingsFile file;
     SettingsRecord rec;
-    QCOMPARE(file.Open(dir.path().toStdString(), rec), std::string());
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     QVERIFY(rec == Distinct());
     rec.RangeKm = 1234;
     QVERIFY(file.Save(rec));
@@ -160,7 +160,7 @@ class TestSettings : public QObject {
     WriteAll(path, std::vector<uint8_t>(full.begin(), full.begin() + 8));
     SettingsFile file;
     SettingsRecord rec;
-    QCOMPARE(file.Open(dir.path().toStdString(), rec), std::string());
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     QCOMPARE(rec.CenterLat, -33.5f);
     QCOMPARE(rec.CenterLon, -70.25f);
     QCOMPARE(rec.PrefixFontSize, SettingsRecord{}.PrefixFontSize);
@@ -172,7 +172,7 @@ class TestSettings : public QObject {
     WriteAll(JoinPath(dir.path().toStdString(), "VRN.SET"), {});
     SettingsFile file;
     SettingsRecord rec = Distinct();
-    QCOMPARE(file.Open(dir.path().toStdString(), rec), std::string());
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     QVERIFY(rec == SettingsRecord{});
   }
 
@@ -184,20 +184,19 @@ class TestSettings : public QObject {
     WriteAll(notAFolder, {1, 2, 3});
     SettingsFile file;
     SettingsRecord rec = Distinct();
-    std::string problem = file.Open(notAFolder, rec);
+    const std::string problem = file.Open(notAFolder, rec).message;
     QVERIFY(rec == SettingsRecord{});
     QVERIFY(problem.find("VRN.SET") != std::string::npos);
     QVERIFY(problem.size() > std::string(notAFolder + "/VRN.SET: ").size());
-    std::string error;
-    QVERIFY(!file.Save(rec, &error));
-    QVERIFY(!error.empty());
+    const Status saved = file.Save(rec);
+    QVERIFY(!saved && !saved.message.empty());
   }
 
   void storeWindowDropsUnsavedChanges() {
     QTemporaryDir dir;
     SettingsFile file;
     SettingsRecord rec;
-    file.Open(dir.path().toStdString(), rec);
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     rec.OutlineDetail = 4;  // changed in memory only, never saved
     rec.CenterLat = 1;
     QVERIFY(file.StoreWindow(rec, 100, 200, 3000, 4000));
@@ -215,10 +214,10 @@ class TestSettings : public QObject {
     std::string path = JoinPath(dir.path().toStdString(), "JP83RG.VRN");
     QVERIFY(WriteRecordFile(path, Distinct()));
     QCOMPARE(ReadAll(path).size(), size_t(186));
-    SettingsRecord back;
-    QVERIFY(ReadRecordFile(path, back));
-    QVERIFY(back == Distinct());
-    QVERIFY(!ReadRecordFile(path + ".missing", back));
+    const Expected<SettingsRecord> back = ReadRecordFile(path);
+    QVERIFY(back);
+    QVERIFY(*back == Distinct());
+    QVERIFY(!ReadRecordFile(path + ".missing"));
   }
 };
 

@@ -106,7 +106,7 @@ class TestSettingsApply : public QObject {
     rec.OutlineDatabase = 1;
     const SettingsRecord before = rec;
     ApplyResult r = StoreControls(LoadControls(rec), rec, false);
-    QVERIFY(!r.refused);
+    QVERIFY(r.stored);
     QVERIFY(rec == before);
   }
 
@@ -161,7 +161,7 @@ class TestSettingsApply : public QObject {
           if (control == "size") c.txtviewportsize = t;
         },
         &r);
-    QVERIFY2(!r.refused, r.message.c_str());
+    QVERIFY2(r.stored, r.stored.message.c_str());
     const double got = control == "lat"    ? rec.CenterLat
                        : control == "font" ? rec.SquareFontSize
                        : control == "step" ? rec.HeadingLineStep
@@ -213,8 +213,8 @@ class TestSettingsApply : public QObject {
     if (control == "font") c.txtfontcty = t;
     if (control == "step") c.txtHeadDeg = t;
     ApplyResult r = StoreControls(c, rec, true);
-    QVERIFY(r.refused);
-    QVERIFY(!r.message.empty());
+    QVERIFY(!r.stored);
+    QVERIFY(!r.stored.message.empty());
     QVERIFY(rec == SettingsRecord{});
   }
 
@@ -340,13 +340,13 @@ class TestSettingsApply : public QObject {
     QTemporaryDir dir;
     SettingsFile file;
     SettingsRecord rec;
-    QVERIFY(file.Open(dir.path().toStdString(), rec).empty());
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     FakeHost host;
     DialogControls c = LoadControls(rec);
     c.txtLatdec = std::string("-12,5");
     c.txtLondec = std::string("100");
     ApplyResult r = ApplySettings(c, rec, file, host);
-    QVERIFY(!r.refused && r.message.empty());
+    QVERIFY(r.stored && r.saved);
     QCOMPARE(host.switchedOff, 0);
     QCOMPARE(host.lat, static_cast<float>(-12.5 * RadPerDeg));
     QCOMPARE(host.lon, static_cast<float>(100 * RadPerDeg));
@@ -366,7 +366,7 @@ class TestSettingsApply : public QObject {
     c.txtLatdec = std::string("1");
     const auto before = ReadAll(file.Path());
     r = ApplySettings(c, rec, file, host);
-    QVERIFY(r.refused);
+    QVERIFY(!r.stored);
     QCOMPARE(host.switchedOff, 1);
     QCOMPARE(host.lat, static_cast<float>(-12.5 * RadPerDeg));
     QVERIFY(ReadAll(file.Path()) == before);
@@ -380,8 +380,8 @@ class TestSettingsApply : public QObject {
     DialogControls c = LoadControls(rec);
     c.txtfontpfx = std::string("12");
     ApplyResult r = ApplySettings(c, rec, closed, host);
-    QVERIFY(!r.refused);
-    QVERIFY(!r.message.empty());
+    QVERIFY(r.stored);
+    QVERIFY(!r.saved && !r.saved.message.empty());
     QCOMPARE(rec.PrefixFontSize, int16_t{12});
   }
 };

@@ -63,10 +63,10 @@ struct Fixture {
 
   explicit Fixture(const SettingsRecord* start = nullptr) {
     const std::string folder = dir.path().toStdString();
-    file.Open(folder, state.Settings);
+    QVERIFY(file.Open(folder, state.Settings));
     if (start) {
       state.Settings = *start;
-      file.Save(state.Settings);
+      QVERIFY(file.Save(state.Settings));
     }
     state.StopDraw = false;
     dlg = std::make_unique<frmTabopt>(state.Settings, file, host);
@@ -146,8 +146,9 @@ class TestSettingsDialog : public QObject {
     f.Click("CMDdONE");
     QVERIFY(!f.dlg->isVisible());
     QVERIFY(f.messages.isEmpty());
-    SettingsRecord onDisk;
-    QVERIFY(ReadRecordFile(f.file.Path(), onDisk));
+    const Expected<SettingsRecord> read = ReadRecordFile(f.file.Path());
+    QVERIFY(read);
+    const SettingsRecord& onDisk = *read;
     QCOMPARE(onDisk.CenterLat, -12.5f);
     QCOMPARE(onDisk.PrefixFontSize, int16_t{9});
     QCOMPARE(onDisk.LinesFields, kTrue);

@@ -111,7 +111,7 @@ class TestSettingsWrites : public QObject {
     auto disk = std::make_shared<FaultyDisk>();
     SettingsFile file(Ops(disk));
     SettingsRecord rec;
-    QCOMPARE(file.Open(dir.path().toStdString(), rec), std::string());
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     QVERIFY(file.Save(Saved()));
     QCOMPARE(::chmod(file.Path().c_str(), 0600), 0);
 
@@ -119,8 +119,9 @@ class TestSettingsWrites : public QObject {
     SettingsRecord changed = Saved();
     changed.CenterLat = 10;
     changed.TextColor = 0x654321;
-    std::string error;
-    QVERIFY(!file.Save(changed, &error));
+    const Status failed = file.Save(changed);
+    const std::string& error = failed.message;
+    QVERIFY(!failed);
     QVERIFY2(error.find(file.Path()) == 0, error.c_str());
     QVERIFY2(QString::fromStdString(error).endsWith(reason), error.c_str());
     QCOMPARE(ReadAll(file.Path()), Bytes(Saved()));
@@ -129,7 +130,7 @@ class TestSettingsWrites : public QObject {
     // The next save goes through, keeps the file's mode, and the channel
     // reads the new file rather than the one it replaced.
     disk->fault = Fault::None;
-    QVERIFY(file.Save(changed, &error));
+    QVERIFY(file.Save(changed));
     QCOMPARE(ReadAll(file.Path()), Bytes(changed));
     struct stat st;
     QCOMPARE(::stat(file.Path().c_str(), &st), 0);
@@ -148,20 +149,20 @@ class TestSettingsWrites : public QObject {
     disk->fault = Fault::ShortWriteThenFull;
     SettingsFile file(Ops(disk));
     SettingsRecord rec = Saved();
-    const std::string problem = file.Open(dir.path().toStdString(), rec);
+    const std::string problem = file.Open(dir.path().toStdString(), rec).message;
     QVERIFY2(problem.find("VRN.SET: ") != std::string::npos, problem.c_str());
     QVERIFY2(problem.find(std::strerror(ENOSPC)) != std::string::npos, problem.c_str());
     QVERIFY(rec == SettingsRecord{});
     QVERIFY(Entries(dir).isEmpty());
 
-    std::string error;
-    QVERIFY(!file.Save(rec, &error));
-    QVERIFY(error.find(std::strerror(ENOSPC)) != std::string::npos);
+    const Status full = file.Save(rec);
+    QVERIFY(!full);
+    QVERIFY(full.message.find(std::strerror(ENOSPC)) != std::string::npos);
     QVERIFY(!file.StoreWindow(rec, 1, 2, 3, 4));  // nothing to read back
     QVERIFY(Entries(dir).isEmpty());
 
     disk->fault = Fault::None;
-    QVERIFY(file.Save(Saved(), &error));
+    QVERIFY(file.Save(Saved()));
     QCOMPARE(ReadAll(file.Path()), Bytes(Saved()));
     QVERIFY(file.Reload(rec));
     QVERIFY(rec == Saved());
@@ -172,17 +173,17 @@ class TestSettingsWrites : public QObject {
     auto disk = std::make_shared<FaultyDisk>();
     SettingsFile file(Ops(disk));
     SettingsRecord rec;
-    file.Open(dir.path().toStdString(), rec);
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     QVERIFY(file.Save(Saved()));
     SettingsRecord unsaved = Saved();
     unsaved.OutlineDetail = 4;  // in memory only
 
     disk->fault = Fault::ReadFails;
     disk->writes = 0;
-    std::string error;
     SettingsRecord inMemory = unsaved;
-    QVERIFY(!file.StoreWindow(inMemory, 100, 200, 3000, 4000, &error));
-    QVERIFY2(error.find(std::strerror(EIO)) != std::string::npos, error.c_str());
+    const Status stored = file.StoreWindow(inMemory, 100, 200, 3000, 4000);
+    QVERIFY(!stored);
+    QVERIFY2(stored.message.find(std::strerror(EIO)) != std::string::npos, stored.message.c_str());
     QCOMPARE(disk->writes, 0);
     QVERIFY(inMemory == unsaved);
     QCOMPARE(ReadAll(file.Path()), Bytes(Saved()));
@@ -198,7 +199,7 @@ class TestSettingsWrites : public QObject {
     QCOMPARE(::symlink(target.c_str(), link.c_str()), 0);
     SettingsFile file;
     SettingsRecord rec;
-    QCOMPARE(file.Open(dir.path().toStdString(), rec), std::string());
+    QVERIFY(file.Open(dir.path().toStdString(), rec));
     QVERIFY(file.Save(Saved()));
     struct stat st;
     QCOMPARE(::lstat(link.c_str(), &st), 0);
@@ -214,9 +215,9 @@ class TestSettingsWrites : public QObject {
     QVERIFY(WriteRecordFile(path, Saved()));
     auto disk = std::make_shared<FaultyDisk>();
     disk->fault = Fault::ShortWriteThenFull;
-    std::string error;
-    QVERIFY(!WriteRecordFile(path, SettingsRecord{}, &error, Ops(disk)));
-    QCOMPARE(error, std::string(std::strerror(ENOSPC)));
+    const Status full = WriteRecordFile(path, SettingsRecord{}, Ops(disk));
+    QVERIFY(!full);
+    QCOMPARE(full.message, std::string(std::strerror(ENOSPC)));
     QCOMPARE(ReadAll(path), Bytes(Saved()));
     QCOMPARE(Entries(dir), QStringList{"JP83RG.VRN"});
 
@@ -224,10 +225,8 @@ class TestSettingsWrites : public QObject {
     const std::string fifo = dir.filePath("pipe.VRN").toStdString();
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& bad : {fifo, dir.path().toStdString()}) {
-      SettingsRecord r = Saved();
-      QVERIFY(!ReadRecordFile(bad, r, &error));
-      QVERIFY(!error.empty());
-      QVERIFY(r == Saved());
+      const Expected<SettingsRecord> r = ReadRecordFile(bad);
+      QVERIFY(!r && !r.message().empty());
     }
   }
 
@@ -263,7 +262,7 @@ class TestSettingsWrites : public QObject {
     r.CenterLon = static_cast<float>(lon);
     r.RangeKm = static_cast<int16_t>(range);
     r.MapWindowSize = static_cast<int16_t>(size);
-    const QString message = QString::fromStdString(CheckRecord(r));
+    const QString message = QString::fromStdString(CheckRecord(r).message);
     if (field.isEmpty()) {
       QCOMPARE(message, QString());
     } else {

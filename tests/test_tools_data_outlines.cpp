@@ -83,7 +83,9 @@ double NearestKm(const std::vector<OutlinePoint>& recs, double lat, double lon) 
 QString BuildFile(const char* name) { return QString(VORNEL_BUILD_DIR "/") + name; }
 
 bool LoadBuilt(const char* name, std::vector<OutlinePoint>& recs) {
-  return ReadOutlineFile(BuildFile(name).toStdString(), recs) && !recs.empty();
+  Expected<std::vector<OutlinePoint>> read = ReadOutlineFile(BuildFile(name).toStdString());
+  if (read) recs = std::move(*read);
+  return read && !recs.empty();
 }
 
 // The crude and low GSHHG resolutions are too coarse for the checks of
@@ -287,9 +289,11 @@ class TestToolsDataOutlines : public QObject {
     QVERIFY(!QFile::exists(a.filePath("state.pnt")) && !QFile::exists(a.filePath("river.pnt")));
 
     std::vector<OutlinePoint> island, country, coast;
-    QVERIFY(ReadOutlineFile(a.filePath("island.pnt").toStdString(), island));
-    QVERIFY(ReadOutlineFile(a.filePath("country.pnt").toStdString(), country));
-    QVERIFY(ReadOutlineFile(a.filePath("coast.pnt").toStdString(), coast));
+    for (auto [name, recs] : {std::pair{"island.pnt", &island}, {"country.pnt", &country}, {"coast.pnt", &coast}}) {
+      Expected<std::vector<OutlinePoint>> read = ReadOutlineFile(a.filePath(name).toStdString());
+      QVERIFY2(read, read.message().c_str());
+      *recs = std::move(*read);
+    }
     QVERIFY(coast.empty());
     // The square cut in two is one closed line; the islet a second.
     QCOMPARE(LineCount(island), size_t(2));

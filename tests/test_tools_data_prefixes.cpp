@@ -16,10 +16,11 @@ std::string Fixture(const char* name) { return std::string(VORNEL_SOURCE_DIR "/d
 std::string Built(const char* name) { return std::string(VORNEL_BUILD_DIR "/") + name; }
 
 std::vector<CtyEntity> ParseFile(const std::string& path) {
-  std::string text, error;
+  std::string error;
   std::vector<CtyEntity> entities;
-  if (!ReadTextFile(path, text)) return entities;
-  if (!ParseCty(text, entities, &error)) qFatal("%s: %s", path.c_str(), error.c_str());
+  const Expected<std::string> text = ReadTextFile(path);
+  if (!text) return entities;
+  if (!ParseCty(*text, entities, &error)) qFatal("%s: %s", path.c_str(), error.c_str());
   return entities;
 }
 
@@ -153,8 +154,9 @@ class TestToolsDataPrefixes : public QObject {
   // ------------------------------------------ prefix.dat in the build folder
 
   void builtFileReadsBackWhole() {
-    std::string text;
-    if (!ReadTextFile(Built("prefix.dat"), text)) QSKIP("prefix.dat not built (make data)");
+    const Expected<std::string> built = ReadTextFile(Built("prefix.dat"));
+    if (!built) QSKIP("prefix.dat not built (make data)");
+    const std::string& text = *built;
     std::vector<PrefixLine> lines;
     QString why;
     QVERIFY2(ReadBack(text, lines, why), qPrintable(why));
@@ -188,8 +190,9 @@ class TestToolsDataPrefixes : public QObject {
     QFETCH(double, lat);
     QFETCH(double, lon);
     QFETCH(double, within);
-    std::string text;
-    if (!ReadTextFile(Built("prefix.dat"), text)) QSKIP("prefix.dat not built (make data)");
+    const Expected<std::string> built = ReadTextFile(Built("prefix.dat"));
+    if (!built) QSKIP("prefix.dat not built (make data)");
+    const std::string& text = *built;
     std::vector<PrefixLine> lines;
     QString why;
     QVERIFY2(ReadBack(text, lines, why), qPrintable(why));
@@ -205,8 +208,9 @@ class TestToolsDataPrefixes : public QObject {
   }
 
   void everyEntityOfTheSource() {
-    std::string text;
-    if (!ReadTextFile(Built("prefix.dat"), text)) QSKIP("prefix.dat not built (make data)");
+    const Expected<std::string> built = ReadTextFile(Built("prefix.dat"));
+    if (!built) QSKIP("prefix.dat not built (make data)");
+    const std::string& text = *built;
     if (!QFile::exists(kDebianCtyPath)) QSKIP("the country file is not installed (hamradio-files)");
     const std::vector<CtyEntity> entities = ParseFile(kDebianCtyPath);
     QVERIFY(entities.size() > 300);

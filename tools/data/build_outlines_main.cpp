@@ -97,10 +97,9 @@ int main(int argc, char** argv) {
     const std::string path = JoinPath(outDir, file.Name);
     std::string error;
     bool ok = ReplaceFile(path, [&](const std::string& temp, std::string& why) {
-      std::string e;
-      if (WriteOutlineFile(temp, *file.Records, &e)) return true;
-      why = temp + ": " + e;
-      return false;
+      const Status written = WriteOutlineFile(temp, *file.Records);
+      if (!written) why = temp + ": " + written.message;
+      return written.ok;
     }, error);
     if (!ok) {
       std::fprintf(stderr, "vornel-build-outlines: %s\n", error.c_str());

@@ -31,13 +31,14 @@ int main(int argc, char** argv) {
   }
   if (out.empty()) return Usage();
 
-  std::string text, error;
-  if (!ReadTextFile(cty, text)) {
+  std::string error;
+  const Expected<std::string> text = ReadTextFile(cty);
+  if (!text) {
     std::fprintf(stderr, "vornel-build-prefixes: cannot read %s (Debian package hamradio-files)\n", cty.c_str());
     return 1;
   }
   std::vector<CtyEntity> entities;
-  if (!ParseCty(text, entities, &error)) {
+  if (!ParseCty(*text, entities, &error)) {
     std::fprintf(stderr, "vornel-build-prefixes: %s: %s\n", cty.c_str(), error.c_str());
     return 1;
   }

@@ -70,13 +70,13 @@ bool ParseSegments(std::string_view text, std::vector<GeoLine>& lines, std::stri
 }
 
 bool ReadSegmentsFile(const std::string& path, std::vector<GeoLine>& lines, std::string* error) {
-  std::string text;
-  if (!ReadTextFile(path, text)) {
+  const Expected<std::string> text = ReadTextFile(path);
+  if (!text) {
     if (error) *error = path + ": cannot be read";
     return false;
   }
   std::string why;
-  if (!ParseSegments(text, lines, &why)) {
+  if (!ParseSegments(*text, lines, &why)) {
     if (error) *error = path + ": " + why;
     return false;
   }

@@ -26,6 +26,7 @@
 #include "geo/locator.h"
 #include "io/files.h"
 #include "render/png_writer.h"
+#include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 
@@ -138,20 +139,21 @@ std::string Upper(std::string s) {
 // A DX argument: a six-character locator, else a prefix of the folder's
 // prefix list (letters in any case). The problem, or empty.
 std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list) {
-  std::string text = add.arg;
-  bool invalid = true;
-  if (text.size() == 6) LocatorToLatLon(add.lat, add.lon, text, invalid);
-  if (!invalid) {
-    add.locator = true;
-    return {};
+  if (add.arg.size() == 6) {
+    if (const std::optional<GeoPoint> centre = LocatorCentre(add.arg)) {
+      add.lat = centre->lat;
+      add.lon = centre->lon;
+      add.locator = true;
+      return {};
+    }
   }
   if (!list) {
     // Read in memory: a batch run writes no index file.
-    std::string content, error;
     const std::string path = FindFileInFolder(folder, kPrefixListFileName);
     if (path.empty()) return "no prefix list " + JoinPath(folder, kPrefixListFileName) + " for --dx " + add.arg;
-    if (!ReadTextFile(path, content, &error)) return "cannot read " + path + ": " + error;
-    list = ParsePrefixList(content);
+    const Expected<std::string> content = ReadTextFile(path);
+    if (!content) return "cannot read " + path + ": " + content.message();
+    list = ParsePrefixList(*content);
   }
   const std::string wanted = Upper(Trimmed(add.arg));
   for (const PrefixRecord& rec : list->records) {
@@ -167,11 +169,9 @@ std::string ResolveDx(Addition& add, const std::string& folder, std::optional<Pr
 // The DX readout as the status box shows it, a line for each of its lines,
 // and the long path.
 void PrintDx(const MapDocument& doc, const Addition& add) {
-  const Projection& p = doc.Proj();
-  const DxHome home{p.HomeLat(), p.HomeLon(), doc.Settings().RangeInKm == kTrue};
-  std::string text = add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).Readout;
-  for (char& c : text)
-    if (c == '\r') c = '\n';
+  const DxHome home = doc.Home();
+  const std::string text =
+      WithLineBreaks(add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).Readout);
   std::printf("%s\n%s\n", text.c_str(), LongPathText(home, add.lat, add.lon).c_str());
 }
 
@@ -187,13 +187,12 @@ std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) 
   }
   if (add.kind == Addition::Lines) {
     const LineReadResult r = doc.AddLineFile(add.arg, add.colour, observer);
-    return r.opened ? std::string() : r.message;
+    return r.status.message;
   }
   const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
                              : add.kind == Addition::Prefixes ? OverlayCommand::Prefix
                                                               : OverlayCommand::Text;
-  const PointReadResult r = doc.AddPointFile(add.arg, cmd);
-  return r.opened ? std::string() : r.message;
+  return doc.AddPointFile(add.arg, cmd).status.message;
 }
 
 int Fail(const std::string& message, int status) {
@@ -278,10 +277,10 @@ int main(int argc, char** argv) {
     return Fail("damaged settings file " + setPath + " (" + std::to_string(ec ? 0 : setSize) + " bytes, " +
                     std::to_string(kRecordSize) + " expected)",
                 2);
-  SettingsRecord settings;
-  std::string error;
-  if (!ReadRecordFile(setPath, settings, &error)) return Fail("cannot read " + setPath + ": " + error, 2);
-  if (std::string problem = CheckRecord(settings); !problem.empty()) return Fail(setPath + ": " + problem, 2);
+  const Expected<SettingsRecord> read = ReadRecordFile(setPath);
+  if (!read) return Fail("cannot read " + setPath + ": " + read.message(), 2);
+  const SettingsRecord& settings = *read;
+  if (const Status check = CheckRecord(settings); !check) return Fail(setPath + ": " + check.message, 2);
 
   // Every DX position is known before anything is drawn.
   std::optional<PrefixList> prefixes;
@@ -294,7 +293,7 @@ int main(int argc, char** argv) {
   doc.UseSettings(settings);
   TimingObserver observer;
   RunOptions options;
-  options.headingNumbers = settings.BeamHeadings == 1;
+  options.headingNumbers = Options(settings).rim;
 
 #ifdef VORNEL_RENDER_PDF
   // The print run draws the same map on an A4 page of a PDF file, with the
@@ -330,13 +329,15 @@ int main(int argc, char** argv) {
   if (suffix == ".bmp") {
     // With its companion, so that the map loads in the window with working
     // readouts.
-    if (!doc.SaveBitmap(out, &error)) return Fail(error, 1);
+    if (const Status saved = doc.SaveBitmap(out); !saved) return Fail(saved.message, 1);
   } else if (!out.empty()) {
     const std::span<const uint32_t> px = picture.Pixels();
     PngOptions png;
     png.dpi = picture.LogicalDpi();
-    if (!WritePng(out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png, &error))
-      return Fail(error, 1);
+    if (const Status written =
+            WritePng(out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png);
+        !written)
+      return Fail(written.message, 1);
   }
   observer.Phase("");
   if (timings) {

@@ -1,0 +1,139 @@
+// The projection's batch four points at a time with AVX2. Built without
+// fused multiply-adds (see CMakeLists.txt), so it rounds as the scalar code.
+#include "geo/projection_tables.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace vornel::projection_internal {
+
+// Four points at a time, operation for operation the scalar code: the same
+// products and sums in the same order, no fused multiply-add, and division,
+// square root and the conversion to float are correctly rounded in either.
+// Homes at a pole take the scalar loop.
+__attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, const int32_t* latMin,
+                                               const int32_t* lonMin, size_t n, double* x, double* y,
+                                               Projection::Fate* fate, double cosLimit, float maxDistK) {
+  const __m256d sinLat = _mm256_set1_pd(h.sinLat), cosLat = _mm256_set1_pd(h.cosLat);
+  const __m256d perCosLat = _mm256_set1_pd(h.perCosLat);
+  const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+  const __m256d signBit = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256d atHomeK = _mm256_set1_pd(kAtHomeK), minusOne = _mm256_set1_pd(-1.0);
+  const __m256d cosLim = _mm256_set1_pd(cosLimit), maxK = _mm256_set1_pd(static_cast<double>(maxDistK));
+  const __m256d steps = _mm256_set1_pd(ArcCosTable::kSteps), perStep = _mm256_set1_pd(1.0 / ArcCosTable::kSteps);
+  const __m256d dueNS = _mm256_set1_pd(kDueNorthSouth), minusDueNS = _mm256_set1_pd(-kDueNorthSouth);
+  const __m256d radius = _mm256_set1_pd(EarthRadiusKm);
+  const __m256d s1 = _mm256_set1_pd(1.0 / 6), s3 = _mm256_set1_pd(3.0 / 40), s5 = _mm256_set1_pd(5.0 / 112),
+                s7 = _mm256_set1_pd(35.0 / 1152);
+  const __m128i jMin = _mm_set1_epi32(-ArcCosTable::kSteps), jMax = _mm_set1_epi32(ArcCosTable::kSteps);
+  const double* arcCos = &h.common.arcCos.Entries()[ArcCosTable::kSteps].c;
+  const Minute* latTab = h.LatTable();
+  const Minute* lonTab = h.LonTable();
+  static_assert(sizeof(Minute) == 3 * sizeof(double));
+  const __m128i three = _mm_set1_epi32(3);
+  const __m128i latMax = _mm_set1_epi32(kLatMinutes), negLatMax = _mm_set1_epi32(-kLatMinutes);
+  const __m128i lonMax = _mm_set1_epi32(kLonMinutes), negLonMax = _mm_set1_epi32(-kLonMinutes);
+
+  // A block at a time in two passes, the table look-ups and k first: each
+  // pass's chain of operations is short enough for several groups of four
+  // to overlap.
+  constexpr size_t kBlock = 64;
+  alignas(32) double kBuf[kBlock], sinBuf[kBlock], dSinBuf[kBlock];
+  size_t i = 0;
+  while (i + 4 <= n) {
+    const size_t len = std::min(kBlock, (n - i) & ~size_t{3});
+    for (size_t g = 0; g < len; g += 4) {
+      const size_t i0 = i + g;
+      // The table entries of four points; one out of the tables takes the
+      // single call's way for all four.
+      const __m128i la = _mm_loadu_si128(reinterpret_cast<const __m128i*>(latMin + i0));
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lonMin + i0));
+      const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(la, latMax), _mm_cmpgt_epi32(negLatMax, la)),
+                                           _mm_or_si128(_mm_cmpgt_epi32(lo, lonMax), _mm_cmpgt_epi32(negLonMax, lo)));
+      __m256d phiSin, phiCos, dLonSin, dLonCos;
+      if (_mm_testz_si128(outside, outside)) [[likely]] {
+        const __m128i at = _mm_mullo_epi32(la, three), bt = _mm_mullo_epi32(lo, three);
+        phiSin = _mm256_mask_i32gather_pd(zero, &latTab->sc.sin, at, all, 8);
+        phiCos = _mm256_mask_i32gather_pd(zero, &latTab->sc.cos, at, all, 8);
+        dLonSin = _mm256_mask_i32gather_pd(zero, &lonTab->sc.sin, bt, all, 8);
+        dLonCos = _mm256_mask_i32gather_pd(zero, &lonTab->sc.cos, bt, all, 8);
+      } else {
+        SinCos a[4], b[4];
+        for (int l = 0; l < 4; ++l) a[l] = h.LatMinute(latMin[i0 + l]), b[l] = h.LonMinute(lonMin[i0 + l]);
+        phiSin = _mm256_setr_pd(a[0].sin, a[1].sin, a[2].sin, a[3].sin);
+        phiCos = _mm256_setr_pd(a[0].cos, a[1].cos, a[2].cos, a[3].cos);
+        dLonSin = _mm256_setr_pd(b[0].sin, b[1].sin, b[2].sin, b[3].sin);
+        dLonCos = _mm256_setr_pd(b[0].cos, b[1].cos, b[2].cos, b[3].cos);
+      }
+
+      const __m256d k0 =
+          _mm256_add_pd(_mm256_mul_pd(sinLat, phiSin), _mm256_mul_pd(_mm256_mul_pd(cosLat, phiCos), dLonCos));
+      const __m256d kd = _mm256_cvtps_pd(_mm256_cvtpd_ps(k0));
+      _mm256_store_pd(kBuf + g, kd);
+      _mm256_store_pd(sinBuf + g, phiSin);
+      _mm256_store_pd(dSinBuf + g, dLonSin);
+    }
+    for (size_t g = 0; g < len; g += 4) {
+      const size_t i0 = i + g;
+      const __m256d kd = _mm256_load_pd(kBuf + g), phiSin = _mm256_load_pd(sinBuf + g);
+      const __m256d dLonSin = _mm256_load_pd(dSinBuf + g);
+      const __m256d atHome = _mm256_cmp_pd(kd, atHomeK, _CMP_GT_OQ);
+      const __m256d lifts =
+          _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(kd, cosLim, _CMP_LT_OQ), _mm256_cmp_pd(kd, minusOne, _CMP_NGT_UQ)),
+                       _mm256_cmp_pd(kd, maxK, _CMP_LT_OQ));
+
+      const __m256d sinC = _mm256_sqrt_pd(_mm256_sub_pd(one, _mm256_mul_pd(kd, kd)));
+      // ArcCosTable::operator(): the nearest table step, rounded half away
+      // from zero and truncated as the scalar cast does; kept within the
+      // table for points that are not drawn.
+      const __m256d xs = _mm256_mul_pd(kd, steps);
+      __m128i j = _mm256_cvttpd_epi32(_mm256_add_pd(xs, _mm256_or_pd(_mm256_and_pd(xs, signBit), half)));
+      j = _mm_min_epi32(_mm_max_epi32(j, jMin), jMax);
+      const __m128i at = _mm_slli_epi32(j, 1);  // two doubles an entry
+      const __m256d cj = _mm256_mask_i32gather_pd(zero, arcCos, at, all, 8);
+      const __m256d sinCj = _mm256_mask_i32gather_pd(zero, arcCos + 1, at, all, 8);
+      const __m256d kj = _mm256_mul_pd(_mm256_cvtepi32_pd(j), perStep);
+      const __m256d delta = _mm256_sub_pd(_mm256_mul_pd(sinCj, kd), _mm256_mul_pd(kj, sinC));
+      const __m256d z = _mm256_mul_pd(delta, delta);
+      const __m256d poly = _mm256_add_pd(
+          s1, _mm256_mul_pd(z, _mm256_add_pd(s3, _mm256_mul_pd(z, _mm256_add_pd(s5, _mm256_mul_pd(z, s7))))));
+      const __m256d series = _mm256_add_pd(delta, _mm256_mul_pd(_mm256_mul_pd(delta, z), poly));
+      const __m256d d = _mm256_mul_pd(_mm256_sub_pd(cj, series), radius);
+
+      const __m256d perSinC = _mm256_div_pd(one, sinC);
+      const __m256d q =
+          _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(phiSin, _mm256_mul_pd(sinLat, kd)), perSinC), perCosLat);
+      const __m256d north = _mm256_cmp_pd(q, dueNS, _CMP_GT_OQ), south = _mm256_cmp_pd(q, minusDueNS, _CMP_LT_OQ);
+      const __m256d pole = _mm256_or_pd(north, south);
+      const __m256d cosA = _mm256_blendv_pd(_mm256_blendv_pd(q, minusOne, south), one, north);
+      __m256d sinA = _mm256_andnot_pd(pole, _mm256_sqrt_pd(_mm256_sub_pd(one, _mm256_mul_pd(q, q))));
+      const __m256d west = _mm256_cmp_pd(dLonSin, zero, _CMP_LT_OQ);
+      sinA = _mm256_xor_pd(sinA, _mm256_and_pd(west, signBit));
+
+      // Points not drawn keep x = y = 0, as the single call leaves them.
+      const __m256d drawn = _mm256_andnot_pd(_mm256_or_pd(atHome, lifts), all);
+      _mm256_storeu_pd(y + i0, _mm256_and_pd(drawn, _mm256_mul_pd(cosA, d)));
+      _mm256_storeu_pd(x + i0, _mm256_and_pd(drawn, _mm256_mul_pd(sinA, d)));
+      const int home = _mm256_movemask_pd(atHome), lift = _mm256_movemask_pd(lifts);
+      for (int l = 0; l < 4; ++l)
+        fate[i0 + l] = (home >> l & 1)   ? Projection::Fate::Hidden
+                       : (lift >> l & 1) ? Projection::Fate::Lifts
+                                         : Projection::Fate::Drawn;
+    }
+    i += len;
+  }
+  // The last few points one at a time.
+  BatchScalar(h, latMin + i, lonMin + i, n - i, x + i, y + i, fate + i, cosLimit, maxDistK, 0, 0);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace vornel::projection_internal
+
+#endif

@@ -1,0 +1,167 @@
+#pragma once
+// The projection's tables and its scalar formulas, shared by the plain code
+// (projection.cpp) and the vector loop (projection_avx2.cpp). Private to
+// the projection.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geo/constants.h"
+#include "geo/projection.h"
+
+namespace vornel {
+
+namespace projection_internal {
+
+// A point this close to k = 1 is at home (within about 1.56 km).
+constexpr double kAtHomeK = 0.99999999;
+// Bearing cosines this close to +-1 are due north or south.
+constexpr double kDueNorthSouth = 0.999999;
+// A home whose latitude's cosine is this small is a pole: 90 degrees in
+// 32-bit float radians has a cosine of -4.4e-8, not 0.
+constexpr double kPoleCos = 1e-7;
+
+// Nearly every projected point lies on whole minutes of arc (outline files,
+// grid and graticule samples), so the sines and cosines of latitudes and of
+// longitude differences from home are kept per minute. An entry is the very
+// value the direct computation gives: it is filled with the same expression.
+struct SinCos {
+  double sin, cos;
+};
+
+inline SinCos Direct(double rad) { return {std::sin(rad), std::cos(rad)}; }
+
+
+// arccos of k = cos c, given s = sin c = sqrt(1 - k^2), without a division
+// or a branch: from the nearest k_j = j / 1024 of a table of arccos and sine,
+// c = c_j - asin(s_j k - k_j s) (the sine of c_j - c), the arcsine of that
+// small difference by its series. Within about 5e-16 rad of arccos k.
+class ArcCosTable {
+ public:
+  static constexpr int kSteps = 1024;
+  ArcCosTable() {
+    for (int j = -kSteps; j <= kSteps; ++j) {
+      const double kj = j * (1.0 / kSteps);
+      entries_[j + kSteps] = {std::acos(kj), std::sqrt(1 - kj * kj)};
+    }
+  }
+  // k within [-1, 1].
+  double operator()(double k, double s) const {
+    const double x = k * kSteps;
+    const int j = static_cast<int>(x + std::copysign(0.5, x));
+    const Entry& e = entries_[j + kSteps];
+    const double kj = j * (1.0 / kSteps);
+    // |delta| <= 0.032 (at the ends, where arccos is steepest): the terms
+    // up to delta^9 leave less than 1e-18.
+    const double delta = e.sinC * k - kj * s;
+    const double z = delta * delta;
+    const double series =
+        delta + delta * z * (1.0 / 6 + z * (3.0 / 40 + z * (5.0 / 112 + z * (35.0 / 1152))));
+    return e.c - series;
+  }
+
+  struct Entry {
+    double c, sinC;
+  };
+  // Entry j + kSteps for j in -kSteps..kSteps.
+  const Entry* Entries() const { return entries_; }
+
+ private:
+  Entry entries_[2 * kSteps + 1];
+};
+
+// A table entry and its minute in degrees (m / 60 as a double), which tells
+// whether a double is that whole minute without a division.
+struct Minute {
+  SinCos sc;
+  double deg;
+};
+
+constexpr int kLatMinutes = 90 * 60;
+// Samples run a little past the date line (a parallel closes at 181).
+constexpr int kLonMinutes = 181 * 60;
+
+// The entry of deg when it is m / 60 for a whole m within the limit.
+inline const Minute* WholeMinute(const std::vector<Minute>& table, double deg, int limit) {
+  const double x = deg * 60.0;
+  if (!(std::fabs(x) <= limit)) return nullptr;  // NaN too
+  const int m = static_cast<int>(x + std::copysign(0.5, x));
+  const Minute& e = table[m + limit];
+  return e.deg == deg ? &e : nullptr;
+}
+
+// What does not depend on home: built once, never changed.
+struct CommonTables {
+  CommonTables() : lat(2 * kLatMinutes + 1) {
+    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat[m + kLatMinutes] = {Direct(m / 60.0 * RadPerDeg), m / 60.0};
+  }
+  std::vector<Minute> lat;
+  ArcCosTable arcCos;
+};
+
+
+const CommonTables& Common();
+
+}  // namespace projection_internal
+
+using namespace projection_internal;
+
+// The home's trigonometry and the per-minute longitude table.
+struct Projection::Tables {
+  Tables(float homeLatRad, float homeLonRad) : common(Common()), lon(2 * kLonMinutes + 1) {
+    const double lat = homeLatRad;
+    sinLat = std::sin(lat);
+    cosLat = std::cos(lat);
+    perCosLat = 1 / cosLat;
+    if (std::fabs(cosLat) < kPoleCos) pole = sinLat > 0 ? 1 : -1;
+    homeLon = homeLonRad;
+    for (int m = -kLonMinutes; m <= kLonMinutes; ++m)
+      lon[m + kLonMinutes] = {Direct(m / 60.0 * RadPerDeg - homeLon), m / 60.0};
+  }
+
+  // sin and cos of latitude, and of longitude minus home's: from the tables
+  // for whole minutes, else directly.
+  SinCos Lat(double deg) const {
+    const Minute* e = WholeMinute(common.lat, deg, kLatMinutes);
+    return e ? e->sc : Direct(deg * RadPerDeg);
+  }
+  SinCos DLon(double deg) const {
+    const Minute* e = WholeMinute(lon, deg, kLonMinutes);
+    return e ? e->sc : Direct(deg * RadPerDeg - homeLon);
+  }
+  const Minute* LatTable() const { return common.lat.data() + kLatMinutes; }
+  const Minute* LonTable() const { return lon.data() + kLonMinutes; }
+  SinCos LatMinute(int m) const {
+    return m >= -kLatMinutes && m <= kLatMinutes ? common.lat[m + kLatMinutes].sc : Direct(m / 60.0 * RadPerDeg);
+  }
+  SinCos LonMinute(int m) const {
+    return m >= -kLonMinutes && m <= kLonMinutes ? lon[m + kLonMinutes].sc : Direct(m / 60.0 * RadPerDeg - homeLon);
+  }
+
+  const CommonTables& common;
+  std::vector<Minute> lon;
+  double sinLat = 0, cosLat = 1, perCosLat = 1, homeLon = 0;
+  // 1 at the north pole, -1 at the south pole, else 0. From a pole every
+  // bearing is measured from the home meridian: A = 180 - dLon in the
+  // north, A = dLon in the south.
+  int pole = 0;
+};
+
+namespace projection_internal {
+
+// The batch one point at a time: the single call's own code.
+void BatchScalar(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, size_t n, double* x,
+                 double* y, Projection::Fate* fate, double cosLimit, float maxDistK, float rangeK, double rangeKm);
+
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the processor has AVX2, and the batch four points at a time with
+// it (homes at a pole take the scalar loop).
+bool HasAvx2();
+void BatchAvx2(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, size_t n, double* x,
+               double* y, Projection::Fate* fate, double cosLimit, float maxDistK);
+#endif
+
+}  // namespace projection_internal
+
+}  // namespace vornel

@@ -1,0 +1,54 @@
+#pragma once
+// The raster picture's pixel helpers shared by its files: colour mixing and
+// the coverage mask's writes, inline where lines and glyphs are drawn.
+#include <cmath>
+#include <cstdint>
+
+#include "render/raster_surface.h"
+
+namespace vornel {
+
+namespace raster {
+
+// dst + (src - dst) * alpha / 256 on each colour channel, two at a time.
+inline uint32_t Mix(uint32_t dst, uint32_t src, uint32_t alpha) {
+  const uint32_t inv = 256 - alpha;
+  const uint32_t rb = (((src & 0xFF00FFu) * alpha + (dst & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((src & 0x00FF00u) * alpha + (dst & 0x00FF00u) * inv) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+
+inline bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+}  // namespace raster
+
+inline void RasterSurface::Cover(size_t i, int alpha) {
+  if (alpha <= 0) return;
+  const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);
+  uint8_t& m = mask_[i];
+  // Listed once, when first covered; written either way, which costs less
+  // than deciding.
+  touched_[touchedCount_] = uint32_t(i);
+  touchedCount_ += m == 0;
+  m = a > m ? a : m;
+}
+
+inline void RasterSurface::Blend(int x, int y, int alpha) {
+  if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
+  Cover(size_t(y) * size_t(width_) + size_t(x), alpha);
+}
+
+inline void RasterSurface::BlendNow(int x, int y, int alpha) {
+  if (alpha <= 0 || unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
+  uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+  p = alpha >= 256 ? forePixel_ : raster::Mix(p, forePixel_, uint32_t(alpha));
+  blank_ = false;
+}
+
+inline void RasterSurface::Invert(int x, int y) {
+  if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
+  pixels_[size_t(y) * size_t(width_) + size_t(x)] ^= 0x00FFFFFFu;
+  blank_ = false;
+}
+
+}  // namespace vornel

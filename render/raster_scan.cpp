@@ -1,0 +1,190 @@
+// The raster picture's scan conversion: segments, discs and circles into
+// the coverage mask (or inverted straight on the pixels).
+#include "render/raster_surface.h"
+
+#include "render/raster_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornel {
+
+namespace {
+// Dotted pen: one pixel drawn, two left, along the line.
+constexpr double kDotPeriod = 3;
+
+// Area of the pixel [c - 0.5, c + 0.5] inside the band [lo, hi], as 0..256.
+inline int Overlap(int c, double lo, double hi) {
+  const double a = std::max(lo, c - 0.5), b = std::min(hi, c + 0.5);
+  return b > a ? int((b - a) * 256 + 0.5) : 0;
+}
+
+// floor and ceil to an int, as int(std::floor(v)) gives for every v an int
+// holds, without the library's general rounding; values beyond +-1e9 (far
+// off any picture) are taken as +-1e9.
+inline int FloorInt(double v) {
+  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  const int i = int(v);
+  return i - (v < i);
+}
+inline int CeilInt(double v) {
+  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  const int i = int(v);
+  return i + (v > i);
+}
+}  // namespace
+
+using raster::Finite;
+
+void RasterSurface::Disc(Pt c, double radius) {
+  const int y0 = std::max(0, int(std::floor(c.y - radius - 1))), y1 = std::min(height_ - 1, int(std::ceil(c.y + radius + 1)));
+  const int x0 = std::max(0, int(std::floor(c.x - radius - 1))), x1 = std::min(width_ - 1, int(std::ceil(c.x + radius + 1)));
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const double d = std::hypot(x - c.x, y - c.y);
+      const double cover = std::clamp(radius + 0.5 - d, 0.0, 1.0);
+      if (!Blended()) {
+        if (cover >= 0.5) pen_.mode == DrawMode::Invert ? Invert(x, y) : Blend(x, y, 256);
+      } else {
+        Blend(x, y, int(cover * 256 + 0.5));
+      }
+    }
+}
+
+void RasterSurface::Segment(Pt a, Pt b, bool last) {
+  if (!Finite(a.x, a.y) || !Finite(b.x, b.y)) return;
+  // Nothing of it can reach the picture.
+  const double m = pen_.width + 2.0;
+  if ((a.x < -m && b.x < -m) || (a.y < -m && b.y < -m) || (a.x > width_ + m && b.x > width_ + m) ||
+      (a.y > height_ + m && b.y > height_ + m))
+    return;
+  if (Blended()) SegmentBlended(a, b, last);
+  else SegmentInverted(a, b, last);
+}
+
+// Steps along the major axis through the pixel columns (rows, when steep)
+// the segment reaches, its ends drawn out by half the pen width. Each
+// column covers the pen's band across the minor axis by area, times the
+// part of the column the segment spans: a line keeps its weight at every
+// slope, and a short piece weighs what it covers. Coverage goes to the
+// mask, so the pixel two segments share is covered, not darkened.
+void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
+  (void)last;
+  const bool steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
+  if (steep) std::swap(a.x, a.y), std::swap(b.x, b.y);
+  if (b.x < a.x) std::swap(a, b);
+  const int majorSize = steep ? height_ : width_;
+  const double w = pen_.width;
+  const double dx = b.x - a.x;
+  const double slope = dx > 0 ? (b.y - a.y) / dx : 0;
+  const double step = std::sqrt(1 + slope * slope);  // pen travel per column
+  const double half = w * step / 2;
+  const double from = a.x - w / 2, to = b.x + w / 2;
+  const int i0 = std::max(FloorInt(from + 0.5), 0), i1 = std::min(CeilInt(to - 0.5), majorSize - 1);
+  if (i0 > i1) return;
+  const bool dotted = pen_.style == PenStyle::Dot;
+  // Pixels along the minor axis are `minorStride` apart in the mask.
+  const int minorSize = steep ? width_ : height_;
+  const size_t W = size_t(width_);
+  const size_t majorStride = steep ? W : 1, minorStride = steep ? 1 : W;
+  for (int i = i0; i <= i1; ++i) {
+    if (dotted) {
+      const bool on = std::fmod(dash_, kDotPeriod) < 1;
+      dash_ += step;
+      if (!on) continue;
+    }
+    const double span = std::min(to, i + 0.5) - std::max(from, i - 0.5);
+    if (span <= 0) continue;
+    const double t = i < a.x ? a.x : i > b.x ? b.x : i;
+    const double c = a.y + (t - a.x) * slope;
+    const double top = c - half, bottom = c + half;
+    const int j0 = std::max(FloorInt(top + 0.5), 0), j1 = std::min(FloorInt(bottom + 0.5), minorSize - 1);
+    size_t index = size_t(i) * majorStride + size_t(j0) * minorStride;
+    for (int j = j0; j <= j1; ++j, index += minorStride) {
+      const int alpha = span >= 1 ? Overlap(j, top, bottom) : int(Overlap(j, top, bottom) * span + 0.5);
+      Cover(index, alpha);
+    }
+  }
+}
+
+// Whole pixels, each inverted once, so drawing the same again restores the
+// picture exactly.
+void RasterSurface::SegmentInverted(Pt a, Pt b, bool last) {
+  const bool steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
+  if (steep) std::swap(a.x, a.y), std::swap(b.x, b.y);
+  const int majorSize = steep ? height_ : width_;
+  const double dx = b.x - a.x;
+  const double slope = dx != 0 ? (b.y - a.y) / dx : 0;
+  const double step = std::sqrt(1 + slope * slope);
+  // Whole-pixel rounding: the pixels whose centres are nearest the line.
+  double lo, hi;
+  if (dx >= 0) {
+    lo = std::floor(a.x + 0.5);
+    hi = last ? std::floor(b.x + 0.5) : std::floor(b.x + 0.5) - 1;
+  } else {
+    lo = last ? std::floor(b.x + 0.5) : std::floor(b.x + 0.5) + 1;
+    hi = std::floor(a.x + 0.5);
+  }
+  lo = std::max(lo, 0.0), hi = std::min(hi, majorSize - 1.0);
+  if (lo > hi) return;
+  const int i0 = int(lo), i1 = int(hi);
+  const bool dotted = pen_.style == PenStyle::Dot;
+  const int first = dx >= 0 ? i0 : i1, stepDir = dx >= 0 ? 1 : -1;
+  const bool invert = pen_.mode == DrawMode::Invert;
+  for (int k = 0, i = first; k <= i1 - i0; ++k, i += stepDir) {
+    if (dotted) {
+      const bool on = std::fmod(dash_, kDotPeriod) < 1;
+      dash_ += step;
+      if (!on) continue;
+    }
+    const double c = a.y + (i - a.x) * slope;
+    const int j0 = int(std::floor(c - (pen_.width - 1) / 2.0 + 0.5));
+    for (int j = j0; j < j0 + pen_.width; ++j) {
+      const int x = steep ? j : i, y = steep ? i : j;
+      if (invert) Invert(x, y);
+      else Blend(x, y, 256);
+    }
+  }
+}
+
+// ---- circles --------------------------------------------------------------------
+
+void RasterSurface::Circle(double x, double y, double radius) {
+  Flush();
+  pen_.x = x, pen_.y = y;
+  runOpen_ = false;
+  // The radius is measured along x; the circle is round on the device.
+  const double r = std::abs(radius * scale_.ScaleX());
+  const double ccx = DeviceX(x), ccy = DeviceY(y);
+  if (!Finite(ccx, ccy) || !std::isfinite(r) || r > 1e7) return;
+  const double w = pen_.width;
+  const double outer = r + w / 2 + 0.5, inner = r - w / 2 - 0.5;
+  const int y0 = int(std::max(0.0, std::floor(ccy - outer))), y1 = int(std::min(height_ - 1.0, std::ceil(ccy + outer)));
+  const bool blended = Blended(), dotted = pen_.style == PenStyle::Dot;
+  auto pixel = [&](int px, int py, double dy) {
+    const double ddx = px - ccx;
+    const double d = std::sqrt(ddx * ddx + dy * dy);
+    const double cover = std::clamp(w / 2 + 0.5 - std::abs(d - r), 0.0, 1.0);
+    if (cover <= 0) return;
+    if (dotted && std::fmod((std::atan2(dy, ddx) + M_PI) * r, kDotPeriod) >= 1) return;
+    if (blended) Blend(px, py, int(cover * 256 + 0.5));
+    else if (cover >= 0.5) pen_.mode == DrawMode::Invert ? Invert(px, py) : Blend(px, py, 256);
+  };
+  for (int py = y0; py <= y1; ++py) {
+    const double dy = py - ccy;
+    if (std::abs(dy) > outer) continue;
+    const double xo = std::sqrt(outer * outer - dy * dy);
+    const double xi = inner > 0 && std::abs(dy) < inner ? std::sqrt(inner * inner - dy * dy) : -1;
+    const int l0 = int(std::max(0.0, std::ceil(ccx - xo))), r1 = int(std::min(width_ - 1.0, std::floor(ccx + xo)));
+    if (xi < 0) {
+      for (int px = l0; px <= r1; ++px) pixel(px, py, dy);
+    } else {
+      const int l1 = int(std::min(width_ - 1.0, std::floor(ccx - xi)));
+      const int r0 = int(std::max(0.0, std::ceil(ccx + xi)));
+      for (int px = l0; px <= l1; ++px) pixel(px, py, dy);
+      for (int px = std::max(r0, l1 + 1); px <= r1; ++px) pixel(px, py, dy);
+    }
+  }
+}
+
+}  // namespace vornel

@@ -1,0 +1,68 @@
+// The raster picture's text: fonts chosen lazily, glyphs blended straight
+// onto the pixels.
+#include "render/raster_surface.h"
+
+#include "render/raster_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornel {
+
+void RasterSurface::SetFont(const std::string& name, double sizePoints, bool bold) {
+  Flush();
+  fontName_ = name;
+  fontPoints_ = std::isfinite(sizePoints) && sizePoints > 0 ? std::min(sizePoints, 1000.0) : 1;
+  fontBold_ = bold;
+  fontReady_ = false;
+}
+
+void RasterSurface::EnsureFont() const {
+  if (fontReady_) return;
+  // Whole pixels, as the toolkit rounds a point size on a screen.
+  const int px = int(std::lround(fontPoints_ * dpi_ / 72));
+  fonts_.Select(fontName_, px, fontBold_);
+  fontReady_ = true;
+}
+
+void RasterSurface::Print(const std::string& utf8) {
+  Commit();
+  runOpen_ = false;
+  EnsureFont();
+  const double advance = TextHeight(utf8);
+  const double left = std::round(DeviceX(pen_.x)), top = std::round(DeviceY(pen_.y));
+  if (std::abs(left) < 1e6 && std::abs(top) < 1e6) {
+    const double width = fonts_.Advance(utf8), height = fonts_.Height();
+    if (!pen_.transparent) {
+      // The box covers whole pixels, so stacked lines meet without seams.
+      const uint32_t back = ToPixel(pen_.back);
+      const int bx0 = std::max(0, int(left)), bx1 = std::min(width_, int(std::ceil(left + width)));
+      const int by0 = std::max(0, int(top)), by1 = std::min(height_, int(std::ceil(top + height)));
+      for (int y = by0; y < by1; ++y) std::fill_n(pixels_.data() + size_t(y) * size_t(width_) + size_t(bx0), std::max(0, bx1 - bx0), back);
+      blank_ = false;
+    }
+    const int baseline = int(std::lround(top + fonts_.Ascent()));
+    fonts_.Render(utf8, left, baseline, [&](const RasterGlyph& g, int gx, int gy) {
+      for (int r = 0; r < g.height; ++r) {
+        const uint8_t* row = g.coverage.data() + size_t(r) * size_t(g.width);
+        for (int c = 0; c < g.width; ++c) {
+          const int a = row[c];
+          if (a) BlendNow(gx + c, gy + r, a + (a >> 7));
+        }
+      }
+    });
+  }
+  pen_.y += advance;  // the start of the next text line
+}
+
+double RasterSurface::TextWidth(const std::string& utf8) const {
+  EnsureFont();
+  return fonts_.Advance(utf8) / scale_.ScaleX();
+}
+
+double RasterSurface::TextHeight(const std::string&) const {
+  EnsureFont();
+  return fonts_.Height() / scale_.ScaleY();
+}
+
+}  // namespace vornel

@@ -1,0 +1,100 @@
+#pragma once
+// The antenna rotator, reached through Hamlib: any rotator model Hamlib
+// knows, on a serial device or over the network (rotctld). Hamlib calls
+// block until the rotator answers or their time limit runs out, so they run
+// on a thread of the client's own; front ends queue commands and read the
+// state, and never wait on the rotator.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vornel {
+
+// Hamlib's model numbers of the rotators every installation has.
+inline constexpr int kRotatorModelDummy = 1;    // simulated, turns 6 degrees a second
+inline constexpr int kRotatorModelNetwork = 2;  // rotctld at HOST:PORT
+
+// Where the rotator is: its Hamlib model and the port Hamlib opens for it
+// (a serial device, or HOST:PORT for network models).
+struct RotatorAddress {
+  int Model = kRotatorModelNetwork;
+  std::string Port;
+  bool operator==(const RotatorAddress&) const = default;
+};
+
+// "HOST:PORT" (rotctld), or "MODEL:DEVICE" (a Hamlib model number and its
+// device or address; "MODEL" alone for models that need none). False, with
+// the reason in `error`, for anything else.
+bool ParseRotatorAddress(const std::string& text, RotatorAddress& address, std::string* error = nullptr);
+// The text ParseRotatorAddress reads back: "HOST:PORT" for rotctld.
+std::string RotatorAddressText(const RotatorAddress& address);
+// How messages name the rotator: its port, or its model when it has none.
+std::string RotatorPlace(const RotatorAddress& address);
+
+// The azimuth to send for `bearing` (degrees, any turn) to a rotator whose
+// range is [minAz, maxAz] and which stands at `from` in its own terms: of the
+// turns of the bearing within the range, the one nearest `from`, so that
+// rotators with an overlap (-180..450) take the short way. A range narrower
+// than a degree or not finite counts as 0..360. False when no turn of the
+// bearing lies in the range.
+bool AzimuthInRange(double bearing, double from, double minAz, double maxAz, double& azimuth);
+
+// An azimuth as a bearing: 0 <= result < 360.
+double BearingOf(double azimuth);
+
+struct RotatorOptions {
+  RotatorAddress Address;
+  int TimeoutMs = 2000;   // for each exchange with the rotator
+  int PollMs = 1000;      // position readings while it turns
+  int IdlePollMs = 5000;  // readings at rest, and tries to reconnect
+};
+
+enum class RotatorPhase {
+  Idle,     // nothing asked yet
+  Turning,  // a bearing was accepted and the rotator is not there yet
+  At,       // at rest
+  Failed,   // not reached, refused or stopped answering; Text says which
+};
+
+struct RotatorState {
+  RotatorPhase Phase = RotatorPhase::Idle;
+  bool HasHeading = false;
+  double Heading = 0;        // the last heading reported, as a bearing
+  double Target = 0;         // the bearing asked for last
+  double TargetAzimuth = 0;  // what was sent for it, in the rotator's terms
+  std::string Text;          // the status line, UTF-8: "turning to 47°", "at 47°", ...
+  uint64_t Done = 0;         // the last command carried out (accepted or refused)
+  uint64_t Serial = 0;       // grows with every change
+};
+
+class RotatorClient {
+ public:
+  explicit RotatorClient(RotatorOptions options);
+  // Returns at once: a thread still waiting on the rotator finishes that
+  // exchange on its own and closes the rotator.
+  ~RotatorClient();
+  RotatorClient(const RotatorClient&) = delete;
+  RotatorClient& operator=(const RotatorClient&) = delete;
+
+  // Queue a command and return its number (compare with State().Done). A
+  // command not yet begun is replaced by a newer one.
+  uint64_t TurnTo(double bearing);
+  uint64_t Stop();
+
+  RotatorState State() const;
+  // The state once its Serial exceeds `serial`, or when `limit` runs out.
+  RotatorState WaitForChange(uint64_t serial, std::chrono::milliseconds limit) const;
+  // Waits until command `ticket` is carried out: false when `limit` ran out.
+  bool WaitForDone(uint64_t ticket, std::chrono::milliseconds limit, RotatorState* state = nullptr) const;
+
+  const RotatorOptions& Options() const { return options_; }
+
+  struct Shared;
+
+ private:
+  RotatorOptions options_;
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace vornel
