@@ -11,7 +11,7 @@ PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
 FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
 FUZZ_BUILD   ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
-DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat
+DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat
 
 .PHONY: all deps fuzz-deps build data run test test-asan bench fuzz clean
 
@@ -46,7 +46,7 @@ data: build
 	@if [ -x tools/data/build-data.sh ]; then tools/data/build-data.sh $(BUILD); fi
 
 run: build
-	@[ -f $(BUILD)/mapper.pnt ] && [ -f $(BUILD)/prefix.dat ] || $(MAKE) --no-print-directory data
+	@[ -f $(BUILD)/mapper.pnt ] && [ -f $(BUILD)/prefix.dat ] && [ -f $(BUILD)/cty.dat ] || $(MAKE) --no-print-directory data
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "vornel: no display found. Start it from a desktop session, or under a virtual display (Debian package xvfb): xvfb-run -s '-screen 0 1280x1024x24' $(BUILD)/vornel"; \
 	  exit 1; \
@@ -60,7 +60,7 @@ test: data
 test-asan: data
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
+	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets of fuzz/ (clang, no Qt) in their own build, each run

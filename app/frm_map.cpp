@@ -124,7 +124,13 @@ class frmMap::DxView : public DxHost {
 // ---- construction and start-up ----
 
 frmMap::frmMap(MapWindowOptions options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
-  folder_ = options_.folder.isEmpty() ? QCoreApplication::applicationDirPath() : options_.folder;
+  PlaceInputs places = ProcessPlaceInputs(options_.folder.toStdString());
+  // Qt knows the home folder even when $HOME is not set.
+  if (places.home.empty()) places.home = QDir::homePath().toStdString();
+  places_ = DecidePlaces(places);
+  folder_ = QString::fromStdString(places_.dataFolder);
+  // Nothing is saved into an installed program's data.
+  saveFolder_ = places_.installed ? QDir::homePath() : folder_;
   setObjectName("frmMap");
   BuildMenu();
   BuildView();
@@ -217,7 +223,7 @@ void frmMap::BuildView() {
 }
 
 void frmMap::Startup() {
-  // F1 opens the help file from the program's folder.
+  // F1 opens the help file from the program's folder, or else the manual.
   auto* help = new QAction(this);
   help->setShortcut(QKeySequence::HelpContents);
   help->setShortcutContext(Qt::WindowShortcut);
@@ -226,8 +232,10 @@ void frmMap::Startup() {
 
   // The settings file: created with the defaults when missing, then kept
   // open. A problem leaves defaults (or what could be read) in force.
-  doc_ = std::make_unique<MapDocument>(folder_.toStdString(), LogicalDpi());
-  const auto opened = doc_->OpenSettingsFile();
+  const vornel::Status folderMade = MakeSettingsFolder(places_);
+  doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi());
+  vornel::Status opened = doc_->OpenSettingsFile();
+  if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;
   RefreshMap();
   picMapChild_->setImage(&mapImage_);
   PlaceWindow();
@@ -243,7 +251,7 @@ void frmMap::Startup() {
 
   // The DX toolbar is loaded hidden; its load builds the prefix index.
   dxView_ = std::make_unique<DxView>(*this);
-  toolbar_ = new Toolbar(this, *dxView_, folder_.toStdString());
+  toolbar_ = new Toolbar(this, *dxView_, places_.dataFolder, places_.settingsFolder);
   toolbar_->setObjectName("Toolbar");
 
   const int box = TwipsToPixels(kStatusBoxTwips, LogicalDpi());
@@ -412,7 +420,7 @@ void frmMap::ShowDxToolbar() {
 
 void frmMap::SaveBitmap() {
   const QString filter = QString::fromLatin1(kSaveBitmapFilter);
-  const QString start = QDir(folder_).filePath(QString::fromStdString(SuggestedBitmapName(doc_->Settings())));
+  const QString start = QDir(saveFolder_).filePath(QString::fromStdString(SuggestedBitmapName(doc_->Settings())));
   QString path = options_.saveFile ? options_.saveFile(filter, start)
                                    : QFileDialog::getSaveFileName(this, QString(), start, filter);
   if (path.isEmpty()) return;
@@ -444,7 +452,7 @@ std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
     // No printer installed: the page goes into a PDF file.
     const QString filter = QStringLiteral("PDF files (*.pdf)");
     const QString start =
-        QDir(folder_).filePath(QString::fromStdString(doc_->Settings().Locator()).trimmed() + ".pdf");
+        QDir(saveFolder_).filePath(QString::fromStdString(doc_->Settings().Locator()).trimmed() + ".pdf");
     const QString path = options_.saveFile ? options_.saveFile(filter, start)
                                            : QFileDialog::getSaveFileName(this, QString(), start, filter);
     if (path.isEmpty()) return nullptr;
@@ -533,7 +541,7 @@ void frmMap::ExitSequence() {
   // The toolbar's unload closes the prefix index; the file goes with the exit.
   delete toolbar_;
   toolbar_ = nullptr;
-  DeletePrefixIndex(folder_.toStdString());
+  DeletePrefixIndex(places_.settingsFolder);
   if (options_.quitOnExit) QCoreApplication::quit();
 }
 
@@ -546,13 +554,17 @@ void frmMap::ReadOutAt(QPointF pos) {
 // ---- help ----
 
 void frmMap::ShowHelp() {
-  const QString path = QDir(folder_).filePath(kHelpFile);
+  QString path = QDir(folder_).filePath(kHelpFile);
+  // Without a help file, the program's own manual.
+  if (!QFile::exists(path) && !places_.manual.empty()) path = QString::fromStdString(places_.manual);
   if (!QFile::exists(path)) {
     Message(QStringLiteral("The help file %1 was not found in the program's folder:\n%2")
                 .arg(QString::fromLatin1(kHelpFile), QDir::toNativeSeparators(path)));
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+  const bool shown =
+      options_.openDocument ? options_.openDocument(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  if (!shown)
     Message(QStringLiteral("No program could be started to show the help file:\n%1")
                 .arg(QDir::toNativeSeparators(path)));
 }

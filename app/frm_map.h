@@ -14,6 +14,7 @@
 #include "app/layout.h"
 #include "app/print_flow.h"
 #include "document/map_document.h"
+#include "io/places.h"
 #include "render/qt_surface.h"
 
 class QAction;
@@ -31,8 +32,10 @@ class MapView;
 class StatusLabel;
 
 struct MapWindowOptions {
-  // The program's folder (settings, outline files, help). Empty: the
-  // executable's folder.
+  // The folder for everything (settings, outline files, help), as
+  // --folder gives it. Empty: the places io/places.h decides for the
+  // executable (its own folder, or the installed data and the user's
+  // settings folder).
   QString folder;
   // Shows a message box titled "VRN". Empty: a real message box; tests
   // collect the texts instead.
@@ -48,6 +51,9 @@ struct MapWindowOptions {
   std::function<QColor(const QColor& initial)> chooseColour;
   // Answers the window's questions (OK/Yes: true). Empty: message boxes.
   std::function<bool(const QString& text)> ask;
+  // Opens a help file or the manual with the desktop's viewer; false when
+  // nothing could show it. Empty: the desktop's services.
+  std::function<bool(const QString& path)> openDocument;
   // The print device: the system's default printer, or a PDF file the user
   // names when no printer is installed. Tests hand in their own.
   std::function<std::unique_ptr<QPrinter>()> printer;
@@ -60,6 +66,11 @@ class frmMap : public QMainWindow {
   ~frmMap() override;
 
   MapDocument& Document() { return *doc_; }
+  // Where the map data are read from, and where everything the window
+  // keeps between runs is written ("VRN.SET", "pfx.tmp" and any other
+  // settings file belong in SettingsFolder()).
+  const ProgramPlaces& Places() const { return places_; }
+  QString SettingsFolder() const { return QString::fromStdString(places_.settingsFolder); }
   // Logical resolution used for every twips conversion of this window.
   double LogicalDpi() const;
 
@@ -142,7 +153,9 @@ class frmMap : public QMainWindow {
   QColor AskColour(const QColor& initial);
 
   MapWindowOptions options_;
-  QString folder_;
+  ProgramPlaces places_;
+  QString folder_;      // the map data's folder
+  QString saveFolder_;  // where the save dialogs start
   std::unique_ptr<MapDocument> doc_;
   std::unique_ptr<SettingsView> settingsView_;
   frmTabopt* settingsDialog_ = nullptr;

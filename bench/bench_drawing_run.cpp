@@ -19,13 +19,13 @@
 #include <random>
 
 #include "geo/constants.h"
+#include "io/files.h"
 #include "render/draw_run.h"
 #include "render/outline_file.h"
 #include "render/png_writer.h"
-#include "tests/support/map_picture.h"
 #include "render/raster_surface.h"
 #include "settings/settings_file.h"
-#include "io/files.h"
+#include "tests/support/map_picture.h"
 
 using namespace vornel;
 

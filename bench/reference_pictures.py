@@ -8,6 +8,7 @@ Writes OUT_DIR/<variant>.png (and <variant>.rgb, the decoded pixels); with
 REFERENCE_DIR, compares each variant's pixels with it and exits 1 on any
 difference.
 """
+import ast
 import os
 import struct
 import subprocess
@@ -82,6 +83,27 @@ def decode_png(path):
     return (w, h, colour, bytes(out))
 
 
+def compare(a, b):
+    """'same', or how the pictures differ: differing pixels, the largest
+    difference of a colour channel, and the box around them."""
+    ha, pa = a.split(b"\n", 1)
+    hb, pb = b.split(b"\n", 1)
+    if ha != hb or len(pa) != len(pb):
+        return f"DIFFERENT size {ha.decode()} against {hb.decode()}"
+    if pa == pb:
+        return "same"
+    w, h = ast.literal_eval(ha.decode())[:2]
+    bpp = len(pa) // (w * h)
+    count, worst, box = 0, 0, [w, h, -1, -1]
+    for i in range(0, len(pa), bpp):
+        if pa[i:i + bpp] != pb[i:i + bpp]:
+            count += 1
+            worst = max(worst, max(abs(x - y) for x, y in zip(pa[i:i + bpp], pb[i:i + bpp])))
+            x, y = (i // bpp) % w, (i // bpp) // w
+            box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+    return f"DIFFERENT {count} pixels, largest channel difference {worst}, within x {box[0]}-{box[2]} y {box[1]}-{box[3]}"
+
+
 def main():
     if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
@@ -109,9 +131,10 @@ def main():
             with open(os.path.join(out, name + ".rgb"), "wb") as f:
                 f.write(repr(pixels[:3]).encode() + b"\n" + pixels[3])
             if ref:
-                same = open(os.path.join(ref, name + ".rgb"), "rb").read() == open(os.path.join(out, name + ".rgb"), "rb").read()
-                print(f"{name:16} {'same' if same else 'DIFFERENT'}")
-                bad += not same
+                verdict = compare(open(os.path.join(ref, name + ".rgb"), "rb").read(),
+                                  open(os.path.join(out, name + ".rgb"), "rb").read())
+                print(f"{name:16} {verdict}")
+                bad += verdict != "same"
     sys.exit(1 if bad else 0)
 
 

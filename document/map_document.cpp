@@ -44,12 +44,15 @@ void SetHomeFrom(MapPainter& painter, const SettingsRecord& rec) {
 
 }  // namespace
 
-MapDocument::MapDocument(std::string folder, double logicalDpi) : folder_(std::move(folder)), picture_(logicalDpi) {}
+MapDocument::MapDocument(std::string folder, double logicalDpi) : MapDocument(folder, folder, logicalDpi) {}
+
+MapDocument::MapDocument(std::string dataFolder, std::string settingsFolder, double logicalDpi)
+    : folder_(std::move(dataFolder)), settingsFolder_(std::move(settingsFolder)), picture_(logicalDpi) {}
 
 MapDocument::~MapDocument() { Close(); }
 
 Status MapDocument::OpenSettingsFile() {
-  std::string problem = settingsFile_.Open(folder_, settings_).message;
+  std::string problem = settingsFile_.Open(settingsFolder_, settings_).message;
   if (!problem.empty())
     problem = "The settings file could not be written or read.\n\n" + problem +
               "\n\nVornel goes on with the settings it has (the defaults where none could be read), but cannot "

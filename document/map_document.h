@@ -24,11 +24,16 @@ class MapDocument {
   // fixes twips to pixels and font sizes on the picture. Nothing here needs
   // Qt: the printer page comes from the front end.
   MapDocument(std::string folder, double logicalDpi);
+  // The map data from `dataFolder`, "VRN.SET" in `settingsFolder` (an
+  // installed program keeps them apart; see io/places.h).
+  MapDocument(std::string dataFolder, std::string settingsFolder, double logicalDpi);
   MapDocument(const MapDocument&) = delete;
   MapDocument& operator=(const MapDocument&) = delete;
   ~MapDocument();
 
+  // The map data's folder, and the folder of the settings file.
   const std::string& Folder() const { return folder_; }
+  const std::string& SettingsFolder() const { return settingsFolder_; }
 
   // The settings file: created with the defaults when missing, then kept
   // open; the picture starts blank at the map window size. Never fails
@@ -119,6 +124,7 @@ class MapDocument {
 
  private:
   std::string folder_;
+  std::string settingsFolder_;
   SettingsRecord settings_;
   SettingsFile settingsFile_;
   bool rangeChanged_ = false;

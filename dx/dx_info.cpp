@@ -14,13 +14,31 @@ namespace {
 
 constexpr const char* kDegreeSign = "\xC2\xB0";
 
-DistBear ShortPath(const DxHome& home, double lat, double lon) {
-  DistBear d = Projection(home.HomeLat, home.HomeLon).DistanceBearing(lat, lon);
+DistBear ShortPath(const Projection& home, double lat, double lon) {
+  DistBear d = home.DistanceBearing(lat, lon);
   // The record's 32-bit position of home itself lies metres away, in a
   // direction of rounding noise: what reads as 0 km has no direction.
   if (d.DistanceKm < 0.5) d.BearingDeg = 0;
   return d;
 }
+
+DistBear ShortPath(const DxHome& home, double lat, double lon) {
+  return ShortPath(Projection(home.HomeLat, home.HomeLon), lat, lon);
+}
+
+}  // namespace
+
+DxPaths PathsTo(const Projection& home, double lat, double lon) {
+  const DistBear s = ShortPath(home, lat, lon);
+  return {s, {2 * Pi * EarthRadiusKm - s.DistanceKm, std::fmod(s.BearingDeg + 180, 360)}};
+}
+
+long WholeBearing(double deg) {
+  // Whole degrees first, so that 359.6 turns to 0 rather than 360.
+  return std::lround(deg) % 360;
+}
+
+namespace {
 
 std::string DistanceText(const DxHome& home, double km) {
   if (home.RangeInKm) return FormatNumber(km, "#####") + " Km";
@@ -43,11 +61,9 @@ DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
 }
 
 std::string LongPathText(const DxHome& home, double lat, double lon) {
-  const DistBear d = ShortPath(home, lat, lon);
-  const double km = 2 * Pi * EarthRadiusKm - d.DistanceKm;
-  // Whole degrees first, so that 359.6 turns to 0 rather than 360.
-  const long bearing = std::lround(d.BearingDeg + 180) % 360;
-  return "Long path: " + DistanceText(home, km) + " / " + std::to_string(bearing) + kDegreeSign;
+  const DistBear l = PathsTo(Projection(home.HomeLat, home.HomeLon), lat, lon).Long;
+  return "Long path: " + DistanceText(home, l.DistanceKm) + " / " + std::to_string(WholeBearing(l.BearingDeg)) +
+         kDegreeSign;
 }
 
 }  // namespace vornel

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dx/prefix_db.h"
+#include "geo/projection.h"
 
 namespace vornel {
 
@@ -29,6 +30,19 @@ std::string DxPositionReadout(const DxHome& home, double lat, double lon);
 // The readout for a prefix record: the position readout, a line feed and
 // the place name cut to its stored length; and the record's locator.
 DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx);
+
+// The short path from home (bearing 0 for what reads as 0 km) and the long
+// way round: the Earth's circumference less the short path, the bearing
+// turned by 180 degrees (0..360).
+struct DxPaths {
+  DistBear Short, Long;
+};
+// `home` is a projection centred on home (its limits do not matter): the
+// list of many places makes its tables once.
+DxPaths PathsTo(const Projection& home, double lat, double lon);
+
+// A bearing in whole degrees 0..359: 359.6 reads 0.
+long WholeBearing(double deg);
 
 // The long way round: the Earth's circumference less the short path, the
 // short path's bearing turned by 180 degrees (0..359), in the same units:

@@ -255,9 +255,14 @@ bool PrefixDatabase::WriteIndex(const std::vector<PrefixRecord>& records) {
 }
 
 bool PrefixDatabase::LoadPrefixDatabase(const std::string& folder, std::string* error) {
+  return LoadPrefixDatabase(folder, folder, error);
+}
+
+bool PrefixDatabase::LoadPrefixDatabase(const std::string& listFolder, const std::string& indexFolder,
+                                        std::string* error) {
   Reset();
-  const std::string listPath = JoinPath(folder, kPrefixListFileName);
-  indexPath_ = JoinPath(folder, kPrefixIndexFileName);
+  const std::string listPath = JoinPath(listFolder, kPrefixListFileName);
+  indexPath_ = JoinPath(indexFolder, kPrefixIndexFileName);
 
   std::string text, why;
   switch (ReadListFile(listPath, text, why)) {

@@ -97,6 +97,9 @@ class PrefixDatabase {
   // in memory instead and lookups work the same; that is not an error
   // (IndexInMemory, IndexNote). Nothing is written outside `folder`.
   bool LoadPrefixDatabase(const std::string& folder, std::string* error = nullptr);
+  // The same with "prefix.dat" from `listFolder` and "pfx.tmp" in
+  // `indexFolder` (an installed program's data folder is not writable).
+  bool LoadPrefixDatabase(const std::string& listFolder, const std::string& indexFolder, std::string* error);
 
   // The 12-character prefixes in file order: entry i is record i + 1.
   const std::vector<std::string>& Prefixes() const { return prefixes_; }

@@ -191,7 +191,7 @@ void LocatorEdit::focusOutEvent(QFocusEvent* e) {
 
 // ----------------------------------------------------------------- Toolbar
 
-Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder)
+Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, const std::string& indexFolder)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint), host_(host) {
   setObjectName("Toolbar");
   const QPalette base = palette();
@@ -259,7 +259,8 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder)
   grip_ = new QSizeGrip(this);
   move(TwipsToPixelsX(this, 4500), TwipsToPixelsY(this, 1230));
 
-  if (!db_.LoadPrefixDatabase(folder, &loadProblem_) && loadProblem_.empty())
+  if (!db_.LoadPrefixDatabase(folder, indexFolder.empty() ? folder : indexFolder, &loadProblem_) &&
+      loadProblem_.empty())
     loadProblem_ = "the prefix list could not be read";
   entriesUtf8_.reserve(db_.Prefixes().size());
   for (const std::string& p : db_.Prefixes()) {

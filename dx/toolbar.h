@@ -102,8 +102,9 @@ class Toolbar : public QWidget {
   Q_OBJECT
  public:
   // Loads the toolbar hidden, owned by `mainWindow` (it stays above it and
-  // hides and shows with it), and loads the prefix database from `folder`.
-  Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder);
+  // hides and shows with it), and loads the prefix database from `folder`,
+  // its index kept in `indexFolder` (empty: `folder`).
+  Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, const std::string& indexFolder = {});
   ~Toolbar() override;
 
   const PrefixDatabase& Database() const { return db_; }

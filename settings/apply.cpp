@@ -171,72 +171,107 @@ std::string CheckMapWindowSize(const std::string& text) {
 }
 
 bool LatitudeStep(DialogControls& c) {
-  const auto lat = static_cast<float>(Number(c.txtLatdec));
+  const auto lat = static_cast<float>(Number(c.latitude));
   // Compared as typed, so that 89.9 itself is accepted.
   if (!(lat >= -89.9f && lat <= 89.9f)) return false;
-  c.txtLatdec = FormatNumber(lat, kDegrees);
-  const double lon = Number(c.txtLondec);
+  c.latitude = FormatNumber(lat, kDegrees);
+  const double lon = Number(c.longitude);
   // A longitude box that holds no usable value leaves the locator alone.
-  if (lon >= -180 && lon <= 180) c.txtLoc = LatLonToLocator(lat, lon);
+  if (lon >= -180 && lon <= 180) c.locator = LatLonToLocator(lat, lon);
   return true;
 }
 
 bool LongitudeStep(DialogControls& c) {
-  const auto lon = static_cast<float>(Number(c.txtLondec));
+  const auto lon = static_cast<float>(Number(c.longitude));
   if (!(lon >= -179.99999999 && lon <= 180)) return false;
-  c.txtLondec = FormatNumber(lon, kDegrees);
-  const double lat = Number(c.txtLatdec);
-  if (lat >= -90 && lat <= 90) c.txtLoc = LatLonToLocator(lat, lon);
+  c.longitude = FormatNumber(lon, kDegrees);
+  const double lat = Number(c.latitude);
+  if (lat >= -90 && lat <= 90) c.locator = LatLonToLocator(lat, lon);
   return true;
 }
 
 bool LocatorStep(DialogControls& c) {
-  std::string text = Latin1(c.txtLoc);
+  std::string text = Latin1(c.locator);
   if (text.size() != 6) return false;
   const std::optional<GeoPoint> centre = LocatorCentre(text);
   if (!centre) return false;
-  c.txtLondec = FormatNumber(centre->lon, kDegrees);
-  c.txtLatdec = FormatNumber(centre->lat, kDegrees);
-  c.txtLoc = LatLonToLocator(centre->lat, centre->lon);
+  c.longitude = FormatNumber(centre->lon, kDegrees);
+  c.latitude = FormatNumber(centre->lat, kDegrees);
+  c.locator = LatLonToLocator(centre->lat, centre->lon);
   return true;
+}
+
+using C = DialogControls;
+const std::array<DialogControl, 31> kDialogControls{{
+    {"txtfontfield", "FieldFontSize", &C::fieldFontSize},
+    {"txtfontsquare", "SquareFontSize", &C::squareFontSize},
+    {"txtfontpfx", "PrefixFontSize", &C::prefixFontSize},
+    {"txtfontcty", "TextFontSize", &C::textFontSize},
+    {"chkBorders", "ShowBorders", &C::borders},
+    {"chkStates", "ShowStates", &C::states},
+    {"chkIslands", "ShowIslands", &C::islands},
+    {"chkLakes", "ShowLakes", &C::lakes},
+    {"chkRivers", "ShowRivers", &C::rivers},
+    {"HScroll1", "OutlineDetail", &C::detail},
+    {"Option1", "OutlineDatabase", &C::mapper},
+    {"Option2", "OutlineDatabase", &C::mwdb},
+    {"txtLatdec", "CenterLat", &C::latitude},
+    {"txtLondec", "CenterLon", &C::longitude},
+    {"txtLoc", "CenterLocator", &C::locator},
+    {"optFieldSquare", "LinesFieldsSquares", &C::fieldsAndSquares},
+    {"chkHead", "BeamHeadings", &C::beamHeadings},
+    {"chkDegs", "HeadingLines", &C::headingLines},
+    {"chkFiltr", "FieldLetters", &C::fieldLetters},
+    {"chkSQfig", "SquareFigures", &C::squareFigures},
+    {"txtHeadDeg", "BeamHeadingStep", &C::beamHeadingStep},
+    {"txtDegs", "HeadingLineStep", &C::headingLineStep},
+    {"optMer", "LinesMeridians", &C::meridians},
+    {"optSquare", "LinesFields", &C::fields},
+    {"optNone", "LinesNone", &C::noLines},
+    {"hsbZoom", "RangeKm", &C::range},
+    {"optkm", "RangeInKm", &C::rangeInKm},
+    {"optmi", nullptr, &C::rangeInMiles},
+    {"lblZoom", nullptr, &C::rangeLabel},
+    {"lbllimit", nullptr, &C::rimLabel},
+    {"txtviewportsize", "MapWindowSize", &C::mapWindowSize},
+}};
+
+const DialogControl* FindDialogControl(std::string_view control) {
+  for (const DialogControl& row : kDialogControls)
+    if (control == row.control) return &row;
+  return nullptr;
 }
 
 DialogControls LoadControls(const SettingsRecord& r) {
   DialogControls c;
-  c.txtfontfield = std::to_string(r.FieldFontSize);
-  c.txtfontsquare = std::to_string(r.SquareFontSize);
-  c.txtfontpfx = std::to_string(r.PrefixFontSize);
-  c.txtfontcty = std::to_string(r.TextFontSize);
-  c.chkBorders = ShownCheck(r.ShowBorders);
-  c.chkStates = ShownCheck(r.ShowStates);
-  c.chkIslands = ShownCheck(r.ShowIslands);
-  c.chkLakes = ShownCheck(r.ShowLakes);
-  c.chkRivers = ShownCheck(r.ShowRivers);
-  c.HScroll1 = std::clamp<int>(r.OutlineDetail, 1, 5);
-  c.Option1 = !IsMwdb(r.OutlineDatabase);
-  c.Option2 = !c.Option1;
-  for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColour(r, static_cast<Swatch>(i));
-  c.txtLatdec = FormatNumber(r.CenterLat, kDegrees);
-  c.txtLondec = FormatNumber(r.CenterLon, kDegrees);
-  c.txtLoc = Utf8(r.Locator());
-  c.chkHead = ShownCheck(r.BeamHeadings);
-  c.chkDegs = ShownCheck(r.HeadingLines);
-  c.chkFiltr = ShownCheck(r.FieldLetters);
-  c.chkSQfig = ShownCheck(r.SquareFigures);
-  c.txtHeadDeg = std::to_string(r.BeamHeadingStep);
-  c.txtDegs = std::to_string(r.HeadingLineStep);
-  // The record may select none of the four "Lines" options.
+  SettingsRecord rec = r;
+  // Check boxes and whole-number boxes read their fields as they stand.
+  for (const DialogControl& row : kDialogControls) {
+    const std::optional<FieldRef> field = row.field ? FindField(rec, row.field) : std::nullopt;
+    if (!field) continue;
+    if (auto* state = std::get_if<int C::*>(&row.value); state && field->kind == FieldKind::CheckState)
+      c.*(*state) = ShownCheck(*std::get<int16_t*>(field->value));
+    if (auto* text = std::get_if<std::string C::*>(&row.value); text && field->kind == FieldKind::Whole)
+      c.*(*text) = std::to_string(*std::get<int16_t*>(field->value));
+  }
   const MapOptions options = Options(r);
-  c.optMer = options.lines == GridLines::Meridians;
-  c.optSquare = options.lines == GridLines::Fields;
-  c.optFieldSquare = options.lines == GridLines::FieldsAndSquares;
-  c.optNone = options.lines == GridLines::None && IsTrue(r.LinesNone);
-  c.hsbZoom = std::clamp<int>(r.RangeKm, 100, 20000);
-  c.optkm = options.inKm;
-  c.optmi = !c.optkm;
-  c.lblZoom = RangeLabel(c.hsbZoom, c.optkm);
-  c.lbllimit = RimLabel(c.optkm);
-  c.txtviewportsize = std::to_string(r.MapWindowSize);
+  c.detail = std::clamp<int>(r.OutlineDetail, 1, 5);
+  c.mwdb = options.layers.mwdb;
+  c.mapper = !c.mwdb;
+  for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColour(r, static_cast<Swatch>(i));
+  c.latitude = FormatNumber(r.CenterLat, kDegrees);
+  c.longitude = FormatNumber(r.CenterLon, kDegrees);
+  c.locator = Utf8(r.Locator());
+  // The record may select none of the four "Lines" options.
+  c.meridians = options.lines == GridLines::Meridians;
+  c.fields = options.lines == GridLines::Fields;
+  c.fieldsAndSquares = options.lines == GridLines::FieldsAndSquares;
+  c.noLines = options.lines == GridLines::None && IsTrue(r.LinesNone);
+  c.range = std::clamp<int>(r.RangeKm, 100, 20000);
+  c.rangeInKm = options.inKm;
+  c.rangeInMiles = !c.rangeInKm;
+  c.rangeLabel = RangeLabel(c.range, c.rangeInKm);
+  c.rimLabel = RimLabel(c.rangeInKm);
   return c;
 }
 
@@ -248,10 +283,10 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
   };
 
   // Everything is checked before anything is stored.
-  const double lat = Number(c.txtLatdec);
+  const double lat = Number(c.latitude);
   if (!(lat >= -90 && lat <= 90))
     return refuse("The latitude must be a number from -90 to 90 degrees (south negative).");
-  const double lon = Number(c.txtLondec);
+  const double lon = Number(c.longitude);
   if (!(lon >= -180 && lon <= 180))
     return refuse("The longitude must be a number from -180 to 180 degrees (west negative).");
 
@@ -260,10 +295,10 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
     const char* name;
     int16_t value;
   };
-  FontBox fonts[] = {{c.txtfontsquare, "Square font", 0},
-                     {c.txtfontfield, "Field font", 0},
-                     {c.txtfontpfx, "Prefix", 0},
-                     {c.txtfontcty, "Text", 0}};
+  FontBox fonts[] = {{c.squareFontSize, "Square font", 0},
+                     {c.fieldFontSize, "Field font", 0},
+                     {c.prefixFontSize, "Prefix", 0},
+                     {c.textFontSize, "Text", 0}};
   for (FontBox& f : fonts) {
     if (ReadWhole(f.text, f.value) == Whole::TooBig)
       return refuse(std::string("The font size of \"") + f.name + "\" is too large.");
@@ -274,18 +309,17 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
     const char* what;
     int16_t value;
   };
-  StepBox steps[] = {{c.txtHeadDeg, "beam headings", 0}, {c.txtDegs, "heading lines", 0}};
+  StepBox steps[] = {{c.beamHeadingStep, "beam headings", 0}, {c.headingLineStep, "heading lines", 0}};
   for (StepBox& s : steps) {
     if (ReadWhole(s.text, s.value) != Whole::Ok || s.value < 1)
       return refuse(std::string("The step of the ") + s.what +
                     " must be a whole number of degrees, at least 1.");
   }
 
-  const double size = Number(c.txtviewportsize);
+  const double size = Number(c.mapWindowSize);
   const int16_t windowSize =
       (size >= 1000 && size <= 30001) ? static_cast<int16_t>(std::nearbyint(size)) : int16_t{15000};
 
-  // Rows in the dialog's table order.
   rec.CenterLat = static_cast<float>(lat);
   result.HomeLat = static_cast<float>(rec.CenterLat * RadPerDeg);
   rec.CenterLon = static_cast<float>(lon);
@@ -294,27 +328,22 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
   rec.FieldFontSize = fonts[1].value;
   rec.PrefixFontSize = fonts[2].value;
   rec.TextFontSize = fonts[3].value;
-  rec.ShowBorders = StoredCheck(c.chkBorders);
-  rec.ShowStates = StoredCheck(c.chkStates);
-  rec.ShowIslands = StoredCheck(c.chkIslands);
-  rec.ShowLakes = StoredCheck(c.chkLakes);
-  rec.ShowRivers = StoredCheck(c.chkRivers);
-  rec.OutlineDatabase = c.Option1 ? 0 : 1;
-  rec.OutlineDetail = static_cast<int16_t>(std::clamp(c.HScroll1, 1, 5));
-  rec.LinesFieldsSquares = OptionState(c.optFieldSquare);
-  rec.BeamHeadings = StoredCheck(c.chkHead);
-  rec.HeadingLines = StoredCheck(c.chkDegs);
-  rec.FieldLetters = StoredCheck(c.chkFiltr);
-  rec.SquareFigures = StoredCheck(c.chkSQfig);
+  // Check boxes and options store their states in their fields' own form.
+  for (const DialogControl& row : kDialogControls) {
+    const std::optional<FieldRef> field = row.field ? FindField(rec, row.field) : std::nullopt;
+    if (!field) continue;
+    if (auto* state = std::get_if<int C::*>(&row.value); state && field->kind == FieldKind::CheckState)
+      *std::get<int16_t*>(field->value) = StoredCheck(c.*(*state));
+    if (auto* option = std::get_if<bool C::*>(&row.value); option && field->kind == FieldKind::Boolean)
+      *std::get<int16_t*>(field->value) = OptionState(c.*(*option));
+  }
+  rec.OutlineDatabase = c.mapper ? 0 : 1;
+  rec.OutlineDetail = static_cast<int16_t>(std::clamp(c.detail, 1, 5));
   rec.BeamHeadingStep = steps[0].value;
   rec.HeadingLineStep = steps[1].value;
-  rec.LinesMeridians = OptionState(c.optMer);
-  rec.LinesFields = OptionState(c.optSquare);
-  rec.LinesNone = OptionState(c.optNone);
-  rec.RangeKm = static_cast<int16_t>(std::clamp(c.hsbZoom, 100, 20000));
-  rec.RangeInKm = OptionState(c.optkm);
+  rec.RangeKm = static_cast<int16_t>(std::clamp(c.range, 100, 20000));
   rec.MapWindowSize = windowSize;
-  rec.SetLocator(Latin1(c.txtLoc));
+  rec.SetLocator(Latin1(c.locator));
 
   result.switchOffCommands = rangeMoved;
   return result;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "settings/record.h"
 
@@ -23,25 +25,39 @@ inline constexpr int kSwatchCount = 15;
 int32_t& SwatchColour(SettingsRecord& rec, Swatch s);
 int32_t SwatchColour(const SettingsRecord& rec, Swatch s);
 
-// The controls' contents. Texts are UTF-8 as typed; check states are
-// 0 (off), 1 (on), 2 (grey); an option is true when selected.
+// The controls' contents, named for what they hold. Texts are UTF-8 as
+// typed; check states are 0 (unchecked), 1 (checked), 2 (grey); an option
+// is true when selected.
 struct DialogControls {
-  std::string txtLatdec, txtLondec, txtLoc;
-  bool optkm = true, optmi = false;
-  int hsbZoom = 100;
-  std::string lblZoom, lbllimit;
-  bool Option1 = true, Option2 = false;  // "Mapper", "Mwdb"
-  int HScroll1 = 1;
-  std::string txtviewportsize;
-  bool optMer = false, optSquare = false, optFieldSquare = false, optNone = false;
-  int chkHead = 0, chkDegs = 0, chkFiltr = 0, chkSQfig = 0;
-  std::string txtHeadDeg, txtDegs;
-  int chkBorders = 0, chkStates = 0, chkIslands = 0, chkLakes = 0, chkRivers = 0;
-  std::string txtfontfield, txtfontsquare, txtfontpfx, txtfontcty;
+  std::string latitude, longitude, locator;
+  bool rangeInKm = true, rangeInMiles = false;
+  int range = 100;
+  std::string rangeLabel, rimLabel;
+  bool mapper = true, mwdb = false;
+  int detail = 1;
+  std::string mapWindowSize;
+  bool meridians = false, fields = false, fieldsAndSquares = false, noLines = false;
+  int beamHeadings = 0, headingLines = 0, fieldLetters = 0, squareFigures = 0;
+  std::string beamHeadingStep, headingLineStep;
+  int borders = 0, states = 0, islands = 0, lakes = 0, rivers = 0;
+  std::string fieldFontSize, squareFontSize, prefixFontSize, textFontSize;
   std::array<int32_t, kSwatchCount> swatches{};  // 0x00BBGGRR, by Swatch
 
   bool operator==(const DialogControls&) const = default;
 };
+
+// One control that holds a value: its name (the widget's object name), the
+// record field it edits (null for the labels and "Range in miles") and
+// where DialogControls keeps its value.
+struct DialogControl {
+  const char* control;
+  const char* field;
+  std::variant<std::string DialogControls::*, int DialogControls::*, bool DialogControls::*> value;
+};
+// Every such control, in the order the dialog's load fills them.
+extern const std::array<DialogControl, 31> kDialogControls;
+// The row of a control, or null.
+const DialogControl* FindDialogControl(std::string_view control);
 
 // Fills every control from the record, as the dialog's load does.
 DialogControls LoadControls(const SettingsRecord& rec);

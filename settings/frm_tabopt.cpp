@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <type_traits>
 
 #include "settings/settings_file.h"
 #include "settings/settings_host.h"
@@ -135,23 +136,23 @@ void frmTabopt::Build() {
   // Line edits: Enter and leaving a box run its step; keys in the position
   // boxes tell the host.
   for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
-  for (QLineEdit* e : {txtLatdec_, txtLondec_, txtLoc_})
+  for (QLineEdit* e : {latitudeBox_, longitudeBox_, locatorBox_})
     connect(e, &QLineEdit::textChanged, this, [this] { host_.PositionTyped(); });
 
-  connect(hsbZoom_, &QScrollBar::valueChanged, this, [this] {
+  connect(rangeBar_, &QScrollBar::valueChanged, this, [this] {
     host_.RangeMoved();
     UpdateRangeLabel();
   });
-  connect(optkm_, &QRadioButton::clicked, this, &frmTabopt::UnitsClicked);
-  connect(optmi_, &QRadioButton::clicked, this, &frmTabopt::UnitsClicked);
-  connect(HScroll1_, &QScrollBar::valueChanged, this,
+  connect(kmButton_, &QRadioButton::clicked, this, &frmTabopt::UnitsClicked);
+  connect(milesButton_, &QRadioButton::clicked, this, &frmTabopt::UnitsClicked);
+  connect(detailBar_, &QScrollBar::valueChanged, this,
           [this](int v) { rec_.OutlineDetail = static_cast<int16_t>(v); });
-  connect(Option1_, &QRadioButton::toggled, this, &frmTabopt::DatabaseChanged);
+  connect(mapperButton_, &QRadioButton::toggled, this, &frmTabopt::DatabaseChanged);
   for (QCheckBox* c : findChildren<QCheckBox*>())
     connect(c, &QCheckBox::clicked, c, [c] { c->setTristate(false); });
   for (int i = 0; i < kSwatchCount; ++i) swatches_[i]->onClick = [this, i] { ChooseColour(static_cast<Swatch>(i)); };
-  connect(CMDdONE_, &QPushButton::clicked, this, &frmTabopt::Save);
-  connect(cmdCancel_, &QPushButton::clicked, this, &frmTabopt::Cancel);
+  connect(saveButton_, &QPushButton::clicked, this, &frmTabopt::Save);
+  connect(cancelButton_, &QPushButton::clicked, this, &frmTabopt::Cancel);
 }
 
 QWidget* frmTabopt::BuildHomePanel() {
@@ -165,61 +166,61 @@ QWidget* frmTabopt::BuildHomePanel() {
   auto* cg = new QGridLayout(center);
   cg->addWidget(Label("lblLatdec", QStringLiteral("Decimal degrees"), center), 0, 1, 1, 2);
   cg->addWidget(Label("lblLat", QStringLiteral("Lat"), center), 1, 0);
-  txtLatdec_ = Named(new QLineEdit(center), "txtLatdec");
-  cg->addWidget(txtLatdec_, 1, 1);
+  latitudeBox_ = Named(new QLineEdit(center), "txtLatdec");
+  cg->addWidget(latitudeBox_, 1, 1);
   cg->addWidget(Label("lblSneg", QStringLiteral("S = - "), center), 1, 2);
   cg->addWidget(Label("lblLon", QStringLiteral("Long"), center), 2, 0);
-  txtLondec_ = Named(new QLineEdit(center), "txtLondec");
-  cg->addWidget(txtLondec_, 2, 1);
+  longitudeBox_ = Named(new QLineEdit(center), "txtLondec");
+  cg->addWidget(longitudeBox_, 2, 1);
   cg->addWidget(Label("lblWneg", QStringLiteral("W = -"), center), 2, 2);
   cg->addWidget(Label("lblLoc", QStringLiteral("Locator:"), center), 3, 0);
-  txtLoc_ = Named(new QLineEdit(center), "txtLoc");
-  cg->addWidget(txtLoc_, 3, 1);
-  for (QLineEdit* e : {txtLatdec_, txtLondec_, txtLoc_}) e->setFixedWidth(90);
+  locatorBox_ = Named(new QLineEdit(center), "txtLoc");
+  cg->addWidget(locatorBox_, 3, 1);
+  for (QLineEdit* e : {latitudeBox_, longitudeBox_, locatorBox_}) e->setFixedWidth(90);
   left->addWidget(center);
 
   auto* units = Named(new QFrame(panel), "Shape2");
   units->setFrameShape(QFrame::Box);
   auto* ul = new QVBoxLayout(units);
-  optkm_ = Named(new QRadioButton(QStringLiteral("Range in Km"), units), "optkm");
-  optmi_ = Named(new QRadioButton(QStringLiteral("Range in miles"), units), "optmi");
+  kmButton_ = Named(new QRadioButton(QStringLiteral("Range in Km"), units), "optkm");
+  milesButton_ = Named(new QRadioButton(QStringLiteral("Range in miles"), units), "optmi");
   auto* unitGroup = new QButtonGroup(this);
-  unitGroup->addButton(optkm_);
-  unitGroup->addButton(optmi_);
-  ul->addWidget(optkm_);
-  ul->addWidget(optmi_);
+  unitGroup->addButton(kmButton_);
+  unitGroup->addButton(milesButton_);
+  ul->addWidget(kmButton_);
+  ul->addWidget(milesButton_);
   left->addWidget(units);
 
   auto* range = Named(new QFrame(panel), "Shape1");
   range->setFrameShape(QFrame::Box);
   auto* rl = new QGridLayout(range);
   rl->addWidget(Label("Zoom", QStringLiteral("Range"), range), 0, 0);
-  lblZoom_ = Label("lblZoom", QString(), range);
-  rl->addWidget(lblZoom_, 0, 1);
-  hsbZoom_ = Named(new QScrollBar(Qt::Horizontal, range), "hsbZoom");
-  hsbZoom_->setRange(100, 20000);
-  hsbZoom_->setSingleStep(100);
-  hsbZoom_->setPageStep(1000);
-  hsbZoom_->setMinimumWidth(160);
-  rl->addWidget(hsbZoom_, 1, 0, 1, 2);
-  lbllimit_ = Label("lbllimit", QString(), range);
-  rl->addWidget(lbllimit_, 2, 0, 1, 2);
+  rangeLabel_ = Label("lblZoom", QString(), range);
+  rl->addWidget(rangeLabel_, 0, 1);
+  rangeBar_ = Named(new QScrollBar(Qt::Horizontal, range), "hsbZoom");
+  rangeBar_->setRange(100, 20000);
+  rangeBar_->setSingleStep(100);
+  rangeBar_->setPageStep(1000);
+  rangeBar_->setMinimumWidth(160);
+  rl->addWidget(rangeBar_, 1, 0, 1, 2);
+  rimLabel_ = Label("lbllimit", QString(), range);
+  rl->addWidget(rimLabel_, 2, 0, 1, 2);
   left->addWidget(range);
 
   auto* db = Named(new QGroupBox(QStringLiteral("Database"), panel), "Frame2");
   auto* dl = new QGridLayout(db);
-  Option2_ = Named(new QRadioButton(QStringLiteral("Mwdb"), db), "Option2");
-  Option1_ = Named(new QRadioButton(QStringLiteral("Mapper"), db), "Option1");
+  mwdbButton_ = Named(new QRadioButton(QStringLiteral("Mwdb"), db), "Option2");
+  mapperButton_ = Named(new QRadioButton(QStringLiteral("Mapper"), db), "Option1");
   auto* dbGroup = new QButtonGroup(this);
-  dbGroup->addButton(Option1_);
-  dbGroup->addButton(Option2_);
-  dl->addWidget(Option2_, 0, 0);
-  dl->addWidget(Option1_, 0, 1);
+  dbGroup->addButton(mapperButton_);
+  dbGroup->addButton(mwdbButton_);
+  dl->addWidget(mwdbButton_, 0, 0);
+  dl->addWidget(mapperButton_, 0, 1);
   dl->addWidget(Label("Label15", QStringLiteral("Mwdb detail"), db), 1, 0, 1, 2);
-  HScroll1_ = Named(new QScrollBar(Qt::Horizontal, db), "HScroll1");
-  HScroll1_->setRange(1, 5);
-  HScroll1_->setPageStep(1);
-  dl->addWidget(HScroll1_, 2, 0, 1, 2);
+  detailBar_ = Named(new QScrollBar(Qt::Horizontal, db), "HScroll1");
+  detailBar_->setRange(1, 5);
+  detailBar_->setPageStep(1);
+  dl->addWidget(detailBar_, 2, 0, 1, 2);
   dl->addWidget(Label("Label13", QStringLiteral("More"), db), 3, 0, Qt::AlignLeft);
   dl->addWidget(Label("Label14", QStringLiteral("Less"), db), 3, 1, Qt::AlignRight);
   left->addWidget(db);
@@ -229,37 +230,36 @@ QWidget* frmTabopt::BuildHomePanel() {
   // Right column: map size, lines, heading and letter options, buttons.
   auto* right = new QVBoxLayout;
   auto* size = new QHBoxLayout;
-  txtviewportsize_ = Named(new QLineEdit(panel), "txtviewportsize");
-  txtviewportsize_->setFixedWidth(60);
-  size->addWidget(txtviewportsize_);
+  mapSizeBox_ = Named(new QLineEdit(panel), "txtviewportsize");
+  mapSizeBox_->setFixedWidth(60);
+  size->addWidget(mapSizeBox_);
   size->addWidget(Label("Label9", QStringLiteral("Map window size"), panel));
   size->addStretch();
   right->addLayout(size);
 
   auto* lines = Named(new QGroupBox(QStringLiteral("Lines"), panel), "Frame1");
   auto* ll = new QVBoxLayout(lines);
-  optMer_ = Named(new QRadioButton(QStringLiteral("Meridians"), lines), "optMer");
-  optSquare_ = Named(new QRadioButton(QStringLiteral("Fields"), lines), "optSquare");
-  optFieldSquare_ = Named(new QRadioButton(QStringLiteral("Fields and squares"), lines), "optFieldSquare");
-  optNone_ = Named(new QRadioButton(QStringLiteral("None"), lines), "optNone");
-  lines_ = new QButtonGroup(this);
-  for (QRadioButton* o : {optMer_, optSquare_, optFieldSquare_, optNone_}) {
-    lines_->addButton(o);
+  auto* meridians = Named(new QRadioButton(QStringLiteral("Meridians"), lines), "optMer");
+  auto* fields = Named(new QRadioButton(QStringLiteral("Fields"), lines), "optSquare");
+  auto* fieldsAndSquares = Named(new QRadioButton(QStringLiteral("Fields and squares"), lines), "optFieldSquare");
+  auto* none = Named(new QRadioButton(QStringLiteral("None"), lines), "optNone");
+  linesGroup_ = new QButtonGroup(this);
+  for (QRadioButton* o : {meridians, fields, fieldsAndSquares, none}) {
+    linesGroup_->addButton(o);
     ll->addWidget(o);
   }
   right->addWidget(lines);
 
   // A check box, then its sentence with the step box in the sentence's gap.
-  auto stepRow = [&](QCheckBox*& box, const char* boxName, const char* labelName, const char* caption,
-                     QLineEdit*& step, const char* stepName) {
+  auto stepRow = [&](const char* boxName, const char* labelName, const char* caption, const char* stepName) {
     auto* row = new QHBoxLayout;
-    box = Named(new QCheckBox(panel), boxName);
+    auto* box = Named(new QCheckBox(panel), boxName);
     row->addWidget(box, 0, Qt::AlignTop);
     const auto [before, after] = SplitAtGap(caption);
     auto* sentence = new QHBoxLayout;
     sentence->setSpacing(4);
     sentence->addWidget(Label(labelName, before, panel));
-    step = Named(new QLineEdit(panel), stepName);
+    auto* step = Named(new QLineEdit(panel), stepName);
     step->setFixedWidth(36);
     sentence->addWidget(step);
     auto* tail = Label((std::string(labelName) + "Tail").c_str(), after, panel);
@@ -267,35 +267,35 @@ QWidget* frmTabopt::BuildHomePanel() {
     sentence->addWidget(tail, 1);
     row->addLayout(sentence, 1);
     right->addLayout(row);
+    return box;
   };
-  stepRow(chkHead_, "chkHead", "Label4", kHeadCaption, txtHeadDeg_, "txtHeadDeg");
-  stepRow(chkDegs_, "chkDegs", "Label5", kDegsCaption, txtDegs_, "txtDegs");
+  beamHeadingsBox_ = stepRow("chkHead", "Label4", kHeadCaption, "txtHeadDeg");
+  stepRow("chkDegs", "Label5", kDegsCaption, "txtDegs");
 
-  auto checkRow = [&](QCheckBox*& box, const char* boxName, const char* labelName, const char* caption) {
+  auto checkRow = [&](const char* boxName, const char* labelName, const char* caption) {
     auto* row = new QHBoxLayout;
-    box = Named(new QCheckBox(panel), boxName);
-    row->addWidget(box, 0, Qt::AlignTop);
+    row->addWidget(Named(new QCheckBox(panel), boxName), 0, Qt::AlignTop);
     auto* label = Label(labelName, QString::fromLatin1(caption), panel);
     label->setWordWrap(true);
     label->setMinimumWidth(260);
     row->addWidget(label, 1);
     right->addLayout(row);
   };
-  checkRow(chkFiltr_, "chkFiltr", "Label6", "Write field letters if fields is enabled ? (AAxxxx)");
-  checkRow(chkSQfig_, "chkSQfig", "Label7", "If fields and squares is enabled do you want square figures? (xx99xx)");
+  checkRow("chkFiltr", "Label6", "Write field letters if fields is enabled ? (AAxxxx)");
+  checkRow("chkSQfig", "Label7", "If fields and squares is enabled do you want square figures? (xx99xx)");
   right->addStretch();
 
   auto* buttons = new QHBoxLayout;
-  CMDdONE_ = Named(new QPushButton(QStringLiteral("Save"), this), "CMDdONE");
-  cmdCancel_ = Named(new QPushButton(QStringLiteral("Cancel"), panel), "cmdCancel");
+  saveButton_ = Named(new QPushButton(QStringLiteral("Save"), this), "CMDdONE");
+  cancelButton_ = Named(new QPushButton(QStringLiteral("Cancel"), panel), "cmdCancel");
   // Enter belongs to the text boxes' steps, never to a button.
-  for (QPushButton* b : {CMDdONE_, cmdCancel_}) {
+  for (QPushButton* b : {saveButton_, cancelButton_}) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }
   buttons->addStretch();
-  buttons->addWidget(CMDdONE_);
-  buttons->addWidget(cmdCancel_);
+  buttons->addWidget(saveButton_);
+  buttons->addWidget(cancelButton_);
   right->addLayout(buttons);
   grid->addLayout(right, 0, 1);
   return panel;
@@ -307,7 +307,7 @@ QWidget* frmTabopt::BuildColourPanel() {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setVerticalSpacing(6);
   grid->addWidget(Label("lblColour", QStringLiteral("Colour"), panel), 0, 1);
-  QLineEdit** fontBoxes[] = {&txtfontfield_, &txtfontsquare_, &txtfontpfx_, &txtfontcty_};
+  QLineEdit** fontBoxes[] = {&fieldFontBox_, &squareFontBox_, &prefixFontBox_, &textFontBox_};
   int font = 0;
   for (int i = 0; i < kSwatchCount; ++i) {
     const SwatchRow& r = kRows[i];
@@ -315,14 +315,8 @@ QWidget* frmTabopt::BuildColourPanel() {
     if (r.check) {
       auto* box = Named(new QCheckBox(QString::fromLatin1(r.caption), panel), r.check);
       grid->addWidget(box, row, 0);
-      QCheckBox** slot = nullptr;
-      const std::string name = r.check;
-      if (name == "chkBorders") slot = &chkBorders_;
-      else if (name == "chkStates") slot = &chkStates_;
-      else if (name == "chkIslands") slot = &chkIslands_;
-      else if (name == "chkLakes") slot = &chkLakes_;
-      else slot = &chkRivers_;
-      *slot = box;
+      if (std::string(r.check) == "chkBorders") bordersBox_ = box;
+      if (std::string(r.check) == "chkIslands") islandsBox_ = box;
     } else {
       grid->addWidget(new QLabel(QString::fromLatin1(r.caption), panel), row, 0);
     }
@@ -342,102 +336,84 @@ QWidget* frmTabopt::BuildColourPanel() {
   return panel;
 }
 
-void frmTabopt::SetLineEdits(const DialogControls& c) {
-  SetText(txtLatdec_, c.txtLatdec);
-  SetText(txtLondec_, c.txtLondec);
-  SetText(txtLoc_, c.txtLoc);
+QWidget* frmTabopt::Control(const char* name) const {
+  return findChild<QWidget*>(QString::fromLatin1(name));
 }
 
-void frmTabopt::LoadSettingsDialog() {
-  const DialogControls c = LoadControls(rec_);
-  SetText(txtfontfield_, c.txtfontfield);
-  SetText(txtfontsquare_, c.txtfontsquare);
-  SetText(txtfontpfx_, c.txtfontpfx);
-  SetText(txtfontcty_, c.txtfontcty);
-  SetCheck(chkBorders_, c.chkBorders);
-  SetCheck(chkStates_, c.chkStates);
-  SetCheck(chkIslands_, c.chkIslands);
-  SetCheck(chkLakes_, c.chkLakes);
-  SetCheck(chkRivers_, c.chkRivers);
-  HScroll1_->setValue(c.HScroll1);
-  Option1_->setChecked(c.Option1);
-  Option2_->setChecked(c.Option2);
+void frmTabopt::ShowPosition(const DialogControls& c) {
+  SetText(latitudeBox_, c.latitude);
+  SetText(longitudeBox_, c.longitude);
+  SetText(locatorBox_, c.locator);
+}
+
+void frmTabopt::Show(const DialogControls& c) {
+  // The record may select none of the options of a group.
+  const auto groups = findChildren<QButtonGroup*>();
+  for (QButtonGroup* g : groups) g->setExclusive(false);
+  for (const DialogControl& row : kDialogControls) {
+    QWidget* w = Control(row.control);
+    std::visit(
+        [&](auto member) {
+          const auto& value = c.*member;
+          using V = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<V, std::string>) {
+            if (auto* box = qobject_cast<QLineEdit*>(w)) SetText(box, value);
+            if (auto* label = qobject_cast<QLabel*>(w)) label->setText(QString::fromStdString(value));
+          } else if constexpr (std::is_same_v<V, int>) {
+            if (auto* box = qobject_cast<QCheckBox*>(w)) SetCheck(box, value);
+            if (auto* bar = qobject_cast<QScrollBar*>(w)) bar->setValue(value);
+          } else {
+            if (auto* option = qobject_cast<QRadioButton*>(w)) option->setChecked(value);
+          }
+        },
+        row.value);
+  }
+  for (QButtonGroup* g : groups) g->setExclusive(true);
   DatabaseChanged();
   for (int i = 0; i < kSwatchCount; ++i) swatches_[i]->SetColour(c.swatches[i]);
-  SetLineEdits(c);
-  SetCheck(chkHead_, c.chkHead);
-  SetCheck(chkDegs_, c.chkDegs);
-  SetCheck(chkFiltr_, c.chkFiltr);
-  SetCheck(chkSQfig_, c.chkSQfig);
-  SetText(txtHeadDeg_, c.txtHeadDeg);
-  SetText(txtDegs_, c.txtDegs);
-  // The record may select none of the four "Lines" options.
-  lines_->setExclusive(false);
-  optMer_->setChecked(c.optMer);
-  optSquare_->setChecked(c.optSquare);
-  optFieldSquare_->setChecked(c.optFieldSquare);
-  optNone_->setChecked(c.optNone);
-  lines_->setExclusive(true);
-  hsbZoom_->setValue(c.hsbZoom);
-  optkm_->setChecked(c.optkm);
-  optmi_->setChecked(c.optmi);
-  lblZoom_->setText(QString::fromStdString(c.lblZoom));
-  lbllimit_->setText(QString::fromStdString(c.lbllimit));
-  SetText(txtviewportsize_, c.txtviewportsize);
 }
+
+void frmTabopt::LoadSettingsDialog() { Show(LoadControls(rec_)); }
 
 DialogControls frmTabopt::Controls() const {
   DialogControls c;
-  c.txtLatdec = Text(txtLatdec_);
-  c.txtLondec = Text(txtLondec_);
-  c.txtLoc = Text(txtLoc_);
-  c.optkm = optkm_->isChecked();
-  c.optmi = optmi_->isChecked();
-  c.hsbZoom = hsbZoom_->value();
-  c.lblZoom = lblZoom_->text().toStdString();
-  c.lbllimit = lbllimit_->text().toStdString();
-  c.Option1 = Option1_->isChecked();
-  c.Option2 = Option2_->isChecked();
-  c.HScroll1 = HScroll1_->value();
-  c.txtviewportsize = Text(txtviewportsize_);
-  c.optMer = optMer_->isChecked();
-  c.optSquare = optSquare_->isChecked();
-  c.optFieldSquare = optFieldSquare_->isChecked();
-  c.optNone = optNone_->isChecked();
-  c.chkHead = FromQt(chkHead_->checkState());
-  c.chkDegs = FromQt(chkDegs_->checkState());
-  c.chkFiltr = FromQt(chkFiltr_->checkState());
-  c.chkSQfig = FromQt(chkSQfig_->checkState());
-  c.txtHeadDeg = Text(txtHeadDeg_);
-  c.txtDegs = Text(txtDegs_);
-  c.chkBorders = FromQt(chkBorders_->checkState());
-  c.chkStates = FromQt(chkStates_->checkState());
-  c.chkIslands = FromQt(chkIslands_->checkState());
-  c.chkLakes = FromQt(chkLakes_->checkState());
-  c.chkRivers = FromQt(chkRivers_->checkState());
-  c.txtfontfield = Text(txtfontfield_);
-  c.txtfontsquare = Text(txtfontsquare_);
-  c.txtfontpfx = Text(txtfontpfx_);
-  c.txtfontcty = Text(txtfontcty_);
+  for (const DialogControl& row : kDialogControls) {
+    const QWidget* w = Control(row.control);
+    std::visit(
+        [&](auto member) {
+          auto& value = c.*member;
+          using V = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<V, std::string>) {
+            if (auto* box = qobject_cast<const QLineEdit*>(w)) value = Text(box);
+            if (auto* label = qobject_cast<const QLabel*>(w)) value = label->text().toStdString();
+          } else if constexpr (std::is_same_v<V, int>) {
+            if (auto* box = qobject_cast<const QCheckBox*>(w)) value = FromQt(box->checkState());
+            if (auto* bar = qobject_cast<const QScrollBar*>(w)) value = bar->value();
+          } else {
+            if (auto* option = qobject_cast<const QRadioButton*>(w)) value = option->isChecked();
+          }
+        },
+        row.value);
+  }
   for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColour(rec_, static_cast<Swatch>(i));
   return c;
 }
 
-bool frmTabopt::BeamHeadingBoxTicked() const { return chkHead_->checkState() == Qt::Checked; }
+bool frmTabopt::BeamHeadingBoxTicked() const { return beamHeadingsBox_->checkState() == Qt::Checked; }
 
 void frmTabopt::UpdateRangeLabel() {
-  lblZoom_->setText(QString::fromStdString(RangeLabel(hsbZoom_->value(), optkm_->isChecked())));
+  rangeLabel_->setText(QString::fromStdString(RangeLabel(rangeBar_->value(), kmButton_->isChecked())));
 }
 
 void frmTabopt::UnitsClicked() {
   UpdateRangeLabel();
-  lbllimit_->setText(QString::fromStdString(RimLabel(optkm_->isChecked())));
+  rimLabel_->setText(QString::fromStdString(RimLabel(kmButton_->isChecked())));
 }
 
 void frmTabopt::DatabaseChanged() {
-  const bool on = BordersIslandsEnabled(Option1_->isChecked());
-  chkBorders_->setEnabled(on);
-  chkIslands_->setEnabled(on);
+  const bool on = BordersIslandsEnabled(mapperButton_->isChecked());
+  bordersBox_->setEnabled(on);
+  islandsBox_->setEnabled(on);
 }
 
 void frmTabopt::ChooseColour(Swatch s) {
@@ -449,21 +425,21 @@ void frmTabopt::ChooseColour(Swatch s) {
 }
 
 void frmTabopt::FinishEditing(QLineEdit* box) {
-  if (box == txtfontpfx_ || box == txtfontcty_) {
+  if (box == prefixFontBox_ || box == textFontBox_) {
     SetText(box, ClampFontSize(Text(box)));
-  } else if (box == txtviewportsize_) {
+  } else if (box == mapSizeBox_) {
     SetText(box, CheckMapWindowSize(Text(box)));
-  } else if (box == txtLatdec_ || box == txtLondec_ || box == txtLoc_) {
+  } else if (box == latitudeBox_ || box == longitudeBox_ || box == locatorBox_) {
     DialogControls c = Controls();
-    const bool ok = box == txtLatdec_ ? LatitudeStep(c) : box == txtLondec_ ? LongitudeStep(c) : LocatorStep(c);
-    if (ok) SetLineEdits(c);
+    const bool ok = box == latitudeBox_ ? LatitudeStep(c) : box == longitudeBox_ ? LongitudeStep(c) : LocatorStep(c);
+    if (ok) ShowPosition(c);
   }
 }
 
 bool frmTabopt::eventFilter(QObject* watched, QEvent* event) {
   auto* box = qobject_cast<QLineEdit*>(watched);
   if (!box) return QDialog::eventFilter(watched, event);
-  const bool position = box == txtLatdec_ || box == txtLondec_ || box == txtLoc_;
+  const bool position = box == latitudeBox_ || box == longitudeBox_ || box == locatorBox_;
   if (event->type() == QEvent::KeyPress) {
     if (position) host_.PositionTyped();
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -492,7 +468,7 @@ void frmTabopt::Save() {
 void frmTabopt::Cancel() {
   QDialog::reject();
   LoadSettingsDialog();
-  FinishEditing(txtLoc_);
+  FinishEditing(locatorBox_);
 }
 
 void frmTabopt::reject() { Cancel(); }

@@ -70,7 +70,11 @@ class frmTabopt : public QDialog {
   void Build();
   QWidget* BuildHomePanel();
   QWidget* BuildColourPanel();
-  void SetLineEdits(const DialogControls& c);
+  // Puts values into the controls, or reads them back, by kDialogControls.
+  void Show(const DialogControls& c);
+  void ShowPosition(const DialogControls& c);
+  // The widget of a control by its name.
+  QWidget* Control(const char* name) const;
   void UpdateRangeLabel();
   void UnitsClicked();
   void DatabaseChanged();
@@ -85,22 +89,21 @@ class frmTabopt : public QDialog {
   ColourChooser chooser_;
   MessageSink messages_;
 
-  QLineEdit *txtLatdec_ = nullptr, *txtLondec_ = nullptr, *txtLoc_ = nullptr;
-  QRadioButton *optkm_ = nullptr, *optmi_ = nullptr;
-  QLabel *lblZoom_ = nullptr, *lbllimit_ = nullptr;
-  QScrollBar* hsbZoom_ = nullptr;
-  QRadioButton *Option1_ = nullptr, *Option2_ = nullptr;
-  QScrollBar* HScroll1_ = nullptr;
-  QLineEdit* txtviewportsize_ = nullptr;
-  QRadioButton *optMer_ = nullptr, *optSquare_ = nullptr, *optFieldSquare_ = nullptr, *optNone_ = nullptr;
-  QButtonGroup* lines_ = nullptr;
-  QCheckBox *chkHead_ = nullptr, *chkDegs_ = nullptr, *chkFiltr_ = nullptr, *chkSQfig_ = nullptr;
-  QLineEdit *txtHeadDeg_ = nullptr, *txtDegs_ = nullptr;
-  QCheckBox *chkBorders_ = nullptr, *chkStates_ = nullptr, *chkIslands_ = nullptr, *chkLakes_ = nullptr,
-            *chkRivers_ = nullptr;
-  QLineEdit *txtfontfield_ = nullptr, *txtfontsquare_ = nullptr, *txtfontpfx_ = nullptr, *txtfontcty_ = nullptr;
+  // The controls with behaviour of their own; the others are reached by
+  // name through kDialogControls.
+  QLineEdit *latitudeBox_ = nullptr, *longitudeBox_ = nullptr, *locatorBox_ = nullptr;
+  QRadioButton *kmButton_ = nullptr, *milesButton_ = nullptr;
+  QLabel *rangeLabel_ = nullptr, *rimLabel_ = nullptr;
+  QScrollBar* rangeBar_ = nullptr;
+  QRadioButton *mapperButton_ = nullptr, *mwdbButton_ = nullptr;
+  QScrollBar* detailBar_ = nullptr;
+  QLineEdit* mapSizeBox_ = nullptr;
+  QButtonGroup* linesGroup_ = nullptr;
+  QCheckBox* beamHeadingsBox_ = nullptr;
+  QCheckBox *bordersBox_ = nullptr, *islandsBox_ = nullptr;
+  QLineEdit *fieldFontBox_ = nullptr, *squareFontBox_ = nullptr, *prefixFontBox_ = nullptr, *textFontBox_ = nullptr;
   std::array<ColourSwatch*, kSwatchCount> swatches_{};
-  QPushButton *CMDdONE_ = nullptr, *cmdCancel_ = nullptr;
+  QPushButton *saveButton_ = nullptr, *cancelButton_ = nullptr;
 };
 
 }  // namespace vornel

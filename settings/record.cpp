@@ -11,17 +11,16 @@ namespace {
 class Writer {
  public:
   explicit Writer(RecordBytes& out) : out_(out) {}
-  void i16(int16_t v) { u(static_cast<uint16_t>(v), 2); }
-  void i32(int32_t v) { u(static_cast<uint32_t>(v), 4); }
-  void f32(float v) {
+  void operator()(const char*, FieldKind, int16_t& v) { u(static_cast<uint16_t>(v), 2); }
+  void operator()(const char*, FieldKind, int32_t& v) { u(static_cast<uint32_t>(v), 4); }
+  void operator()(const char*, FieldKind, float& v) {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
     u(bits, 4);
   }
-  void text(const std::array<char, 6>& t) {
+  void operator()(const char*, FieldKind, std::array<char, 6>& t) {
     for (char c : t) out_[pos_++] = static_cast<uint8_t>(c);
   }
-  size_t pos() const { return pos_; }
 
  private:
   void u(uint32_t v, int n) {
@@ -34,13 +33,13 @@ class Writer {
 class Reader {
  public:
   explicit Reader(const RecordBytes& in) : in_(in) {}
-  void i16(int16_t& v) { v = static_cast<int16_t>(u(2)); }
-  void i32(int32_t& v) { v = static_cast<int32_t>(u(4)); }
-  void f32(float& v) {
+  void operator()(const char*, FieldKind, int16_t& v) { v = static_cast<int16_t>(u(2)); }
+  void operator()(const char*, FieldKind, int32_t& v) { v = static_cast<int32_t>(u(4)); }
+  void operator()(const char*, FieldKind, float& v) {
     uint32_t bits = u(4);
     std::memcpy(&v, &bits, 4);
   }
-  void text(std::array<char, 6>& t) {
+  void operator()(const char*, FieldKind, std::array<char, 6>& t) {
     for (char& c : t) c = static_cast<char>(in_[pos_++]);
   }
 
@@ -54,63 +53,76 @@ class Reader {
   size_t pos_ = 0;
 };
 
-// One field list serves both directions so the layout is written down once.
-template <typename IO, typename Rec>
-void Fields(IO& io, Rec& r) {
-  io.f32(r.CenterLat);
-  io.f32(r.CenterLon);
-  io.i16(r.PrefixFontSize);
-  io.i16(r.TextFontSize);
-  io.i16(r.WindowTop);
-  io.i16(r.WindowLeft);
-  io.i16(r.WindowWidth);
-  io.i16(r.WindowHeight);
-  io.f32(r.Spare1);
-  io.f32(r.Spare2);
-  io.f32(r.Spare3);
-  io.f32(r.Spare4);
-  io.text(r.CenterLocator);
-  io.text(r.SpareText);
-  io.i16(r.LinesMeridians);
-  io.i16(r.LinesFields);
-  io.i16(r.LinesNone);
-  io.i16(r.RangeKm);
-  io.i16(r.LinesFieldsSquares);
-  io.i16(r.BeamHeadings);
-  io.i16(r.HeadingLines);
-  io.i16(r.FieldLetters);
-  io.i16(r.SquareFigures);
-  io.i16(r.SquareFontSize);
-  io.i16(r.BeamHeadingStep);
-  io.i16(r.HeadingLineStep);
-  io.i16(r.FieldFontSize);
-  io.i16(r.RangeInKm);
-  io.i16(r.MapWindowSize);
-  io.i16(r.OutlineDatabase);
-  io.i16(r.OutlineDetail);
-  io.i16(r.ShowBorders);
-  io.i16(r.ShowStates);
-  io.i16(r.ShowIslands);
-  io.i16(r.ShowLakes);
-  io.i16(r.ShowRivers);
-  io.i16(r.SpareInt);
-  io.i32(r.MeridianColor);
-  io.i32(r.SquareLineColor);
-  io.i32(r.FieldLineColor);
-  io.i32(r.SquareFontColor);
-  io.i32(r.FieldFontColor);
-  io.i32(r.CoastColor);
-  io.i32(r.BackgroundColor);
-  io.i32(r.BorderColor);
-  io.i32(r.StateColor);
-  io.i32(r.IslandColor);
-  io.i32(r.RiverColor);
-  io.i32(r.LakeColor);
-  io.i32(r.PointColor);
-  io.i32(r.PrefixColor);
-  io.i32(r.TextColor);
-  for (auto& c : r.SpareColor) io.i32(c);
+// Every field with its name and kind, in the record's order: the layout
+// and the names are written down once.
+template <typename Visit>
+void Fields(Visit& io, SettingsRecord& r) {
+  using K = FieldKind;
+  io("CenterLat", K::Number, r.CenterLat);
+  io("CenterLon", K::Number, r.CenterLon);
+  io("PrefixFontSize", K::Whole, r.PrefixFontSize);
+  io("TextFontSize", K::Whole, r.TextFontSize);
+  io("WindowTop", K::Whole, r.WindowTop);
+  io("WindowLeft", K::Whole, r.WindowLeft);
+  io("WindowWidth", K::Whole, r.WindowWidth);
+  io("WindowHeight", K::Whole, r.WindowHeight);
+  io("Spare1", K::Number, r.Spare1);
+  io("Spare2", K::Number, r.Spare2);
+  io("Spare3", K::Number, r.Spare3);
+  io("Spare4", K::Number, r.Spare4);
+  io("CenterLocator", K::Text, r.CenterLocator);
+  io("SpareText", K::Text, r.SpareText);
+  io("LinesMeridians", K::Boolean, r.LinesMeridians);
+  io("LinesFields", K::Boolean, r.LinesFields);
+  io("LinesNone", K::Boolean, r.LinesNone);
+  io("RangeKm", K::Whole, r.RangeKm);
+  io("LinesFieldsSquares", K::Boolean, r.LinesFieldsSquares);
+  io("BeamHeadings", K::CheckState, r.BeamHeadings);
+  io("HeadingLines", K::CheckState, r.HeadingLines);
+  io("FieldLetters", K::CheckState, r.FieldLetters);
+  io("SquareFigures", K::CheckState, r.SquareFigures);
+  io("SquareFontSize", K::Whole, r.SquareFontSize);
+  io("BeamHeadingStep", K::Whole, r.BeamHeadingStep);
+  io("HeadingLineStep", K::Whole, r.HeadingLineStep);
+  io("FieldFontSize", K::Whole, r.FieldFontSize);
+  io("RangeInKm", K::Boolean, r.RangeInKm);
+  io("MapWindowSize", K::Whole, r.MapWindowSize);
+  io("OutlineDatabase", K::Whole, r.OutlineDatabase);
+  io("OutlineDetail", K::Whole, r.OutlineDetail);
+  io("ShowBorders", K::CheckState, r.ShowBorders);
+  io("ShowStates", K::CheckState, r.ShowStates);
+  io("ShowIslands", K::CheckState, r.ShowIslands);
+  io("ShowLakes", K::CheckState, r.ShowLakes);
+  io("ShowRivers", K::CheckState, r.ShowRivers);
+  io("SpareInt", K::Whole, r.SpareInt);
+  io("MeridianColor", K::Colour, r.MeridianColor);
+  io("SquareLineColor", K::Colour, r.SquareLineColor);
+  io("FieldLineColor", K::Colour, r.FieldLineColor);
+  io("SquareFontColor", K::Colour, r.SquareFontColor);
+  io("FieldFontColor", K::Colour, r.FieldFontColor);
+  io("CoastColor", K::Colour, r.CoastColor);
+  io("BackgroundColor", K::Colour, r.BackgroundColor);
+  io("BorderColor", K::Colour, r.BorderColor);
+  io("StateColor", K::Colour, r.StateColor);
+  io("IslandColor", K::Colour, r.IslandColor);
+  io("RiverColor", K::Colour, r.RiverColor);
+  io("LakeColor", K::Colour, r.LakeColor);
+  io("PointColor", K::Colour, r.PointColor);
+  io("PrefixColor", K::Colour, r.PrefixColor);
+  io("TextColor", K::Colour, r.TextColor);
+  static constexpr const char* kSpareColours[8] = {"SpareColor1", "SpareColor2", "SpareColor3", "SpareColor4",
+                                                   "SpareColor5", "SpareColor6", "SpareColor7", "SpareColor8"};
+  for (size_t i = 0; i < r.SpareColor.size(); ++i) io(kSpareColours[i], K::Colour, r.SpareColor[i]);
 }
+
+// Collects the fields as references.
+struct Collect {
+  std::vector<FieldRef> fields;
+  template <typename T>
+  void operator()(const char* name, FieldKind kind, T& value) {
+    fields.push_back({name, kind, &value});
+  }
+};
 
 }  // namespace
 
@@ -153,6 +165,18 @@ std::vector<std::string> DefaultImpossibleFields(SettingsRecord& rec) {
 }
 
 void SettingsRecord::SetLocator(const std::string& text) { CenterLocator = FixedText<6>(text); }
+
+std::vector<FieldRef> RecordFields(SettingsRecord& rec) {
+  Collect c;
+  Fields(c, rec);
+  return c.fields;
+}
+
+std::optional<FieldRef> FindField(SettingsRecord& rec, std::string_view name) {
+  for (const FieldRef& f : RecordFields(rec))
+    if (name == f.name) return f;
+  return std::nullopt;
+}
 
 RecordBytes EncodeRecord(const SettingsRecord& rec) {
   RecordBytes out{};

@@ -3,7 +3,10 @@
 // stored as record 1 of "VRN.SET" and beside every saved bitmap.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/status.h"
@@ -95,6 +98,20 @@ struct SettingsRecord {
   // Store a locator: padded with blanks on the right, cut after 6 characters.
   void SetLocator(const std::string& text);
 };
+
+// What a field holds: a 32-bit float, a 16-bit whole number, a boolean, a
+// check state, a colour (0x00BBGGRR) or 6 characters of text.
+enum class FieldKind { Number, Whole, Boolean, CheckState, Colour, Text };
+// A field of one record by its name ("RangeKm", "SpareColor1", ...).
+struct FieldRef {
+  const char* name;
+  FieldKind kind;
+  std::variant<float*, int16_t*, int32_t*, std::array<char, 6>*> value;
+};
+// Every field of `rec`, in the record's order.
+std::vector<FieldRef> RecordFields(SettingsRecord& rec);
+// The field of that name (as the record's layout names it); none if unknown.
+std::optional<FieldRef> FindField(SettingsRecord& rec, std::string_view name);
 
 // Little-endian, packed encoding of the record.
 RecordBytes EncodeRecord(const SettingsRecord& rec);

@@ -465,16 +465,44 @@ class TestAppWindow : public QObject {
     QVERIFY(!Act(w, "mnuSave")->isEnabled());
   }
 
-  void helpKeyWithoutHelpFile() {
+  // F1 shows the help file of the folder; without one the program's manual,
+  // and only when neither is there a message naming the help file.
+  void helpKey_data() {
+    QTest::addColumn<bool>("helpFile");
+    QTest::newRow("help file") << true;
+    QTest::newRow("no help file") << false;
+  }
+  void helpKey() {
+    QFETCH(bool, helpFile);
     QTemporaryDir dir;
-    auto s = Start(dir.path());
+    if (helpFile) QVERIFY(QFile(dir.filePath("vrnwin.hlp")).open(QIODevice::WriteOnly));
+    auto s = std::make_unique<Started>();
+    MapWindowOptions o;
+    o.folder = dir.path();
+    o.quitOnExit = false;
+    QStringList opened;
+    o.message = [&s](const QString& t) { s->messages << t; };
+    o.openDocument = [&opened](const QString& path) {
+      opened << path;
+      return true;
+    };
+    s->w = std::make_unique<frmMap>(o);
     frmMap& w = *s->w;
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(W(w, "picMap"), Qt::Key_F1);
-    QCOMPARE(s->messages.size(), 1);
-    QVERIFY2(s->messages[0].contains("vrnwin.hlp"), qPrintable(s->messages[0]));
+    const QString manual = QString::fromStdString(w.Places().manual);
+    if (helpFile) {
+      QCOMPARE(opened, QStringList{dir.filePath("vrnwin.hlp")});
+    } else if (!manual.isEmpty()) {
+      QVERIFY(manual.endsWith("vornel.html"));
+      QCOMPARE(opened, QStringList{manual});
+    } else {
+      QCOMPARE(s->messages.size(), 1);
+      QVERIFY2(s->messages[0].contains("vrnwin.hlp"), qPrintable(s->messages[0]));
+    }
+    if (!opened.isEmpty()) QVERIFY(s->messages.isEmpty());
   }
 };
 

@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "render/draw_run.h"
-#include "tests/support/map_picture.h"
 #include "render/raster_surface.h"
 #include "settings/record.h"
 #include "tests/picture_checks.h"
+#include "tests/support/map_picture.h"
 
 using namespace vornel;
 

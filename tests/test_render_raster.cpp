@@ -1,4 +1,6 @@
-// The raster surface: the picture's drawing rules without the toolkit.
+// The raster surface's own rules (the rules every surface keeps are in
+// test_render_surfaces): line weight, joins, clipping, text, the drawing
+// thread.
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -25,61 +27,8 @@ std::vector<uint32_t> Copy(std::span<const uint32_t> px) { return {px.begin(), p
 class TestRenderRaster : public QObject {
   Q_OBJECT
  private slots:
-  void sizeFollowsTwipsAndDpi_data() {
-    QTest::addColumn<double>("dpi");
-    QTest::addColumn<int>("twips");
-    QTest::addColumn<int>("pixels");
-    QTest::newRow("96 dpi default size") << 96.0 << 15000 << 1000;
-    QTest::newRow("96 dpi small") << 96.0 << 6000 << 400;
-    QTest::newRow("120 dpi") << 120.0 << 15000 << 1250;
-    QTest::newRow("no size") << 96.0 << -5 << 1;
-    QTest::newRow("huge") << 96.0 << 2000000000 << 8192;
-  }
-  void sizeFollowsTwipsAndDpi() {
-    QFETCH(double, dpi);
-    QFETCH(int, twips);
-    QFETCH(int, pixels);
-    RasterSurface p(dpi);
-    p.ResizeTwips(twips);
-    QCOMPARE(p.DeviceWidth(), pixels);
-    QCOMPARE(p.DeviceHeight(), pixels);
-    QCOMPARE(p.Pixels().size(), size_t(pixels) * size_t(pixels));
-  }
 
-  void backColorWipesAndColoursAreBgr() {
-    RasterSurface p;
-    PixelScale(p);
-    p.SetForeColor(Rgb(255, 0, 0));
-    p.Line(100, 500, 900, 500);
-    QCOMPARE(p.Pixel(500, 500), 0xFFFF0000u);
-    p.SetForeColor(Rgb(0, 0, 255));
-    p.Dot(10.7, 10.2);  // a dot is the whole pixel it falls in
-    QCOMPARE(p.Pixel(10, 10), 0xFF0000FFu);
-    QCOMPARE(p.Pixel(11, 10), 0xFFFFFFFFu);
-    p.SetBackColor(Rgb(0, 128, 0));
-    QCOMPARE(p.Pixel(500, 500), 0xFF008000u);
-    QCOMPARE(p.Pixel(10, 10), 0xFF008000u);
-    QCOMPARE(p.Pixel(999, 999), 0xFF008000u);
-  }
 
-  void fitsDeviceIsTheSigned16BitRule_data() {
-    QTest::addColumn<double>("x");
-    QTest::addColumn<bool>("fits");
-    QTest::newRow("max") << 32767.0 << true;
-    QTest::newRow("beyond max") << 32768.0 << false;
-    QTest::newRow("min") << -32768.0 << true;
-    QTest::newRow("beyond min") << -32769.0 << false;
-    QTest::newRow("nan") << std::nan("") << false;
-    QTest::newRow("inf") << HUGE_VAL << false;
-  }
-  void fitsDeviceIsTheSigned16BitRule() {
-    QFETCH(double, x);
-    QFETCH(bool, fits);
-    RasterSurface p;
-    PixelScale(p);
-    QCOMPARE(p.FitsDevice(x, 0), fits);
-    QCOMPARE(p.FitsDevice(0, x), fits);
-  }
 
   // Points far outside (or not numbers at all) are clipped or skipped, and
   // the polyline protocol lifts the pen at a point that does not fit.
@@ -129,35 +78,7 @@ class TestRenderRaster : public QObject {
     QVERIFY(std::abs(sum - ink) < 0.02);
   }
 
-  void penWidthInPixels() {
-    RasterSurface p;
-    PixelScale(p);
-    p.SetAntialiasing(false);
-    p.SetForeColor(0);
-    p.SetPenWidth(2);
-    p.Line(100, 500, 900, 500);
-    p.SetPenWidth(1);
-    p.Line(500, 100, 500, 400);
-    const QImage img = View(p);
-    int rows = 0;
-    for (int y = 490; y < 510; ++y) rows += img.pixel(300, y) != qRgb(255, 255, 255);
-    QCOMPARE(rows, 2);
-    QCOMPARE(Painted(img, 200, 480, 520), 1);
-  }
 
-  void dottedLineHasGaps() {
-    RasterSurface p;
-    PixelScale(p);
-    p.SetForeColor(0);
-    p.SetPenStyle(PenStyle::Dot);
-    p.Line(100, 300, 900, 300);
-    p.SetPenStyle(PenStyle::Solid);
-    p.Line(100, 600, 900, 600);
-    const QImage img = View(p);
-    const int dotted = Painted(img, 300, 100, 900), solid = Painted(img, 600, 100, 900);
-    QVERIFY(solid >= 799);
-    QVERIFY2(dotted > 150 && dotted < 450, qPrintable(QString::number(dotted)));
-  }
 
   // A polyline's segments meet without a doubled pixel: a straight line
   // drawn in many pieces is as even as one drawn at once.
@@ -176,66 +97,7 @@ class TestRenderRaster : public QObject {
     }
   }
 
-  void circleIsRoundInDevicePixels_data() {
-    QTest::addColumn<bool>("antialias");
-    QTest::newRow("blended") << true;
-    QTest::newRow("whole pixels") << false;
-  }
-  void circleIsRoundInDevicePixels() {
-    QFETCH(bool, antialias);
-    RasterSurface p;
-    p.SetScale(-1200, 1200, 1200, -1200);
-    p.SetBackColor(0xFFFFFF);
-    p.SetAntialiasing(antialias);
-    p.SetForeColor(0);
-    p.Circle(0, 0, 240);  // 100 pixels about the centre pixel 500
-    const QImage img = View(p);
-    for (auto [x, y] : {std::pair{600, 500}, {400, 500}, {500, 400}, {500, 600}})
-      QCOMPARE(img.pixel(x, y), qRgb(0, 0, 0));
-    QVERIFY(qGray(img.pixel(571, 571)) < 128);  // 100 / sqrt 2 away on the diagonal
-    QVERIFY(qGray(img.pixel(429, 429)) < 128);
-    QCOMPARE(img.pixel(500, 500), qRgb(255, 255, 255));
-    QCOMPARE(img.pixel(602, 500), qRgb(255, 255, 255));
-    QCOMPARE(img.pixel(598, 500), qRgb(255, 255, 255));
-  }
 
-  void invertTwiceRestoresExactly() {
-    RasterSurface p;
-    p.SetScale(-1200, 1200, 1200, -1200);
-    p.SetBackColor(Rgb(250, 250, 240));
-    p.SetForeColor(Rgb(0, 128, 0));
-    p.SetPenWidth(2);
-    p.Circle(0, 0, 1000);
-    p.SetPenWidth(1);
-    for (int i = 0; i < 40; ++i) {
-      p.MoveTo(-1100, -1100 + i * 50);
-      p.LineTo(1100, -1000 + i * 55);
-    }
-    const std::vector<uint32_t> before = Copy(p.Pixels());
-    p.SetForeColor(Rgb(255, 0, 0));  // the colour plays no part in inverting
-    p.SetDrawMode(DrawMode::Invert);
-    auto draw = [&] {
-      p.Line(0, 0, 1173.3, 777.7);
-      p.LineTo(-300, 500);
-      p.LineTo(-310, 505);
-      p.Circle(100, 100, 300);
-      p.Dot(-500, -500);
-    };
-    draw();
-    const std::vector<uint32_t> once = Copy(p.Pixels());
-    QVERIFY(once != before);
-    // On the line every pixel is the exact inverse: no blending.
-    size_t changed = 0;
-    for (size_t i = 0; i < once.size(); ++i)
-      if (once[i] != before[i]) {
-        ++changed;
-        QCOMPARE(once[i], before[i] ^ 0x00FFFFFFu);
-      }
-    QVERIFY(changed > 1000);
-    draw();
-    p.SetDrawMode(DrawMode::Copy);
-    QVERIFY(Copy(p.Pixels()) == before);
-  }
 
   // Sizes, widths and heights as the window's toolkit measures Arial.
   void textMetricsMatchTheToolkit_data() {
@@ -286,29 +148,6 @@ class TestRenderRaster : public QObject {
     QCOMPARE(Painted(img, y0 - 1, x0 - 5, x0 + 40) + Painted(img, y0 + 14, x0 - 5, x0 + 40), 0);
   }
 
-  void textBackgroundFilledUnlessTransparent() {
-    for (bool transparent : {true, false}) {
-      RasterSurface p;
-      PixelScale(p);
-      p.SetForeColor(0);
-      p.SetPenWidth(40);
-      p.SetAntialiasing(false);
-      p.Line(0, 520, 1000, 520);  // a black band under the text
-      p.SetForeColor(Rgb(255, 0, 0));
-      p.SetFont("Arial", 8, false);
-      p.SetFontTransparent(transparent);
-      p.MoveTo(100, 505);
-      p.Print("iiii");
-      const QImage img = View(p);
-      int white = 0, black = 0;
-      for (int x = 100; x < 100 + int(p.TextWidth("iiii")); ++x) {
-        white += img.pixel(x, 508) == qRgb(255, 255, 255);
-        black += img.pixel(x, 508) == qRgb(0, 0, 0);
-      }
-      QCOMPARE(white > 0, !transparent);
-      QCOMPARE(black > 0, transparent);
-    }
-  }
 
   // Without its font files text measures nothing and draws nothing, and
   // says why; lines still draw.
@@ -367,15 +206,6 @@ class TestRenderRaster : public QObject {
     QVERIFY(pictures[0] == pictures[1]);
   }
 
-  void loadedPixelsKeepTheSurfaceSize() {
-    RasterSurface p;
-    PixelScale(p);
-    std::vector<uint32_t> loaded(600 * 700, 0xFFC80000u);
-    p.LoadPixels(loaded.data(), 600, 600, 700);
-    QCOMPARE(p.DeviceWidth(), 1000);
-    QCOMPARE(p.Pixel(599, 599), 0xFFC80000u);
-    QCOMPARE(p.Pixel(700, 700), 0xFFFFFFFFu);
-  }
 };
 
 QTEST_MAIN(TestRenderRaster)

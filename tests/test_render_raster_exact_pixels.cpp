@@ -1,6 +1,7 @@
-// The raster picture's lines stay exactly the same, pixel for pixel, under
-// work on its speed: seeded random polylines of every kind are drawn and
-// the pixels compared with the checksum of a known-good drawing.
+// The raster picture's fast paths draw exactly what its plain paths draw:
+// the drawing thread what the caller's thread draws, PlotRun what one call
+// a point draws. Seeded random drawings of every kind, compared pixel by
+// pixel; a difference names the first pixel and how many differ.
 #include <QTest>
 #include <cstdint>
 #include <random>
@@ -13,41 +14,56 @@ using namespace vornel;
 
 namespace {
 
-// FNV-1a over the pixel words.
-uint64_t Checksum(std::span<const uint32_t> pixels) {
-  uint64_t h = 1469598103934665603ull;
-  for (const uint32_t p : pixels) {
-    for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFFu)) * 1099511628211ull;
-  }
-  return h;
-}
+struct Kind {
+  int lines;
+  double step, margin;  // random-walk steps up to `step` pixels, from anywhere in [-margin, 400 + margin]
+  int penWidth;
+  bool dotted, merging;
+};
 
-// Draws `lines` polylines of random walks with steps up to `step` pixels,
-// starting anywhere in [-margin, 400 + margin] on a 400-pixel picture.
-uint64_t Draw(int lines, double step, double margin, int penWidth, PenStyle style, bool threaded, bool merging) {
+enum class Path { Caller, Thread, PointByPoint };
+
+// A drawing of `k.lines` polylines on a 400-pixel picture, with the other
+// operations (colours, pens, text, circles, dots, reads of the picture) in
+// between, so the queue is busy whenever one of them comes.
+std::vector<uint32_t> Draw(const Kind& k, Path path) {
   RasterSurface s(96);
   s.ResizeTwips(6000);  // 400 pixels
   s.SetScale(0, 0, s.DeviceWidth(), s.DeviceHeight());
-  s.SetThreaded(threaded);
-  s.SetVertexMerging(merging);
+  s.SetThreaded(path == Path::Thread);
+  s.SetVertexMerging(k.merging);
   s.SetBackColor(0xFFFFFF);
-  s.SetPenWidth(penWidth);
-  s.SetPenStyle(style);
+  s.SetPenWidth(k.penWidth);
+  s.SetPenStyle(k.dotted ? PenStyle::Dot : PenStyle::Solid);
+  s.SetFont("Arial", 8, false);
   std::mt19937 rng(7);
   // Doubles from the raw generator: its numbers are fixed by the standard.
   auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
   std::vector<PlotPoint> run;
   bool penUp = true;
-  for (int l = 0; l < lines; ++l) {
-    s.SetForeColor(int32_t(rng() & 0xFFFFFF));
-    double x = uniform(-margin, 400 + margin), y = uniform(-margin, 400 + margin);
+  for (int l = 0; l < k.lines; ++l) {
+    switch (rng() % 16) {
+      case 0: s.SetForeColor(int32_t(rng() & 0xFFFFFF)); break;
+      case 1: s.Circle(uniform(0, 400), uniform(0, 400), uniform(1, 150)); break;
+      case 2: s.Dot(uniform(-5, 405), uniform(-5, 405)); break;
+      case 3: s.Line(uniform(-50, 450), uniform(-50, 450), uniform(-50, 450), uniform(-50, 450)); break;
+      case 4:
+        s.MoveTo(uniform(0, 380), uniform(0, 390));
+        s.Print("Range 20000 km");
+        break;
+      case 5: s.Pixel(int(rng() % 400), int(rng() % 400)); break;
+      case 6: s.SetPenWidth(rng() % 3 ? k.penWidth : k.penWidth + 1); break;
+      case 7: s.LineTo(uniform(-5, 405), uniform(-5, 405)); break;  // on from the last point plotted
+      default: break;
+    }
+    double x = uniform(-k.margin, 400 + k.margin), y = uniform(-k.margin, 400 + k.margin);
     run.clear();
-    const int n = 2 + int(rng() % 60);
+    const int n = 2 + int(rng() % 200);
     for (int i = 0; i < n; ++i) {
-      run.push_back({x, y, i == 0});
+      run.push_back({x, y, i == 0 || rng() % 50 == 0});
       // Now and then a whole-pixel or axis-parallel or diagonal step.
       const unsigned kind = rng() % 8;
-      double dx = uniform(-step, step), dy = uniform(-step, step);
+      double dx = uniform(-k.step, k.step), dy = uniform(-k.step, k.step);
       if (kind == 0) dx = std::round(dx), dy = std::round(dy);
       if (kind == 1) dy = 0;
       if (kind == 2) dx = 0;
@@ -57,11 +73,56 @@ uint64_t Draw(int lines, double step, double margin, int penWidth, PenStyle styl
     if (l % 3 == 0) {
       s.MoveTo(run[0].x, run[0].y);
       for (size_t i = 1; i < run.size(); ++i) s.LineTo(run[i].x, run[i].y);
+    } else if (path == Path::PointByPoint) {
+      s.Surface::PlotRun(run.data(), run.size(), penUp);  // FitsDevice, Dot and LineTo a point at a time
     } else {
       s.PlotRun(run.data(), run.size(), penUp);
     }
   }
-  return Checksum(s.Pixels());
+  const std::span<const uint32_t> px = s.Pixels();
+  return {px.begin(), px.end()};
+}
+
+// "" when equal, else the first differing pixel and the count.
+QString Difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return "sizes differ";
+  int count = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && count++ == 0) first = i;
+  if (count == 0) return "";
+  return QString("%1 pixels differ, the first at %2, %3: %4 against %5")
+      .arg(count)
+      .arg(first % 400)
+      .arg(first / 400)
+      .arg(a[first], 8, 16, QChar('0'))
+      .arg(b[first], 8, 16, QChar('0'));
+}
+
+void Kinds() {
+  QTest::addColumn<int>("lines");
+  QTest::addColumn<double>("step");
+  QTest::addColumn<double>("margin");
+  QTest::addColumn<int>("penWidth");
+  QTest::addColumn<bool>("dotted");
+  QTest::addColumn<bool>("merging");
+  QTest::newRow("thin, dense outline steps") << 600 << 0.7 << 0.0 << 1 << false << true;
+  QTest::newRow("thin, long steps") << 300 << 30.0 << 20.0 << 1 << false << true;
+  QTest::newRow("thin, across the edges") << 300 << 200.0 << 300.0 << 1 << false << true;
+  QTest::newRow("thin, no merging") << 300 << 2.0 << 5.0 << 1 << false << false;
+  QTest::newRow("thin, far off the picture") << 100 << 30000.0 << 40000.0 << 1 << false << true;
+  QTest::newRow("dotted") << 200 << 8.0 << 5.0 << 1 << true << true;
+  QTest::newRow("wide") << 150 << 6.0 << 5.0 << 3 << false << true;
+}
+
+Kind Fetch() {
+  QFETCH(int, lines);
+  QFETCH(double, step);
+  QFETCH(double, margin);
+  QFETCH(int, penWidth);
+  QFETCH(bool, dotted);
+  QFETCH(bool, merging);
+  return {lines, step, margin, penWidth, dotted, merging};
 }
 
 }  // namespace
@@ -69,36 +130,23 @@ uint64_t Draw(int lines, double step, double margin, int penWidth, PenStyle styl
 class TestRenderRasterExactPixels : public QObject {
   Q_OBJECT
  private slots:
-  void linesKeepTheirPixels_data() {
-    QTest::addColumn<int>("lines");
-    QTest::addColumn<double>("step");
-    QTest::addColumn<double>("margin");
-    QTest::addColumn<int>("penWidth");
-    QTest::addColumn<bool>("dotted");
-    QTest::addColumn<bool>("threaded");
-    QTest::addColumn<bool>("merging");
-    QTest::addColumn<quint64>("checksum");
-    // Checksums of the drawing before any speed work.
-    QTest::newRow("thin, dense outline steps") << 400 << 0.7 << 0.0 << 1 << false << true << true << quint64(0x45d455691b4b9cfdull);
-    QTest::newRow("thin, long steps") << 300 << 30.0 << 20.0 << 1 << false << false << true << quint64(0x6fe9fa46c572c9daull);
-    QTest::newRow("thin, across the edges") << 300 << 200.0 << 300.0 << 1 << false << true << true << quint64(0x288932250edadb6ull);
-    QTest::newRow("thin, no merging") << 300 << 2.0 << 5.0 << 1 << false << false << false << quint64(0x9a69f67c5e6b1821ull);
-    QTest::newRow("thin, far off the picture") << 100 << 30000.0 << 40000.0 << 1 << false << true << true << quint64(0x27cf88a28700f1e9ull);
-    QTest::newRow("dotted") << 200 << 8.0 << 5.0 << 1 << true << true << true << quint64(0x5640c585c02e893ull);
-    QTest::newRow("wide") << 150 << 6.0 << 5.0 << 3 << false << true << true << quint64(0xf8bc374163b6d66ull);
+  void drawingThreadDrawsWhatTheCallerDraws_data() { Kinds(); }
+  void drawingThreadDrawsWhatTheCallerDraws() {
+    const Kind k = Fetch();
+    const std::vector<uint32_t> caller = Draw(k, Path::Caller);
+    QVERIFY(caller != std::vector<uint32_t>(caller.size(), 0xFFFFFFFFu));
+    // Several times: a missing wait shows only when the thread lags.
+    for (int round = 0; round < 3; ++round) {
+      const QString diff = Difference(Draw(k, Path::Thread), caller);
+      QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
   }
-  void linesKeepTheirPixels() {
-    QFETCH(int, lines);
-    QFETCH(double, step);
-    QFETCH(double, margin);
-    QFETCH(int, penWidth);
-    QFETCH(bool, dotted);
-    QFETCH(bool, threaded);
-    QFETCH(bool, merging);
-    QFETCH(quint64, checksum);
-    const uint64_t got = Draw(lines, step, margin, penWidth, dotted ? PenStyle::Dot : PenStyle::Solid, threaded, merging);
-    qInfo("%s: 0x%llx", QTest::currentDataTag(), (unsigned long long)got);
-    QCOMPARE(quint64(got), checksum);
+
+  void plotRunDrawsWhatOneCallAPointDraws_data() { Kinds(); }
+  void plotRunDrawsWhatOneCallAPointDraws() {
+    const Kind k = Fetch();
+    const QString diff = Difference(Draw(k, Path::Caller), Draw(k, Path::PointByPoint));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
   }
 };
 

@@ -29,36 +29,36 @@ struct Row {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"txtLatdec", [](auto& c) { c.txtLatdec = std::string("-12,5"); }, [](auto& r) { r.CenterLat = -12.5f; }},
-      {"txtLondec", [](auto& c) { c.txtLondec = std::string("-70.25"); }, [](auto& r) { r.CenterLon = -70.25f; }},
-      {"txtfontsquare", [](auto& c) { c.txtfontsquare = std::string("15"); }, [](auto& r) { r.SquareFontSize = 15; }},
-      {"txtfontfield", [](auto& c) { c.txtfontfield = std::string("16"); }, [](auto& r) { r.FieldFontSize = 16; }},
-      {"txtfontpfx", [](auto& c) { c.txtfontpfx = std::string("7"); }, [](auto& r) { r.PrefixFontSize = 7; }},
-      {"txtfontcty", [](auto& c) { c.txtfontcty = std::string("8"); }, [](auto& r) { r.TextFontSize = 8; }},
-      {"chkBorders", [](auto& c) { c.chkBorders = 0; }, [](auto& r) { r.ShowBorders = 0; }},
-      {"chkStates", [](auto& c) { c.chkStates = 2; }, [](auto& r) { r.ShowStates = 2; }},
-      {"chkIslands", [](auto& c) { c.chkIslands = 0; }, [](auto& r) { r.ShowIslands = 0; }},
-      {"chkLakes", [](auto& c) { c.chkLakes = 2; }, [](auto& r) { r.ShowLakes = 2; }},
-      {"chkRivers", [](auto& c) { c.chkRivers = 0; }, [](auto& r) { r.ShowRivers = 0; }},
-      {"Option1", [](auto& c) { c.Option1 = false, c.Option2 = true; }, [](auto& r) { r.OutlineDatabase = 1; }},
-      {"HScroll1", [](auto& c) { c.HScroll1 = 4; }, [](auto& r) { r.OutlineDetail = 4; }},
-      {"optFieldSquare", [](auto& c) { c.optMer = false, c.optFieldSquare = true; },
+      {"txtLatdec", [](auto& c) { c.latitude = std::string("-12,5"); }, [](auto& r) { r.CenterLat = -12.5f; }},
+      {"txtLondec", [](auto& c) { c.longitude = std::string("-70.25"); }, [](auto& r) { r.CenterLon = -70.25f; }},
+      {"txtfontsquare", [](auto& c) { c.squareFontSize = std::string("15"); }, [](auto& r) { r.SquareFontSize = 15; }},
+      {"txtfontfield", [](auto& c) { c.fieldFontSize = std::string("16"); }, [](auto& r) { r.FieldFontSize = 16; }},
+      {"txtfontpfx", [](auto& c) { c.prefixFontSize = std::string("7"); }, [](auto& r) { r.PrefixFontSize = 7; }},
+      {"txtfontcty", [](auto& c) { c.textFontSize = std::string("8"); }, [](auto& r) { r.TextFontSize = 8; }},
+      {"chkBorders", [](auto& c) { c.borders = 0; }, [](auto& r) { r.ShowBorders = 0; }},
+      {"chkStates", [](auto& c) { c.states = 2; }, [](auto& r) { r.ShowStates = 2; }},
+      {"chkIslands", [](auto& c) { c.islands = 0; }, [](auto& r) { r.ShowIslands = 0; }},
+      {"chkLakes", [](auto& c) { c.lakes = 2; }, [](auto& r) { r.ShowLakes = 2; }},
+      {"chkRivers", [](auto& c) { c.rivers = 0; }, [](auto& r) { r.ShowRivers = 0; }},
+      {"Option1", [](auto& c) { c.mapper = false, c.mwdb = true; }, [](auto& r) { r.OutlineDatabase = 1; }},
+      {"HScroll1", [](auto& c) { c.detail = 4; }, [](auto& r) { r.OutlineDetail = 4; }},
+      {"optFieldSquare", [](auto& c) { c.meridians = false, c.fieldsAndSquares = true; },
        [](auto& r) { r.LinesMeridians = 0, r.LinesFieldsSquares = -1; }},
-      {"chkHead", [](auto& c) { c.chkHead = 2; }, [](auto& r) { r.BeamHeadings = 2; }},
-      {"chkDegs", [](auto& c) { c.chkDegs = 0; }, [](auto& r) { r.HeadingLines = 0; }},
-      {"chkFiltr", [](auto& c) { c.chkFiltr = 0; }, [](auto& r) { r.FieldLetters = 0; }},
-      {"chkSQfig", [](auto& c) { c.chkSQfig = 1; }, [](auto& r) { r.SquareFigures = 1; }},
-      {"txtHeadDeg", [](auto& c) { c.txtHeadDeg = std::string("5"); }, [](auto& r) { r.BeamHeadingStep = 5; }},
-      {"txtDegs", [](auto& c) { c.txtDegs = std::string("45"); }, [](auto& r) { r.HeadingLineStep = 45; }},
-      {"optMer", [](auto& c) { c.optMer = false; }, [](auto& r) { r.LinesMeridians = 0; }},
-      {"optSquare", [](auto& c) { c.optMer = false, c.optSquare = true; },
+      {"chkHead", [](auto& c) { c.beamHeadings = 2; }, [](auto& r) { r.BeamHeadings = 2; }},
+      {"chkDegs", [](auto& c) { c.headingLines = 0; }, [](auto& r) { r.HeadingLines = 0; }},
+      {"chkFiltr", [](auto& c) { c.fieldLetters = 0; }, [](auto& r) { r.FieldLetters = 0; }},
+      {"chkSQfig", [](auto& c) { c.squareFigures = 1; }, [](auto& r) { r.SquareFigures = 1; }},
+      {"txtHeadDeg", [](auto& c) { c.beamHeadingStep = std::string("5"); }, [](auto& r) { r.BeamHeadingStep = 5; }},
+      {"txtDegs", [](auto& c) { c.headingLineStep = std::string("45"); }, [](auto& r) { r.HeadingLineStep = 45; }},
+      {"optMer", [](auto& c) { c.meridians = false; }, [](auto& r) { r.LinesMeridians = 0; }},
+      {"optSquare", [](auto& c) { c.meridians = false, c.fields = true; },
        [](auto& r) { r.LinesMeridians = 0, r.LinesFields = -1; }},
-      {"optNone", [](auto& c) { c.optMer = false, c.optNone = true; },
+      {"optNone", [](auto& c) { c.meridians = false, c.noLines = true; },
        [](auto& r) { r.LinesMeridians = 0, r.LinesNone = -1; }},
-      {"hsbZoom", [](auto& c) { c.hsbZoom = 5000; }, [](auto& r) { r.RangeKm = 5000; }},
-      {"optkm", [](auto& c) { c.optkm = false, c.optmi = true; }, [](auto& r) { r.RangeInKm = 0; }},
-      {"txtviewportsize", [](auto& c) { c.txtviewportsize = std::string("12345.6"); }, [](auto& r) { r.MapWindowSize = 12346; }},
-      {"txtLoc", [](auto& c) { c.txtLoc = std::string("FF46"); }, [](auto& r) { r.SetLocator("FF46"); }},
+      {"hsbZoom", [](auto& c) { c.range = 5000; }, [](auto& r) { r.RangeKm = 5000; }},
+      {"optkm", [](auto& c) { c.rangeInKm = false, c.rangeInMiles = true; }, [](auto& r) { r.RangeInKm = 0; }},
+      {"txtviewportsize", [](auto& c) { c.mapWindowSize = std::string("12345.6"); }, [](auto& r) { r.MapWindowSize = 12346; }},
+      {"txtLoc", [](auto& c) { c.locator = std::string("FF46"); }, [](auto& r) { r.SetLocator("FF46"); }},
   };
   return rows;
 }
@@ -155,10 +155,10 @@ class TestSettingsApply : public QObject {
     ApplyResult r;
     const SettingsRecord rec = StoreWith(
         [&](DialogControls& c) {
-          if (control == "lat") c.txtLatdec = t;
-          if (control == "font") c.txtfontsquare = t;
-          if (control == "step") c.txtDegs = t;
-          if (control == "size") c.txtviewportsize = t;
+          if (control == "lat") c.latitude = t;
+          if (control == "font") c.squareFontSize = t;
+          if (control == "step") c.headingLineStep = t;
+          if (control == "size") c.mapWindowSize = t;
         },
         &r);
     QVERIFY2(r.stored, r.stored.message.c_str());
@@ -181,7 +181,7 @@ class TestSettingsApply : public QObject {
   void locatorText() {
     QFETCH(QString, text);
     QFETCH(QByteArray, stored);
-    const SettingsRecord rec = StoreWith([&](DialogControls& c) { c.txtLoc = text.toStdString(); });
+    const SettingsRecord rec = StoreWith([&](DialogControls& c) { c.locator = text.toStdString(); });
     QCOMPARE(QByteArray::fromStdString(rec.Locator()), stored);
   }
 
@@ -207,11 +207,11 @@ class TestSettingsApply : public QObject {
     const std::string t = text.toStdString();
     SettingsRecord rec;
     DialogControls c = LoadControls(rec);
-    c.txtfontpfx = std::string("9");  // a change that must not be stored either
-    if (control == "lat") c.txtLatdec = t;
-    if (control == "lon") c.txtLondec = t;
-    if (control == "font") c.txtfontcty = t;
-    if (control == "step") c.txtHeadDeg = t;
+    c.prefixFontSize = std::string("9");  // a change that must not be stored either
+    if (control == "lat") c.latitude = t;
+    if (control == "lon") c.longitude = t;
+    if (control == "font") c.textFontSize = t;
+    if (control == "step") c.beamHeadingStep = t;
     ApplyResult r = StoreControls(c, rec, true);
     QVERIFY(!r.stored);
     QVERIFY(!r.stored.message.empty());
@@ -220,14 +220,14 @@ class TestSettingsApply : public QObject {
 
   void loadControls() {
     DialogControls c = LoadControls(SettingsRecord{});
-    QCOMPARE(c.txtLatdec, std::string("63.2700"));
-    QCOMPARE(c.txtLondec, std::string("17.4600"));
-    QCOMPARE(c.txtLoc, std::string("JP83RG"));
-    QCOMPARE(c.lblZoom, std::string("20000 km"));
-    QCOMPARE(c.lbllimit, std::string("Rim at km x 1.2"));
-    QVERIFY(c.Option1 && !c.Option2 && c.optkm && !c.optmi);
-    QVERIFY(c.optMer && !c.optSquare && !c.optFieldSquare && !c.optNone);
-    QCOMPARE(c.txtviewportsize, std::string("15000"));
+    QCOMPARE(c.latitude, std::string("63.2700"));
+    QCOMPARE(c.longitude, std::string("17.4600"));
+    QCOMPARE(c.locator, std::string("JP83RG"));
+    QCOMPARE(c.rangeLabel, std::string("20000 km"));
+    QCOMPARE(c.rimLabel, std::string("Rim at km x 1.2"));
+    QVERIFY(c.mapper && !c.mwdb && c.rangeInKm && !c.rangeInMiles);
+    QVERIFY(c.meridians && !c.fields && !c.fieldsAndSquares && !c.noLines);
+    QCOMPARE(c.mapWindowSize, std::string("15000"));
     QCOMPARE(c.swatches[int(Swatch::States)], 0x000000FF);
 
     SettingsRecord r;
@@ -236,15 +236,15 @@ class TestSettingsApply : public QObject {
     r.LinesNone = -1;  // set last of the two, so it wins
     r.RangeKm = 30000;  // beyond the scroll bar
     c = LoadControls(r);
-    QVERIFY(c.optmi && !c.optkm);
-    QCOMPARE(c.lblZoom, std::string("12466 mi"));
-    QCOMPARE(c.lbllimit, std::string("Rim at mi x 1.2"));
-    QVERIFY(c.optNone && !c.optMer);
-    QCOMPARE(c.hsbZoom, 20000);
+    QVERIFY(c.rangeInMiles && !c.rangeInKm);
+    QCOMPARE(c.rangeLabel, std::string("12466 mi"));
+    QCOMPARE(c.rimLabel, std::string("Rim at mi x 1.2"));
+    QVERIFY(c.noLines && !c.meridians);
+    QCOMPARE(c.range, 20000);
 
     r.LinesMeridians = r.LinesNone = 0;
     c = LoadControls(r);
-    QVERIFY(!c.optMer && !c.optSquare && !c.optFieldSquare && !c.optNone);
+    QVERIFY(!c.meridians && !c.fields && !c.fieldsAndSquares && !c.noLines);
   }
 
   void labels_data() {
@@ -324,14 +324,14 @@ class TestSettingsApply : public QObject {
     QFETCH(QString, loc);
     QFETCH(bool, accepted);
     DialogControls c;
-    c.txtLatdec = lat.toStdString();
-    c.txtLondec = lon.toStdString();
-    c.txtLoc = loc.toStdString();
+    c.latitude = lat.toStdString();
+    c.longitude = lon.toStdString();
+    c.locator = loc.toStdString();
     const bool ok = step == "lat" ? LatitudeStep(c) : step == "lon" ? LongitudeStep(c) : LocatorStep(c);
     QCOMPARE(ok, accepted);
-    QTEST(QString::fromStdString(c.txtLatdec), "latAfter");
-    QTEST(QString::fromStdString(c.txtLondec), "lonAfter");
-    QTEST(QString::fromStdString(c.txtLoc), "locAfter");
+    QTEST(QString::fromStdString(c.latitude), "latAfter");
+    QTEST(QString::fromStdString(c.longitude), "lonAfter");
+    QTEST(QString::fromStdString(c.locator), "locAfter");
   }
 
   // Save: record 1 of the file, the home position, and the commands only
@@ -343,8 +343,8 @@ class TestSettingsApply : public QObject {
     QVERIFY(file.Open(dir.path().toStdString(), rec));
     FakeHost host;
     DialogControls c = LoadControls(rec);
-    c.txtLatdec = std::string("-12,5");
-    c.txtLondec = std::string("100");
+    c.latitude = std::string("-12,5");
+    c.longitude = std::string("100");
     ApplyResult r = ApplySettings(c, rec, file, host);
     QVERIFY(r.stored && r.saved);
     QCOMPARE(host.switchedOff, 0);
@@ -362,8 +362,8 @@ class TestSettingsApply : public QObject {
 
     // Refused: neither the file nor the host hear of it.
     c = LoadControls(rec);
-    c.txtDegs = std::string("0");
-    c.txtLatdec = std::string("1");
+    c.headingLineStep = std::string("0");
+    c.latitude = std::string("1");
     const auto before = ReadAll(file.Path());
     r = ApplySettings(c, rec, file, host);
     QVERIFY(!r.stored);
@@ -378,7 +378,7 @@ class TestSettingsApply : public QObject {
     SettingsRecord rec;
     FakeHost host;
     DialogControls c = LoadControls(rec);
-    c.txtfontpfx = std::string("12");
+    c.prefixFontSize = std::string("12");
     ApplyResult r = ApplySettings(c, rec, closed, host);
     QVERIFY(r.stored);
     QVERIFY(!r.saved && !r.saved.message.empty());

@@ -119,6 +119,31 @@ class TestSettingsDialog : public QObject {
     QVERIFY(!f.dlg->BeamHeadingBoxTicked());
   }
 
+  // Each row of the control table names a control of the dialog and a
+  // field of the record; what the load puts in, the controls give back.
+  void controlTableMatchesTheDialog() {
+    SettingsRecord r;
+    r.CenterLat = -33.5f;
+    r.SetLocator("FF46MN");
+    r.RangeKm = 4200;
+    r.RangeInKm = kFalse;
+    r.OutlineDatabase = 1;
+    r.OutlineDetail = 3;
+    r.LinesMeridians = kFalse;
+    r.LinesFields = kTrue;
+    r.ShowRivers = 2;
+    r.HeadingLines = 0;
+    r.SquareFontSize = 11;
+    r.MapWindowSize = 9000;
+    Fixture f(&r);
+    for (const DialogControl& row : kDialogControls) {
+      QVERIFY2(f.dlg->findChild<QWidget*>(QString::fromLatin1(row.control)), row.control);
+      if (row.field) QVERIFY2(FindField(r, row.field), row.field);
+    }
+    QVERIFY(FindDialogControl("txtLatdec") && !FindDialogControl("piccolcoast"));
+    QVERIFY(f.dlg->Controls() == LoadControls(r));
+  }
+
   void greyCheckStateRoundTrips() {
     SettingsRecord r;
     r.ShowLakes = 2;

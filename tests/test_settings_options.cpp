@@ -40,27 +40,27 @@ QByteArray Describe(const View& v) {
 
 View DialogView(const DialogControls& c) {
   View v;
-  v.inKm = v.readoutInKm = c.optkm && !c.optmi;
-  v.lines = c.optMer           ? GridLines::Meridians
-            : c.optSquare      ? GridLines::Fields
-            : c.optFieldSquare ? GridLines::FieldsAndSquares
+  v.inKm = v.readoutInKm = c.rangeInKm && !c.rangeInMiles;
+  v.lines = c.meridians           ? GridLines::Meridians
+            : c.fields      ? GridLines::Fields
+            : c.fieldsAndSquares ? GridLines::FieldsAndSquares
                                : GridLines::None;
-  v.rim = c.chkHead == 1;
-  v.headingLines = c.chkDegs == 1;
+  v.rim = c.beamHeadings == 1;
+  v.headingLines = c.headingLines == 1;
   // The captions say it: letters with a field grid, figures with squares.
-  v.fieldLetters = c.chkFiltr == 1 && (c.optSquare || c.optFieldSquare);
-  v.squareFigures = c.chkSQfig == 1 && c.optFieldSquare;
-  const bool mwdb = c.Option2 && !c.Option1;
+  v.fieldLetters = c.fieldLetters == 1 && (c.fields || c.fieldsAndSquares);
+  v.squareFigures = c.squareFigures == 1 && c.fieldsAndSquares;
+  const bool mwdb = c.mwdb && !c.mapper;
   if (mwdb) {
     v.layers.insert("Coastlines");
-    if (c.chkIslands == 1) v.layers.insert("Islands");
-    if (c.chkBorders == 1) v.layers.insert("Borders");
+    if (c.islands == 1) v.layers.insert("Islands");
+    if (c.borders == 1) v.layers.insert("Borders");
   } else {
     v.layers.insert("Map");
   }
-  if (c.chkStates == 1) v.layers.insert("States");
-  if (c.chkLakes == 1) v.layers.insert("Lakes");
-  if (c.chkRivers == 1) v.layers.insert("Rivers");
+  if (c.states == 1) v.layers.insert("States");
+  if (c.lakes == 1) v.layers.insert("Lakes");
+  if (c.rivers == 1) v.layers.insert("Rivers");
   return v;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the map data into the program's folder: the seven outline files
 # from the GSHHG shorelines, borders and rivers that gmt reads, and
-# "prefix.dat" from the DXCC country file. Work whose outputs are newer than
+# "prefix.dat" from the DXCC country file, and that country file itself
+# ("cty.dat", for call signs and the heading list). Work whose outputs are newer than
 # their sources and tools is skipped.
 #
 #   tools/data/build-data.sh BUILD_DIR [RESOLUTION]
@@ -58,6 +59,15 @@ if up_to_date "$build/prefix.dat" "$cty $prefix_tool $script"; then
   echo "build-data: prefix.dat is up to date"
 else
   "$prefix_tool" --cty "$cty" --out "$build/prefix.dat"
+fi
+
+# ------------------------------------------------------------------- cty.dat
+if up_to_date "$build/cty.dat" "$cty"; then
+  echo "build-data: cty.dat is up to date"
+else
+  cp "$cty" "$build/cty.dat.tmp"
+  mv -f "$build/cty.dat.tmp" "$build/cty.dat"
+  echo "build-data: copied $cty to $build/cty.dat"
 fi
 
 # ------------------------------------------------------------- outline files

@@ -24,10 +24,9 @@ struct CtyEntity {
   std::vector<CtyAlias> Aliases;  // prefixes only: single calls are left out
 };
 
-// Entity lines "Name: CQ: ITU: Cont: Lat: Lon: UTC: Prefix:" (longitude
-// positive to the west) followed by their aliases up to ';'. Aliases may
-// carry zone, continent, time and "<lat/lon>" overrides; entries beginning
-// with '=' are single call signs. False with a message on a malformed entity.
+// The entities of the country file as dx/country_file.h reads it, with
+// their prefix aliases (single calls are left out). False with a message
+// when anything of the file is malformed or out of range.
 bool ParseCty(std::string_view text, std::vector<CtyEntity>& entities, std::string* error = nullptr);
 
 struct PrefixLine {

@@ -25,6 +25,7 @@
 #include "dx/prefix_db.h"
 #include "geo/locator.h"
 #include "io/files.h"
+#include "io/places.h"
 #include "render/png_writer.h"
 #include "settings/map_options.h"
 #include "settings/record.h"
@@ -205,13 +206,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The folder of this executable (where the PDF renderer sits beside it).
-std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : self.parent_path().string();
-}
-
 #ifdef VORNEL_RENDER_PDF
 // Qt's notes about the session (no runtime folder and the like) are no
 // concern of a command-line renderer; real problems still show.
@@ -249,7 +243,9 @@ int main(int argc, char** argv) {
       return Fail("unknown or incomplete argument: " + a, 2);
     }
   }
-  if (folder.empty()) folder = ProgramFolder();
+  // The data and the settings: DIR, the program's folder, or an installed
+  // program's data and the user's settings folder.
+  const ProgramPlaces places = DecidePlaces(ProcessPlaceInputs(folder));
   // A print run alone writes no picture unless one is asked for.
   if (out.empty() && pdf.empty()) out = "map.png";
   if (landscape && pdf.empty()) return Fail("--landscape goes with --pdf", 2);
@@ -260,7 +256,7 @@ int main(int argc, char** argv) {
 #ifndef VORNEL_RENDER_PDF
   if (!pdf.empty()) {
     // The page needs Qt: its renderer takes over with the same arguments.
-    const std::string pdfTool = (fs::path(ProgramFolder()) / "vornel-render-pdf").string();
+    const std::string pdfTool = PdfRendererPath(ExecutableFolder());
     argv[0] = const_cast<char*>(pdfTool.c_str());
     ::execv(pdfTool.c_str(), argv);
     return Fail("cannot start " + pdfTool + " for --pdf", 2);
@@ -268,9 +264,9 @@ int main(int argc, char** argv) {
 #endif
 
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return Fail("no such folder: " + folder, 2);
-  const std::string folderPath = fs::absolute(folder, ec).lexically_normal().string();
-  const std::string setPath = JoinPath(folderPath, kSettingsFileName);
+  if (!fs::is_directory(places.dataFolder, ec)) return Fail("no such folder: " + places.dataFolder, 2);
+  const std::string folderPath = fs::absolute(places.dataFolder, ec).lexically_normal().string();
+  const std::string setPath = JoinPath(fs::absolute(places.settingsFolder, ec).lexically_normal().string(), kSettingsFileName);
   if (!fs::is_regular_file(setPath, ec)) return Fail("no settings file " + setPath, 2);
   const auto setSize = fs::file_size(setPath, ec);
   if (ec || setSize < kRecordSize)

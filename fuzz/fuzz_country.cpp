@@ -1,0 +1,84 @@
+// The country file: any bytes as "cty.dat", then every call the input
+// names resolved against what was kept, and the heading rows of it.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dx/call_sign.h"
+#include "dx/country_file.h"
+#include "dx/headings.h"
+#include "fuzz/fuzz_util.h"
+#include "geo/constants.h"
+
+using namespace vornel;
+using vornel::fuzz::Check;
+
+namespace {
+
+bool InRange(const CountryData& d) {
+  return d.CqZone >= 1 && d.CqZone <= 40 && d.ItuZone >= 1 && d.ItuZone <= 90 && d.Continent.size() == 2 &&
+         std::isfinite(d.Lat) && std::isfinite(d.Lon) && std::fabs(d.Lat) <= 90 && std::fabs(d.Lon) <= 180 &&
+         std::isfinite(d.UtcOffset) && std::fabs(d.UtcOffset) <= 14;
+}
+
+void CheckCall(const CountryFile& file, std::string_view call) {
+  const CallCountry r = ResolveCall(file, call);
+  if (!r.Found) {
+    Check(r.Country == -1 && !r.Error.empty(), "no country without a reason");
+    return;
+  }
+  Check(r.Country >= 0 && r.Country < static_cast<int>(file.Countries().size()), "a country outside the file");
+  Check(InRange(r.Data), "a call's data out of range");
+  Check(!r.Entry.empty(), "a country found by no entry");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CountryFile file;
+  const Status read = file.Parse(text);
+  const bool ok = read.ok;
+  Check(ok == (file.RefusedCount() == 0 && !file.Countries().empty()), "the result does not match the problems");
+  Check(ok || !read.message.empty(), "a refusal without a message");
+  Check(file.Problems().size() <= static_cast<size_t>(CountryFile::kMaxProblems), "too many problems kept");
+
+  for (const Country& c : file.Countries()) {
+    Check(!c.Name.empty() && !c.Prefix.empty(), "a country without a name or prefix");
+    Check(InRange(c.Data), "a country's data out of range");
+  }
+  for (const CountryAlias& a : file.Aliases()) {
+    Check(a.Country >= 0 && a.Country < static_cast<int>(file.Countries().size()), "an alias of no country");
+    Check(!a.Text.empty() && InRange(a.Data), "an alias out of range");
+  }
+
+  // The input's own words as calls, and each alias with the suffixes that
+  // take the rules' branches.
+  size_t at = 0;
+  for (int calls = 0; at < text.size() && calls < 64; ++calls) {
+    const size_t end = std::min(text.find_first_of(",;\n", at), text.size());
+    CheckCall(file, text.substr(at, end - at));
+    at = end + 1;
+  }
+  size_t n = 0;
+  for (const CountryAlias& a : file.Aliases()) {
+    if (++n > 16) break;
+    for (const char* form : {"", "/P", "/7", "/MM", "/QRP/3"}) CheckCall(file, a.Text + "1AB" + form);
+    CheckCall(file, "K1AB/" + a.Text);
+  }
+
+  if (file.Countries().size() > 64) return 0;  // the rows cost a projection each
+  const DxHome home{static_cast<float>(63.27 * RadPerDeg), static_cast<float>(17.46 * RadPerDeg), size % 2 == 0};
+  const auto rows = HeadingRows(file, home);
+  Check(rows.size() == file.Countries().size(), "not one row per country");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const DxPaths& p = rows[i].Paths;
+    Check(std::isfinite(p.Short.DistanceKm) && std::isfinite(p.Long.DistanceKm) && p.Short.BearingDeg >= 0 &&
+              p.Short.BearingDeg <= 360 && p.Long.BearingDeg >= 0 && p.Long.BearingDeg < 360,
+          "a row out of range");
+    Check(i == 0 || rows[i - 1].Paths.Short.BearingDeg <= p.Short.BearingDeg, "rows not in bearing order");
+  }
+  Check(!HeadingCsv(rows, home).empty() && !HeadingTable(rows, home).empty(), "no list");
+  return 0;
+}
