@@ -263,6 +263,8 @@ void frmMap::Startup() {
   picMap_->setFocus();
 
   if (!opened) Message(QString::fromStdString(opened.message));
+  // A damaged prefix list is named once; its good records are listed.
+  if (!toolbar_->LoadProblem().empty()) Message(QString::fromStdString(toolbar_->LoadProblem()));
 }
 
 void frmMap::PlaceWindow() {
@@ -541,7 +543,7 @@ void frmMap::ExitSequence() {
   // The toolbar's unload closes the prefix index; the file goes with the exit.
   delete toolbar_;
   toolbar_ = nullptr;
-  DeletePrefixIndex(places_.settingsFolder);
+  (void)DeletePrefixIndex(places_.settingsFolder);  // a left-over index is rebuilt at the next start
   if (options_.quitOnExit) QCoreApplication::quit();
 }
 

@@ -15,6 +15,7 @@
 #include "geo/constants.h"
 #include "render/layers.h"
 #include "render/outline_file.h"
+#include "render/user_scale.h"
 
 using namespace vornel;
 
@@ -22,13 +23,11 @@ namespace {
 
 class NullSurface : public Surface {
  public:
-  void SetScale(double x1, double y1, double x2, double y2) override { x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2; }
+  NullSurface() { scale_.SetDeviceSize(1000, 1000); }
+  void SetScale(double x1, double y1, double x2, double y2) override { scale_.SetCorners(x1, y1, x2, y2); }
   int DeviceWidth() const override { return 1000; }
   int DeviceHeight() const override { return 1000; }
-  bool FitsDevice(double x, double y) const override {
-    const double dx = (x - x1_) / (x2_ - x1_) * 1000, dy = (y - y1_) / (y2_ - y1_) * 1000;
-    return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
-  }
+  bool FitsDevice(double x, double y) const override { return scale_.FitsDevice(x, y); }
   void Dot(double x, double y) override { Move(x, y); }
   void Line(double, double, double x, double y) override { Move(x, y); }
   void LineTo(double x, double y) override { Move(x, y); }
@@ -50,7 +49,8 @@ class NullSurface : public Surface {
 
  private:
   void Move(double x, double y) { cx_ = x, cy_ = y, ++plotted; }
-  double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1, cx_ = 0, cy_ = 0;
+  UserScale scale_;
+  double cx_ = 0, cy_ = 0;
 };
 
 // Random-walk lines of 50 to 150 points, whole minutes, detail 1 to 5.

@@ -141,12 +141,23 @@ PrefixRecord DecodePrefixRecord(const uint8_t* data) {
   return rec;
 }
 
-std::string CheckPosition(double lat, double lon) {
-  if (!std::isfinite(lat)) return "the latitude is not a finite number";
-  if (!std::isfinite(lon)) return "the longitude is not a finite number";
-  if (std::fabs(lat) > 90) return "the latitude " + DegreesText(lat) + " lies beyond 90 degrees";
-  if (std::fabs(lon) > 180) return "the longitude " + DegreesText(lon) + " lies beyond 180 degrees";
+Status CheckPosition(double lat, double lon) {
+  if (!std::isfinite(lat)) return Failure("the latitude is not a finite number");
+  if (!std::isfinite(lon)) return Failure("the longitude is not a finite number");
+  if (std::fabs(lat) > 90) return Failure("the latitude " + DegreesText(lat) + " lies beyond 90 degrees");
+  if (std::fabs(lon) > 180) return Failure("the longitude " + DegreesText(lon) + " lies beyond 180 degrees");
   return {};
+}
+
+Status ListStatus(const PrefixList& list, const std::string& listPath) {
+  if (list.refused == 0) return {};
+  const int refused = list.refused;
+  std::string msg =
+      std::to_string(refused) + (refused == 1 ? " record" : " records") + " of " + listPath + " left out:";
+  const size_t shown = std::min<size_t>(list.problems.size(), 5);
+  for (size_t i = 0; i < shown; ++i) msg += "\n" + list.problems[i];
+  if (static_cast<size_t>(refused) > shown) msg += "\nand " + std::to_string(refused - shown) + " more";
+  return Failure(msg);
 }
 
 PrefixList ParsePrefixList(std::string_view raw) {
@@ -156,38 +167,41 @@ PrefixList ParsePrefixList(std::string_view raw) {
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   if (IsUtf8(text)) text = Utf8ToAnsi(text);
 
-  FieldReader r(std::move(text));
   auto refuse = [&](int line, const std::string& why) {
     ++out.refused;
     if (static_cast<int>(out.problems.size()) < PrefixList::kMaxProblems)
       out.problems.push_back(std::string(kPrefixListFileName) + " line " + std::to_string(line) + ": " + why +
                              "; the record is left out");
   };
-  while (!r.AtEnd()) {
-    const int line = r.Line();
-    std::string prefix, name;
+  // A record is one line: a damaged line costs only itself and the next
+  // line starts the next record.
+  const std::string_view all = text;
+  int line = 0;
+  for (size_t start = 0; start < all.size();) {
+    ++line;
+    size_t end = all.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view body = all.substr(start, end - start);
+    start = end + (all.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (body.find_first_not_of(" \t") == std::string_view::npos) continue;
+
+    FieldReader r{std::string(body)};
+    std::string prefix, name, rest;
     double lat = 0, lon = 0;
-    r.ReadText(prefix);
-    if (r.AtEnd()) {
-      refuse(line, "the file ends after the prefix");
-      break;
-    }
-    r.ReadText(name);
-    if (r.AtEnd()) {
-      refuse(line, "the file ends after the name");
-      break;
-    }
-    const bool latOk = r.ReadNumber(lat);
-    if (r.AtEnd()) {
-      refuse(line, "the file ends after the latitude");
-      break;
-    }
-    const bool lonOk = r.ReadNumber(lon);
+    const bool hasName = r.ReadText(prefix) && r.ReadText(name);
+    const bool hasLat = hasName && !r.AtEnd();
+    const bool latOk = hasLat && r.ReadNumber(lat);
+    const bool hasLon = hasLat && !r.AtEnd();
+    const bool lonOk = hasLon && r.ReadNumber(lon);
     std::string why;
-    if (!latOk) why = "the latitude is not a number";
+    if (!hasName) why = "the line ends after the prefix";
+    else if (!hasLat) why = "the line ends after the name";
+    else if (!hasLon) why = "the line ends after the latitude";
+    else if (r.ReadText(rest)) why = "the line has more than four fields";
+    else if (!latOk) why = "the latitude is not a number";
     else if (!lonOk) why = "the longitude is not a number";
     else if (prefix.empty()) why = "the prefix is empty";
-    else why = CheckPosition(lat, lon);
+    else why = CheckPosition(lat, lon).message;
     if (!why.empty()) {
       refuse(line, why);
       continue;
@@ -254,12 +268,9 @@ bool PrefixDatabase::WriteIndex(const std::vector<PrefixRecord>& records) {
   return true;
 }
 
-bool PrefixDatabase::LoadPrefixDatabase(const std::string& folder, std::string* error) {
-  return LoadPrefixDatabase(folder, folder, error);
-}
+Status PrefixDatabase::LoadPrefixDatabase(const std::string& folder) { return LoadPrefixDatabase(folder, folder); }
 
-bool PrefixDatabase::LoadPrefixDatabase(const std::string& listFolder, const std::string& indexFolder,
-                                        std::string* error) {
+Status PrefixDatabase::LoadPrefixDatabase(const std::string& listFolder, const std::string& indexFolder) {
   Reset();
   const std::string listPath = JoinPath(listFolder, kPrefixListFileName);
   indexPath_ = JoinPath(indexFolder, kPrefixIndexFileName);
@@ -267,10 +278,9 @@ bool PrefixDatabase::LoadPrefixDatabase(const std::string& listFolder, const std
   std::string text, why;
   switch (ReadListFile(listPath, text, why)) {
     case ReadResult::Missing:
-      return true;
+      return {};
     case ReadResult::Failed:
-      if (error) *error = listPath + ": " + why;
-      return false;
+      return Failure(listPath + ": " + why);
     case ReadResult::Ok:
       break;
   }
@@ -278,6 +288,7 @@ bool PrefixDatabase::LoadPrefixDatabase(const std::string& listFolder, const std
   PrefixList list = ParsePrefixList(text);
   prefixes_.reserve(list.records.size());
   for (const PrefixRecord& rec : list.records) prefixes_.push_back(rec.PrefixText());
+  Status status = ListStatus(list, listPath);
   problems_ = std::move(list.problems);
   refused_ = list.refused;
 
@@ -286,25 +297,12 @@ bool PrefixDatabase::LoadPrefixDatabase(const std::string& listFolder, const std
     memory_.reserve(list.records.size());
     for (const PrefixRecord& rec : list.records) memory_.push_back(EncodePrefixRecord(rec));
   }
-
-  if (refused_ == 0) return true;
-  if (error) {
-    std::string msg = std::to_string(refused_) + (refused_ == 1 ? " record" : " records") + " of " + listPath +
-                      " left out:";
-    const size_t shown = std::min<size_t>(problems_.size(), 5);
-    for (size_t i = 0; i < shown; ++i) msg += "\n" + problems_[i];
-    if (static_cast<size_t>(refused_) > shown) msg += "\nand " + std::to_string(refused_ - shown) + " more";
-    *error = msg;
-  }
-  return false;
+  return status;
 }
 
-bool PrefixDatabase::Lookup(int position, PrefixRecord& rec, std::string* error) const {
-  if (position == -1) return false;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
+Expected<PrefixRecord> PrefixDatabase::Lookup(int position) const {
+  if (position == -1) return Failure("");
+  auto fail = [&](const std::string& why) { return Failure(why); };
   if (position < 0 || position >= Count())
     return fail("no prefix at list position " + std::to_string(position));
   PrefixRecordBytes b{};
@@ -320,32 +318,24 @@ bool PrefixDatabase::Lookup(int position, PrefixRecord& rec, std::string* error)
   }
   PrefixRecord read = DecodePrefixRecord(b.data());
   // The file may have been changed behind the program's back.
-  std::string why = CheckPosition(read.PrefixLat, read.PrefixLon);
+  std::string why = CheckPosition(read.PrefixLat, read.PrefixLon).message;
   if (why.empty() && read.PrefixText() != prefixes_[static_cast<size_t>(position)])
     why = "it holds another prefix than the list";
   if (!why.empty())
     return fail(indexPath_ + ": record " + std::to_string(position + 1) + " is damaged: " + why);
-  rec = read;
-  return true;
+  return read;
 }
 
-bool DeletePrefixIndex(const std::string& folder, std::string* error) {
+Status DeletePrefixIndex(const std::string& folder) {
   const std::string path = JoinPath(folder, kPrefixIndexFileName);
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    if (error) *error = path + ": " + ErrnoText();
-    return false;
+    if (errno == ENOENT) return {};
+    return Failure(path + ": " + ErrnoText());
   }
-  if (S_ISDIR(st.st_mode)) {
-    if (error) *error = path + ": a folder, not the index";
-    return false;
-  }
-  if (::unlink(path.c_str()) != 0) {
-    if (error) *error = path + ": " + ErrnoText();
-    return false;
-  }
-  return true;
+  if (S_ISDIR(st.st_mode)) return Failure(path + ": a folder, not the index");
+  if (::unlink(path.c_str()) != 0) return Failure(path + ": " + ErrnoText());
+  return {};
 }
 
 }  // namespace vornel

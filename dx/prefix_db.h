@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/status.h"
+
 namespace vornel {
 
 inline constexpr const char* kPrefixListFileName = "prefix.dat";
@@ -54,17 +56,15 @@ PrefixRecordBytes EncodePrefixRecord(const PrefixRecord& rec);
 // `data` holds kPrefixRecordSize bytes.
 PrefixRecord DecodePrefixRecord(const uint8_t* data);
 
-// Empty when (lat, lon) is a position on the globe (finite, |lat| <= 90,
-// |lon| <= 180); otherwise why not.
-std::string CheckPosition(double lat, double lon);
+// Whether (lat, lon) is a position on the globe (finite, |lat| <= 90,
+// |lon| <= 180), and why not.
+Status CheckPosition(double lat, double lon);
 
-// The records of a prefix list's text, in file order. Fields run as a
-// stream: a line end separates fields as a comma does, so a record with a
-// missing field takes its last field from the next line and all later
-// records shift. A record is left out, with a line in `problems`, when its
-// latitude or longitude is not a number or not on the globe, when its
-// prefix is empty, or when the text ends inside it; reading goes on with
-// the next four fields. Trailing blanks of an unquoted text are not part of
+// The records of a prefix list's text, in file order, one a line: prefix,
+// name, latitude, longitude. A line is left out, with a line in
+// `problems`, when it has not four fields, when its latitude or longitude
+// is not a number or not on the globe, or when its prefix is empty; the
+// next line is read as the next record all the same. Trailing blanks of an unquoted text are not part of
 // it. A text that is well-formed UTF-8 is converted to the 8-bit code page
 // first (characters it lacks become '?'), any other is taken as that code
 // page.
@@ -75,6 +75,9 @@ struct PrefixList {
   static constexpr int kMaxProblems = 100;
 };
 PrefixList ParsePrefixList(std::string_view text);
+// Fails when records were left out, naming how many and the first few
+// with their lines (`listPath` names the file).
+Status ListStatus(const PrefixList& list, const std::string& listPath);
 
 class PrefixDatabase {
  public:
@@ -86,30 +89,30 @@ class PrefixDatabase {
 
   // Reads `folder`/"prefix.dat" and writes every record into
   // `folder`/"pfx.tmp" (emptied first), which stays open for lookups.
-  // - No "prefix.dat": an empty list, no index file, true.
-  // - An empty one: an empty list and an empty index file, true.
+  // - No "prefix.dat": an empty list, no index file, done.
+  // - An empty one: an empty list and an empty index file, done.
   // - One that cannot be read, is not a regular file or is larger than
-  //   kMaxPrefixListBytes: an empty list, no index file, false.
+  //   kMaxPrefixListBytes: an empty list, no index file, failed.
   // - Records left out (see ParsePrefixList): the good ones are listed,
-  //   false, and `error` names the first few.
+  //   and the failure names the first few (ListStatus).
   // When "pfx.tmp" cannot be written (folder not writable, the name taken
   // by a folder, a link or a file with other names) the records are kept
   // in memory instead and lookups work the same; that is not an error
   // (IndexInMemory, IndexNote). Nothing is written outside `folder`.
-  bool LoadPrefixDatabase(const std::string& folder, std::string* error = nullptr);
+  Status LoadPrefixDatabase(const std::string& folder);
   // The same with "prefix.dat" from `listFolder` and "pfx.tmp" in
   // `indexFolder` (an installed program's data folder is not writable).
-  bool LoadPrefixDatabase(const std::string& listFolder, const std::string& indexFolder, std::string* error);
+  Status LoadPrefixDatabase(const std::string& listFolder, const std::string& indexFolder);
 
   // The 12-character prefixes in file order: entry i is record i + 1.
   const std::vector<std::string>& Prefixes() const { return prefixes_; }
   int Count() const { return static_cast<int>(prefixes_.size()); }
 
   // Reads the record of list position `position` (from 0). Position -1
-  // (nothing selected) reads nothing and returns false with no error text;
-  // a position outside the list, an unreadable or damaged record returns
-  // false with `error` set.
-  bool Lookup(int position, PrefixRecord& rec, std::string* error = nullptr) const;
+  // (nothing selected) reads nothing and fails with an empty message; a
+  // position outside the list, an unreadable or damaged record fails with
+  // the reason.
+  Expected<PrefixRecord> Lookup(int position) const;
 
   bool IndexInMemory() const { return inMemory_; }
   // Why the index is in memory; empty when it is in "pfx.tmp".
@@ -136,8 +139,8 @@ class PrefixDatabase {
   std::string indexNote_;
 };
 
-// Deletes `folder`/"pfx.tmp" at the exit. True when it is gone (or was not
+// Deletes `folder`/"pfx.tmp" at the exit. Done when it is gone (or was not
 // there); a folder of that name is left alone.
-bool DeletePrefixIndex(const std::string& folder, std::string* error = nullptr);
+Status DeletePrefixIndex(const std::string& folder);
 
 }  // namespace vornel

@@ -259,9 +259,8 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
   grip_ = new QSizeGrip(this);
   move(TwipsToPixelsX(this, 4500), TwipsToPixelsY(this, 1230));
 
-  if (!db_.LoadPrefixDatabase(folder, indexFolder.empty() ? folder : indexFolder, &loadProblem_) &&
-      loadProblem_.empty())
-    loadProblem_ = "the prefix list could not be read";
+  if (const Status loaded = db_.LoadPrefixDatabase(folder, indexFolder.empty() ? folder : indexFolder); !loaded)
+    loadProblem_ = loaded.message.empty() ? "the prefix list could not be read" : loaded.message;
   entriesUtf8_.reserve(db_.Prefixes().size());
   for (const std::string& p : db_.Prefixes()) {
     entriesUtf8_.push_back(AnsiToUtf8(p));
@@ -308,12 +307,12 @@ void Toolbar::PrefixChoice(int index) {
 void Toolbar::ShowPrefix(int index) {
   typedPrefix_.clear();
   if (index < 0 || host_.Busy()) return;
-  PrefixRecord rec;
-  std::string error;
-  if (!db_.Lookup(index, rec, &error)) {
-    host_.ShowStatus(error);
+  const Expected<PrefixRecord> found = db_.Lookup(index);
+  if (!found) {
+    host_.ShowStatus(found.message());
     return;
   }
+  const PrefixRecord& rec = *found;
   host_.DrawDxPath(rec.PrefixLat, rec.PrefixLon);
   const DxInfo info = ShowDxInfo(host_.Home(), rec);
   host_.ShowStatus(info.Readout);

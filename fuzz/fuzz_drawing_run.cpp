@@ -14,8 +14,10 @@
 #include "render/draw_run.h"
 #include "render/map_painter.h"
 #include "render/title_block.h"
+#include "render/user_scale.h"
 #include "settings/map_options.h"
 #include "settings/record.h"
+#include "settings/units.h"
 
 using namespace vornel;
 using vornel::fuzz::Check;
@@ -36,14 +38,12 @@ class CheckingSurface : public Surface {
     x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
   }
   void ResizeTwips(int twips) override {
-    const double px = std::round(twips * dpi_ / 1440.0);
-    w_ = h_ = px < 1 ? 1 : px > 8192 ? 8192 : static_cast<int>(px);
+    w_ = h_ = std::clamp(TwipsToPixels(twips, dpi_), 1, 8192);
   }
   int DeviceWidth() const override { return w_; }
   int DeviceHeight() const override { return h_; }
   bool FitsDevice(double x, double y) const override {
-    const double dx = (x - x1_) * Sx(), dy = (y - y1_) * Sy();
-    return dx >= -32768 && dx <= 32767 && dy >= -32768 && dy <= 32767;
+    return InDeviceRange((x - x1_) * Sx(), (y - y1_) * Sy());
   }
 
   void Dot(double x, double y) override {

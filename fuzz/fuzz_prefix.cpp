@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DxHome home{static_cast<float>(63.27 * RadPerDeg), static_cast<float>(17.46 * RadPerDeg), true};
   for (size_t i = 0; i < list.records.size(); ++i) {
     const PrefixRecord& rec = list.records[i];
-    Check(CheckPosition(rec.PrefixLat, rec.PrefixLon).empty(), "a record off the globe is kept");
+    Check(CheckPosition(rec.PrefixLat, rec.PrefixLon).ok, "a record off the globe is kept");
     Check(rec.PrefixNameLen >= 0, "a negative name length");
     Check(rec.NameText().size() == static_cast<size_t>(std::min<int>(rec.PrefixNameLen, kPrefixNameChars)),
           "the name is not cut to its length");

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "rotator/rotator_client.h"
+#include "rotator/rotator_address.h"
 
 namespace vornel {
 
@@ -35,13 +35,13 @@ std::string Trimmed(const std::string& s) {
 
 }  // namespace
 
-bool ParseRotatorAddress(const std::string& input, RotatorAddress& address, std::string* error) {
+Expected<RotatorAddress> ParseRotatorAddress(const std::string& input) {
   const std::string text = Trimmed(input);
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
+  auto fail = [](const std::string& why) { return Failure(why); };
+  RotatorAddress address;
   if (text.empty()) return fail("no rotator given: HOST:PORT or MODEL:DEVICE");
+  if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+    return fail("a rotator address has no control characters");
   const auto colon = text.find(':');
   const std::string head = text.substr(0, colon);
   long number = 0;
@@ -49,7 +49,7 @@ bool ParseRotatorAddress(const std::string& input, RotatorAddress& address, std:
     if (!SmallNumber(head, 99999999, number)) return fail(Quoted(head) + " is not a Hamlib rotator model");
     address.Model = int(number);
     address.Port = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-    return true;
+    return address;
   }
   // HOST:PORT; the port follows the last colon, so "[::1]:4533" works.
   const auto last = text.rfind(':');
@@ -59,13 +59,15 @@ bool ParseRotatorAddress(const std::string& input, RotatorAddress& address, std:
     return fail(Quoted(text.substr(last + 1)) + " is not a port number (1 to 65535)");
   address.Model = kRotatorModelNetwork;
   address.Port = text;
-  return true;
+  return address;
 }
 
 std::string RotatorAddressText(const RotatorAddress& address) {
+  // rotctld's address alone when it reads back as itself (a host of digits
+  // alone would read as a model).
   if (address.Model == kRotatorModelNetwork && !address.Port.empty()) {
-    // A host that is all digits would read back as a model number.
-    if (!AllDigits(address.Port.substr(0, address.Port.find(':')))) return address.Port;
+    const Expected<RotatorAddress> bare = ParseRotatorAddress(address.Port);
+    if (bare && *bare == address) return address.Port;
   }
   return std::to_string(address.Model) + (address.Port.empty() ? "" : ":" + address.Port);
 }
@@ -83,10 +85,13 @@ double BearingOf(double azimuth) {
 bool AzimuthInRange(double bearing, double from, double minAz, double maxAz, double& azimuth) {
   if (!std::isfinite(bearing)) return false;
   if (!std::isfinite(minAz) || !std::isfinite(maxAz) || maxAz - minAz < 1) minAz = 0, maxAz = 360;
+  // No rotator turns more than a few times round; a range reported wider
+  // than that is held to it.
+  minAz = std::max(minAz, -720.0), maxAz = std::min(maxAz, 1080.0);
+  if (maxAz - minAz < 1) minAz = 0, maxAz = 360;
   if (!std::isfinite(from)) from = minAz;
   const double b = BearingOf(bearing);
-  // The turns of the bearing from the lowest one at or above minAz; no
-  // rotator turns more than a few times round.
+  // The turns of the bearing from the lowest one at or above minAz.
   double turn = b + 360.0 * std::ceil((minAz - b) / 360.0);
   bool found = false;
   for (int i = 0; i < 8 && turn <= maxAz + 1e-9; ++i, turn += 360.0) {

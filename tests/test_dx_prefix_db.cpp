@@ -117,12 +117,15 @@ class TestDxPrefixDb : public QObject {
         << QByteArray("  JA  ,  Japan  , 36 , 138 \n") << QStringList{"JA|Japan|36|138"} << 0;
     QTest::newRow("blanks inside quotes kept") << QByteArray("\"JA\",\" Japan \",36,138")
                                                << QStringList{"JA| Japan |36|138"} << 0;
-    // The longitude comes from the next line; the rest then shifts and the
-    // last record is cut off by the end of the file.
-    QTest::newRow("missing field shifts the records")
-        << QByteArray("A,Alpha,1\n2,Beta,3,4\n") << QStringList{"A|Alpha|1|2"} << 1;
-    QTest::newRow("shift into texts refuses the records")
-        << QByteArray("JA,Japan,36\nK,USA,37,-91\nVE,Canada,44,-78\n") << QStringList{} << 3;
+    // A damaged line costs only itself: the next line is the next record.
+    QTest::newRow("missing field costs its line")
+        << QByteArray("A,Alpha,1\n2,Beta,3,4\n") << QStringList{"2|Beta|3|4"} << 1;
+    QTest::newRow("three fields between good lines")
+        << QByteArray("JA,Japan,36,138\nK,USA,37\nVE,Canada,44,-78\r\nZL,New Zealand,-41.83,173.27")
+        << QStringList{"JA|Japan|36|138", "VE|Canada|44|-78", "ZL|New Zealand|-41.83|173.27"} << 1;
+    QTest::newRow("five fields") << QByteArray("K,USA,37,-91,9\nVE,Canada,44,-78\n")
+                                 << QStringList{"VE|Canada|44|-78"} << 1;
+    QTest::newRow("prefix alone") << QByteArray("K\nVE,Canada,44,-78\n") << QStringList{"VE|Canada|44|-78"} << 1;
     QTest::newRow("latitude not a number") << QByteArray("A,x,abc,1\nB,y,2,3\n") << QStringList{"B|y|2|3"} << 1;
     QTest::newRow("longitude empty") << QByteArray("A,x,1,\nB,y,2,3\n") << QStringList{"B|y|2|3"} << 1;
     QTest::newRow("nan and inf") << QByteArray("A,x,nan,1\nB,x,1,inf\nC,y,2,3\n") << QStringList{"C|y|2|3"} << 2;
@@ -161,8 +164,9 @@ class TestDxPrefixDb : public QObject {
     PrefixDatabase db;
     QTemporaryDir dir;
     WriteFile(dir.filePath("prefix.dat"), text);
-    std::string error;
-    QVERIFY(!db.LoadPrefixDatabase(dir.path().toStdString(), &error));
+    const Status loaded = db.LoadPrefixDatabase(dir.path().toStdString());
+    const std::string& error = loaded.message;
+    QVERIFY(!loaded);
     QVERIFY(error.find("500 records") == 0);
     QVERIFY(error.find("and 495 more") != std::string::npos);
   }
@@ -173,9 +177,8 @@ class TestDxPrefixDb : public QObject {
     // A longer leftover index is emptied first.
     WriteFile(dir.filePath("pfx.tmp"), QByteArray(57 * 20, 'x'));
     PrefixDatabase db;
-    std::string error;
-    QVERIFY(db.LoadPrefixDatabase(dir.path().toStdString(), &error));
-    QVERIFY(error.empty());
+    const Status loaded = db.LoadPrefixDatabase(dir.path().toStdString());
+    QVERIFY(loaded && loaded.message.empty());
     QVERIFY(!db.IndexInMemory());
     QCOMPARE(db.Count(), 6);
     QCOMPARE(db.Prefixes()[0], std::string("JA          "));
@@ -186,20 +189,16 @@ class TestDxPrefixDb : public QObject {
     QCOMPARE(index.left(57), Bytes(EncodePrefixRecord(MakePrefixRecord("JA", "Japan", 36, 138))));
 
     // The fifth entry is record 5.
-    PrefixRecord rec;
-    QVERIFY(db.Lookup(4, rec, &error));
-    QCOMPARE(Bytes(EncodePrefixRecord(rec)), index.mid(4 * 57, 57));
-    QCOMPARE(rec.NameText(), std::string("Christmas Island"));
+    const Expected<PrefixRecord> rec = db.Lookup(4);
+    QVERIFY(rec);
+    QCOMPARE(Bytes(EncodePrefixRecord(*rec)), index.mid(4 * 57, 57));
+    QCOMPARE(rec->NameText(), std::string("Christmas Island"));
 
-    PrefixRecord untouched = MakePrefixRecord("X", "x", 1, 1);
-    rec = untouched;
-    error.clear();
-    QVERIFY(!db.Lookup(-1, rec, &error));
-    QVERIFY(error.empty());
-    QVERIFY(rec == untouched);
-    QVERIFY(!db.Lookup(6, rec, &error));
-    QVERIFY(!error.empty());
-    QVERIFY(!db.Lookup(-2, rec, &error));
+    const Expected<PrefixRecord> none = db.Lookup(-1);
+    QVERIFY(!none && none.message().empty());
+    const Expected<PrefixRecord> beyond = db.Lookup(6);
+    QVERIFY(!beyond && !beyond.message().empty());
+    QVERIFY(!db.Lookup(-2));
   }
 
   void damagedIndexRecordIsRefused() {
@@ -213,11 +212,10 @@ class TestDxPrefixDb : public QObject {
     f.seek(57 + 49);
     f.write(QByteArray("\x00\x00\xC0\x7F", 4));
     f.close();
-    PrefixRecord rec;
-    std::string error;
-    QVERIFY(!db.Lookup(1, rec, &error));
-    QVERIFY2(error.find("damaged") != std::string::npos, error.c_str());
-    QVERIFY(db.Lookup(2, rec, &error));
+    const Expected<PrefixRecord> damaged = db.Lookup(1);
+    QVERIFY(!damaged);
+    QVERIFY2(damaged.message().find("damaged") != std::string::npos, damaged.message().c_str());
+    QVERIFY(db.Lookup(2));
   }
 
   void missingEmptyAndUnreadableLists_data() {
@@ -243,15 +241,14 @@ class TestDxPrefixDb : public QObject {
       QVERIFY(f.resize(kMaxPrefixListBytes + 1));
     }
     PrefixDatabase db;
-    std::string error;
-    QCOMPARE(db.LoadPrefixDatabase(dir.path().toStdString(), &error), ok);
-    QCOMPARE(error.empty(), ok);
+    const Status loaded = db.LoadPrefixDatabase(dir.path().toStdString());
+    QCOMPARE(loaded.ok, ok);
+    QCOMPARE(loaded.message.empty(), ok);
     QCOMPARE(db.Count(), 0);
     QCOMPARE(QFile::exists(dir.filePath("pfx.tmp")), indexFile);
     if (indexFile) QCOMPARE(QFileInfo(dir.filePath("pfx.tmp")).size(), 0);
-    PrefixRecord rec;
-    QVERIFY(!db.Lookup(-1, rec));
-    QVERIFY(!db.Lookup(0, rec));
+    QVERIFY(!db.Lookup(-1));
+    QVERIFY(!db.Lookup(0));
   }
 
   // The index stays in memory and nothing outside the folder is written.
@@ -279,17 +276,16 @@ class TestDxPrefixDb : public QObject {
       QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     PrefixDatabase db;
-    std::string error;
-    const bool ok = db.LoadPrefixDatabase(program.toStdString(), &error);
+    const Status loaded = db.LoadPrefixDatabase(program.toStdString());
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY2(ok, error.c_str());
+    QVERIFY2(loaded, loaded.message.c_str());
     QVERIFY(db.IndexInMemory());
     QVERIFY(!db.IndexNote().empty());
     QCOMPARE(db.Count(), 6);
-    PrefixRecord rec;
-    QVERIFY(db.Lookup(5, rec));
-    QCOMPARE(rec.NameText(), std::string("New Zealand"));
-    QCOMPARE(rec.PrefixLat, -41.83f);
+    const Expected<PrefixRecord> rec = db.Lookup(5);
+    QVERIFY(rec);
+    QCOMPARE(rec->NameText(), std::string("New Zealand"));
+    QCOMPARE(rec->PrefixLat, -41.83f);
     QCOMPARE(ReadFile(victim), QByteArray("keep me"));
   }
 
@@ -306,8 +302,7 @@ class TestDxPrefixDb : public QObject {
     QVERIFY(!QFile::exists(dir.filePath("pfx.tmp")));
     QVERIFY(DeletePrefixIndex(folder));  // nothing left to delete
     QVERIFY(QDir(dir.path()).mkdir("pfx.tmp"));
-    std::string error;
-    QVERIFY(!DeletePrefixIndex(folder, &error));
+    QVERIFY(!DeletePrefixIndex(folder));
     QVERIFY(QFileInfo(dir.filePath("pfx.tmp")).isDir());
   }
 
@@ -319,15 +314,15 @@ class TestDxPrefixDb : public QObject {
     QTemporaryDir dir;
     WriteFile(dir.filePath("prefix.dat"), text);
     PrefixDatabase db;
-    std::string error;
-    QVERIFY2(db.LoadPrefixDatabase(dir.path().toStdString(), &error), error.c_str());
+    const Status loaded = db.LoadPrefixDatabase(dir.path().toStdString());
+    QVERIFY2(loaded, loaded.message.c_str());
     QCOMPARE(db.Count(), int(text.count('\n')));
     const auto& list = db.Prefixes();
     const auto ja = std::find(list.begin(), list.end(), std::string("JA          "));
     QVERIFY(ja != list.end());
-    PrefixRecord rec;
-    QVERIFY(db.Lookup(int(ja - list.begin()), rec));
-    QCOMPARE(rec.NameText(), std::string("Japan"));
+    const Expected<PrefixRecord> rec = db.Lookup(int(ja - list.begin()));
+    QVERIFY(rec);
+    QCOMPARE(rec->NameText(), std::string("Japan"));
   }
 };
 

@@ -272,7 +272,7 @@ class TestRenderTool : public QObject {
     QFETCH(QString, unit);
     Folder f;
     f.set.RangeInKm = static_cast<int16_t>(rangeInKm);
-    WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set);
+    QVERIFY(WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set));
     const Result r = RunTool({"--folder", f.dir.path(), "--out", f.Path("m.png"), "--dx", "JA"});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const QStringList lines = r.out.split('\n');

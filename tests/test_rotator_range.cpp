@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "rotator/rotator_client.h"
+#include "rotator/rotator_address.h"
 
 using namespace vornel;
 
@@ -80,6 +80,9 @@ class TestRotatorRange : public QObject {
     QTest::newRow("port not a number") << "localhost:rotor" << false << 0 << "" << "";
     QTest::newRow("no host") << ":4533" << false << 0 << "" << "";
     QTest::newRow("model 0") << "0:/dev/ttyS0" << false << 0 << "" << "";
+    QTest::newRow("line break") << "2:localhost:4533\nuse=yes" << false << 0 << "" << "";
+    QTest::newRow("network model, a port alone") << "2:/dev/ttyUSB0" << true << 2 << "/dev/ttyUSB0"
+                                                 << "2:/dev/ttyUSB0";
   }
   void address() {
     QFETCH(QString, text);
@@ -87,19 +90,18 @@ class TestRotatorRange : public QObject {
     QFETCH(int, model);
     QFETCH(QString, port);
     QFETCH(QString, readBack);
-    RotatorAddress address;
-    std::string error;
-    QCOMPARE(ParseRotatorAddress(text.toStdString(), address, &error), ok);
+    const Expected<RotatorAddress> parsed = ParseRotatorAddress(text.toStdString());
+    QCOMPARE(parsed.ok(), ok);
     if (!ok) {
-      QVERIFY(!error.empty());
+      QVERIFY(!parsed.message().empty());
       return;
     }
+    const RotatorAddress& address = *parsed;
     QCOMPARE(address.Model, model);
     QCOMPARE(QString::fromStdString(address.Port), port);
     QCOMPARE(QString::fromStdString(RotatorAddressText(address)), readBack);
-    RotatorAddress again;
-    QVERIFY(ParseRotatorAddress(RotatorAddressText(address), again));
-    QVERIFY(again == address);
+    const Expected<RotatorAddress> again = ParseRotatorAddress(RotatorAddressText(address));
+    QVERIFY(again && *again == address);
   }
 };
 

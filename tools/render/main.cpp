@@ -155,6 +155,8 @@ std::string ResolveDx(Addition& add, const std::string& folder, std::optional<Pr
     const Expected<std::string> content = ReadTextFile(path);
     if (!content) return "cannot read " + path + ": " + content.message();
     list = ParsePrefixList(*content);
+    // Left-out records are named, and the good ones still serve.
+    if (const Status s = ListStatus(*list, path); !s) std::fprintf(stderr, "vornel-render: %s\n", s.message.c_str());
   }
   const std::string wanted = Upper(Trimmed(add.arg));
   for (const PrefixRecord& rec : list->records) {
