@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            libfreetype-dev libpng-dev zlib1g-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files ghostscript \
-           groff desktop-file-utils librsvg2-bin \
+           groff desktop-file-utils librsvg2-bin appstream dpkg-dev \
            libhamlib-dev libhamlib-utils
 # What `make fuzz` needs besides: clang with libFuzzer (not needed by `make test`).
 FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
@@ -13,7 +13,7 @@ FUZZ_BUILD   ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
 DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat
 
-.PHONY: all deps fuzz-deps build data run test test-asan bench fuzz clean
+.PHONY: all deps fuzz-deps build data run test test-asan package bench fuzz clean
 
 all: build
 
@@ -53,8 +53,17 @@ run: build
 	fi
 	$(BUILD)/vornel
 
+# The tests, then the package built and checked (a step of its own: making
+# the package takes longer than every test together).
 test: data
 	cd $(BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory package
+	packaging/check-package.sh $(BUILD)
+
+# The Debian package $(BUILD)/vornel_<version>_<arch>.deb: the programs, the
+# map data, the desktop entry, icon, metainfo and manual (CPack).
+package: data
+	cd $(BUILD) && cpack -G DEB
 
 # The tests again in a separate build with AddressSanitizer and UBSan.
 test-asan: data

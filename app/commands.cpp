@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <algorithm>
+
 namespace vornel {
 
 CmdChanges CommandTable::ChangesOf(CmdEvent e) {
@@ -18,14 +20,22 @@ CmdChanges CommandTable::ChangesOf(CmdEvent e) {
       // map of the old one.
       return {{}, {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos}};
     case CmdEvent::PageKeptOpen:
-      return {{}, {Cmd::Start}};
+      // The page is scaled for the map it prints: no new map under it. And
+      // "&Eject" takes Alt+E, the access key of "S&ettings".
+      return {{}, {Cmd::Start, Cmd::LoadBmp, Cmd::Settings}};
+    case CmdEvent::PageEjected:
+      return {{Cmd::Start, Cmd::LoadBmp, Cmd::Settings}, {}};
   }
   return {};
 }
 
 void CommandTable::Apply(CmdEvent e) {
-  CmdChanges c = ChangesOf(e);
-  for (Cmd x : c.on) Set(x, true);
+  if (e == CmdEvent::PageKeptOpen) pageHeld_ = true;
+  if (e == CmdEvent::PageEjected) pageHeld_ = false;
+  const CmdChanges held = ChangesOf(CmdEvent::PageKeptOpen);
+  const CmdChanges c = ChangesOf(e);
+  for (Cmd x : c.on)
+    if (!pageHeld_ || std::find(held.off.begin(), held.off.end(), x) == held.off.end()) Set(x, true);
   for (Cmd x : c.off) Set(x, false);
 }
 

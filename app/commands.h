@@ -16,7 +16,7 @@ enum class Cmd {
   AddPoints,  // "Add &points"
   AddPrefix,  // "Add pre&fix"
   AddText,    // "Add &text"
-  AddLines,   // "Add &lines"
+  AddLines,   // "Add l&ines"
   Print,      // "&Print" / "&Eject"
   DxPos,      // "&DX pos"
   Settings,   // "S&ettings"
@@ -56,7 +56,8 @@ inline constexpr std::array<CommandInfo, kCmdCount> kCommands{{
     {Cmd::AddPrefix, "Add pre&fix", "mnupfx", MenuPlace::FileMenu},
     // "Add &text": writes the texts of a point file beside their circles.
     {Cmd::AddText, "Add &text", "mnucty", MenuPlace::FileMenu},
-    {Cmd::AddLines, "Add &lines", "mnuline", MenuPlace::FileMenu},
+    // "Add l&ines": L is "&Load bmp"'s, available at the same time.
+    {Cmd::AddLines, "Add l&ines", "mnuline", MenuPlace::FileMenu},
     {Cmd::Print, "&Print", "mnuprint", MenuPlace::Bar},
     {Cmd::DxPos, "&DX pos", "mnudxpos", MenuPlace::Bar},
     {Cmd::Settings, "S&ettings", "mnupref", MenuPlace::Bar},
@@ -74,7 +75,7 @@ inline constexpr std::array<CommandInfo, kCmdCount> kCommands{{
 }};
 
 // What switches commands on and off.
-enum class CmdEvent { StartUp, RunStarts, RunEnds, BitmapLoaded, SettingsSavedRangeChanged, PageKeptOpen };
+enum class CmdEvent { StartUp, RunStarts, RunEnds, BitmapLoaded, SettingsSavedRangeChanged, PageKeptOpen, PageEjected };
 
 struct CmdChanges {
   std::vector<Cmd> on;
@@ -93,10 +94,11 @@ class CommandTable {
   bool SwitchedOn(Cmd c) const { return enabled_[Index(c)]; }
   // Applies the switching of one event.
   void Apply(CmdEvent e);
-  // For the cases no event names (leaving the eject state, for instance).
+  // For the cases no event names.
   void Set(Cmd c, bool on) { enabled_[Index(c)] = on; }
   // A command whose handler exists; the others stay unavailable.
   void SetBuilt(Cmd c) { built_[Index(c)] = true; }
+
 
   // The commands an event switches on and off.
   static CmdChanges ChangesOf(CmdEvent e);
@@ -105,6 +107,9 @@ class CommandTable {
   static int Index(Cmd c) { return static_cast<int>(c); }
   std::array<bool, kCmdCount> enabled_{};
   std::array<bool, kCmdCount> built_{};
+  // The printed page is kept open: what that switched off stays off,
+  // whatever the end of the print run switches on, until it is ejected.
+  bool pageHeld_ = false;
 };
 
 }  // namespace vornel

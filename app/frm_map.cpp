@@ -102,7 +102,7 @@ class frmMap::DxView : public DxHost {
  public:
   explicit DxView(frmMap& w) : w_(w) {}
   DxHome Home() const override { return w_.doc_->Home(); }
-  std::string HomeLocator() const override { return w_.doc_->Settings().Locator(); }
+  std::string HomeLocator() const override { return w_.doc_->PictureSettings().Locator(); }
   bool Busy() const override { return w_.doc_->Busy(); }
   void DrawDxPath(double lat, double lon) override {
     w_.doc_->DrawDxPath(lat, lon);
@@ -422,7 +422,7 @@ void frmMap::ShowDxToolbar() {
 
 void frmMap::SaveBitmap() {
   const QString filter = QString::fromLatin1(kSaveBitmapFilter);
-  const QString start = QDir(saveFolder_).filePath(QString::fromStdString(SuggestedBitmapName(doc_->Settings())));
+  const QString start = QDir(saveFolder_).filePath(QString::fromStdString(SuggestedBitmapName(doc_->PictureSettings())));
   QString path = options_.saveFile ? options_.saveFile(filter, start)
                                    : QFileDialog::getSaveFileName(this, QString(), start, filter);
   if (path.isEmpty()) return;
@@ -439,6 +439,11 @@ void frmMap::LoadBitmap() {
     return;
   }
   ApplyCommandEvent(CmdEvent::BitmapLoaded);
+  // The dialog shows the settings in force, the bitmap's now: a Save
+  // without edits keeps them. Filling it is no move of the range.
+  const bool rangeMoved = doc_->RangeChanged();
+  settingsDialog_->LoadSettingsDialog();
+  doc_->SetRangeChanged(rangeMoved);
   SetStatus(QString());
   LayoutStep();
   RefreshMap();
@@ -467,9 +472,7 @@ std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
 void frmMap::PrintOrEject() { CarryOut(print_.OnPrintCommand()); }
 
 void frmMap::CarryOut(const PrintStep& step) {
-  for (Cmd c : step.commands.on) commands_.Set(c, true);
-  for (Cmd c : step.commands.off) commands_.Set(c, false);
-  SyncCommands();
+  if (step.commands) ApplyCommandEvent(*step.commands);
   if (!step.printCaption.empty()) CommandAction(Cmd::Print)->setText(QString::fromStdString(step.printCaption));
   if (step.endJob) EndPrintJob();
   if (step.ask == PrintQuestion::Redraw) {

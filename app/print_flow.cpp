@@ -7,9 +7,9 @@ PrintStep PrintFlow::EndJob(bool fromPageOpen) {
   step.endJob = true;
   step.printToo = 0;
   if (fromPageOpen) {
-    // The eject state took "&Start" away and renamed the command.
+    // The eject state took commands away and renamed this one.
     step.printCaption = kPrintCaption;
-    step.commands.on.push_back(Cmd::Start);
+    step.commands = CmdEvent::PageEjected;
   }
   state_ = PrintState::Idle;
   return step;
@@ -54,7 +54,7 @@ PrintStep PrintFlow::OnEjectAnswer(bool addMore) {
   if (!addMore) return EndJob(false);
   state_ = PrintState::PageOpen;
   step.printCaption = kEjectCaption;
-  step.commands = CommandTable::ChangesOf(CmdEvent::PageKeptOpen);
+  step.commands = CmdEvent::PageKeptOpen;
   return step;
 }
 

@@ -3,6 +3,7 @@
 // the title block and eject question at the run's end, and the eject state
 // in which the page stays open for overlays until "&Eject" ends the job.
 // The window feeds it the user's choices and carries out the returned steps.
+#include <optional>
 #include <string>
 
 #include "app/commands.h"
@@ -33,11 +34,11 @@ struct PrintStep {
   bool endJob = false;                      // end the print job (ejects the page) under the busy pointer
   int printToo = -1;                        // new PrintToo, or -1 to leave it
   std::string printCaption;                 // new caption of the print command, or "" to leave it
-  CmdChanges commands;                      // commands to switch on and off
+  std::optional<CmdEvent> commands;         // the command switching to apply
 
   bool Empty() const {
     return ask == PrintQuestion::None && !startRun && !drawTitleBlock && !endJob && printToo < 0 &&
-           printCaption.empty() && commands.on.empty() && commands.off.empty();
+           printCaption.empty() && !commands;
   }
 };
 
@@ -51,7 +52,8 @@ class PrintFlow {
                                     : 0; }
 
   // The print command: "&Print" asks the redraw question; "&Eject" (the
-  // eject state) ends the job and gives back "&Print" and "&Start".
+  // eject state) ends the job and gives back "&Print" and the commands
+  // the eject state took away.
   PrintStep OnPrintCommand();
   // The redraw question's answer: OK starts the print run, Cancel nothing.
   PrintStep OnRedrawAnswer(bool ok);

@@ -59,14 +59,8 @@ Status WriteCompanion(const std::string& path, const SettingsRecord& rec) {
 }
 
 Status CheckCompanion(const SettingsRecord& rec) {
-  const double lat = rec.CenterLat, lon = rec.CenterLon;
-  if (!std::isfinite(lat) || std::fabs(lat) > 90) return Failure("its home latitude is not between 90 S and 90 N");
-  if (!std::isfinite(lon) || std::fabs(lon) > 180) return Failure("its home longitude is not between 180 W and 180 E");
-  if (rec.RangeKm <= 0)
-    return Failure("its range is not a positive distance (" + std::to_string(rec.RangeKm) + " km)");
-  if (rec.MapWindowSize < 1000 || rec.MapWindowSize > 30000)
-    return Failure("its map size of " + std::to_string(rec.MapWindowSize) + " twips is not between 1000 and 30000");
-  return {};
+  // What the settings file accepts, a companion does too.
+  return CheckRecord(rec);
 }
 
 Expected<SettingsRecord> ReadCompanion(const std::string& path) {

@@ -36,7 +36,7 @@ std::string SuggestedBitmapName(const SettingsRecord& rec);
 Status WriteCompanion(const std::string& path, const SettingsRecord& rec);
 
 // Reads a companion strictly: the file must be exactly one record long and
-// its centre, range and picture size must be usable.
+// its centre, range and picture size usable as the settings file takes them.
 Expected<SettingsRecord> ReadCompanion(const std::string& path);
 
 // Whether a decoded companion record can be used, and why not.

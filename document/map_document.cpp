@@ -1,5 +1,7 @@
 #include "document/map_document.h"
 
+#include <cmath>
+
 #include "geo/constants.h"
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
@@ -81,6 +83,7 @@ bool MapDocument::RunDrawing(RunObserver& observer, RunOptions options) {
   if (inRun_) return false;
   inRun_ = true;
   DocumentRun watcher(*this, observer);
+  pictureSettings_ = settings_;
   DrawContext ctx(settings_, painter_, run_, watcher, options, folder_);
   vornel::RunDrawing(ctx);
   inRun_ = false;
@@ -88,6 +91,7 @@ bool MapDocument::RunDrawing(RunObserver& observer, RunOptions options) {
 }
 
 void MapDocument::SetHome(float latRad, float lonRad) {
+  if (pictureSettings_) return;  // the next run draws from the new home
   painter_.SetHome(latRad, lonRad);
   painter_.Proj().SetRange(settings_.RangeKm);
 }
@@ -102,7 +106,7 @@ MapScale MapDocument::CurrentMapScale() const {
   // A run leaves its range in the map radius; before any run or load, the
   // scale a run would give at the current range makes the readout meaningful.
   const double radius = painter_.MapRadius();
-  return RunMapScale(radius > 0 ? radius : settings_.RangeKm);
+  return RunMapScale(radius > 0 ? radius : PictureSettings().RangeKm);
 }
 
 std::optional<std::string> MapDocument::ReadoutAt(double px, double py) const {
@@ -119,7 +123,8 @@ void RimLimit(MapPainter& painter, OverlayCommand cmd, const SettingsRecord& set
 }  // namespace
 
 PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayCommand cmd) {
-  RimLimit(painter_, cmd, settings_);
+  // Where things go follows the picture; how they look, the settings.
+  RimLimit(painter_, cmd, PictureSettings());
   const OverlayStyle style = StyleOf(cmd, settings_);
   painter_.SetForeColor(style.colour);
   if (style.setsFont) {
@@ -127,7 +132,7 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
     // The map stays visible around the letters.
     painter_.SetFontTransparent(true);
   }
-  const int range = settings_.RangeKm;
+  const int range = PictureSettings().RangeKm;
   PointReadResult r = ReadPointFile(path, [&](const PointRecord& p) {
     DrawPointMarker(painter_, p.lat, p.lon, LabelOf(cmd, p), style.side, range);
   });
@@ -136,7 +141,7 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
 }
 
 LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour, RunObserver& observer) {
-  RimLimit(painter_, OverlayCommand::Lines, settings_);
+  RimLimit(painter_, OverlayCommand::Lines, PictureSettings());
   painter_.SetForeColor(colour);
   run_.Begin();
   LineReadResult r = ReadLineFile(path, settings_.OutlineDetail, [&](const LinePoint& p) {
@@ -162,19 +167,33 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour,
 Status MapDocument::SaveBitmap(const std::string& path) {
   const std::span<const uint32_t> px = picture_.Pixels();
   const int w = picture_.DeviceWidth();
-  return SaveMapBitmap(path, settings_, px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
+  return SaveMapBitmap(path, PictureSettings(), px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
 }
 
 MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
+  if (PageOpen())
+    return {Failure("A bitmap cannot be loaded while the printed page is open:\nthe page is scaled for the map it "
+                    "prints. Eject the page first."),
+            {}};
   MapBitmapLoad r = LoadMapBitmap(path);
   if (!r.status) return {r.status, {}};
-  if (r.hasSettings) {
-    settings_ = r.settings;
-    // The saved size and scale, as a run at the saved range gives them.
-    painter_.SetUpSurfaces(settings_.MapWindowSize, settings_.RangeKm);
-    SetMapScale(RunMapScale(settings_.RangeKm));
-  }
-  picture_.LoadPixels(r.image.pixels.data(), r.image.width, r.image.height, r.image.width);
+  // A map picture is square; its own side is the surface's, whatever size
+  // the record names (a picture saved at another screen resolution).
+  const int side = r.image.width;
+  const int twips = static_cast<int>(std::lround(side * 1440.0 / picture_.LogicalDpi()));
+  if (r.image.height != side)
+    return {Failure("Could not load " + path + ":\nthe picture is " + std::to_string(side) + " x " +
+                    std::to_string(r.image.height) + " pixels; a map is square."),
+            {}};
+  if (picture_.TwipsToPixels(twips) != side)
+    return {Failure("Could not load " + path + ":\nthe picture of " + std::to_string(side) +
+                    " pixels a side is larger than a map can be."),
+            {}};
+  if (r.hasSettings) settings_ = r.settings;
+  pictureSettings_ = settings_;
+  painter_.SetUpSurfaces(twips, settings_.RangeKm);
+  SetMapScale(RunMapScale(settings_.RangeKm));
+  picture_.LoadPixels(r.image.pixels.data(), side, side, side);
   SetHomeFrom(painter_, settings_);
   painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
   painter_.LiftPens();  // the new picture holds no DX path line
@@ -188,7 +207,7 @@ bool MapDocument::PrintDrawing(Surface& page, RunObserver& observer, RunOptions 
 }
 
 void MapDocument::DrawDxPath(double lat, double lon) {
-  dxPath_.Update(painter_, lat, lon, Options(settings_).rim);
+  dxPath_.Update(painter_, lat, lon, Options(PictureSettings()).rim);
 }
 
 void MapDocument::CloseDxPath() {

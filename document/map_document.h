@@ -54,8 +54,14 @@ class MapDocument {
   MapPainter& Painter() { return painter_; }
   const Projection& Proj() const { return painter_.Proj(); }
   // Home for the projection (radians) at the range of the settings, as the
-  // settings dialog's Save puts it in force.
+  // settings dialog's Save puts it in force. On a drawn or loaded picture
+  // it waits for the next run: the picture is measured from its own home.
   void SetHome(float latRad, float lonRad);
+  // The record the picture was drawn or loaded with: the readout, the
+  // overlays, the DX path and a saved bitmap's companion take home, range
+  // and rim from it, so that a picture is never measured with the settings
+  // of another. Before the first run or load it is the settings in force.
+  const SettingsRecord& PictureSettings() const { return pictureSettings_ ? *pictureSettings_ : settings_; }
   // Home as the DX readouts measure from it: the projection's home and the
   // unit of the settings.
   DxHome Home() const;
@@ -97,13 +103,15 @@ class MapDocument {
   void OpenWholeGlobe() { painter_.Proj().SetCosLimit(-1); }
 
   // "&Save as bmp": the picture as a Windows bitmap under `path` with its
-  // companion (the settings in force) beside it.
+  // companion (the picture's record) beside it.
   Status SaveBitmap(const std::string& path);
-  // "&Load bmp": the bitmap becomes the picture. With a companion its
-  // settings are taken into memory ("VRN.SET" is not changed) and the
-  // picture takes the saved size and scale; without one the picture keeps
-  // its size and scale. Home, the limits and the pens are set for the
-  // loaded map. Nothing changes when the bitmap cannot be read.
+  // "&Load bmp": the bitmap becomes the picture, at its own size, scaled
+  // as a run scales a map of the range it was drawn at. With a companion
+  // its settings are taken into memory ("VRN.SET" is not changed); without
+  // one the settings in force stand for the picture's. Home, the limits
+  // and the pens are set for the loaded map. Nothing changes when the
+  // bitmap cannot be read, is not square, or the printed page is open (its
+  // scale belongs to the map it prints).
   struct BitmapLoad {
     Status status;       // failed: nothing changed; the message box text
     std::string notice;  // loaded: for an information box ("" for none)
@@ -134,6 +142,7 @@ class MapDocument {
   DxPath dxPath_;
   bool inRun_ = false;
   std::optional<MapScale> scale_;
+  std::optional<SettingsRecord> pictureSettings_;
 };
 
 }  // namespace vornel

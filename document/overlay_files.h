@@ -74,7 +74,7 @@ inline constexpr OverlayFileDialog kLineFileDialog{"Line data (*.LIN)|*.LIN", "*
 // The description part of a filter, which names its pattern ("Point data
 // (*.DAT)"), as a Qt file dialog takes it.
 std::string NameFilter(const OverlayFileDialog& d);
-// The colour dialog of "Add &lines" opens on black.
+// The colour dialog of "Add l&ines" opens on black.
 inline constexpr int32_t kLineColourInitial = 0x00000000;
 
 enum class OverlayCommand { Points, Prefix, Text, Lines };

@@ -37,14 +37,22 @@ std::string Folder(const fs::path& p) {
   return s;
 }
 
+// PREFIX of a program in PREFIX/bin, or of a helper in PREFIX/lib/vornel.
+fs::path InstallPrefix(const fs::path& program) {
+  const fs::path p = Folder(program);
+  if (p.filename() == "vornel" && p.parent_path().filename() == "lib") return p.parent_path().parent_path();
+  return p.parent_path();
+}
+
 }  // namespace
 
 ProgramPlaces DecidePlaces(const PlaceInputs& in) {
   ProgramPlaces places;
   const fs::path program = in.programFolder.empty() ? fs::path(".") : fs::path(in.programFolder);
-  const fs::path installedData = program / kInstalledDataFolder;
+  const fs::path prefix = InstallPrefix(program);
+  const fs::path installedData = prefix / kInstalledDataFolder;
   const fs::path portableManual = program / kManualPage;
-  const fs::path installedManual = program / kInstalledManualFolder / kManualPage;
+  const fs::path installedManual = prefix / kInstalledManualFolder / kManualPage;
   places.manual = IsFile(portableManual)    ? Normal(portableManual)
                   : IsFile(installedManual) ? Normal(installedManual)
                                             : std::string();
@@ -98,7 +106,7 @@ Status MakeSettingsFolder(const ProgramPlaces& places) {
 
 std::string PdfRendererPath(const std::string& programFolder) {
   const fs::path beside = fs::path(programFolder) / kPdfRenderer;
-  const fs::path installed = fs::path(programFolder) / kInstalledHelperFolder / kPdfRenderer;
+  const fs::path installed = InstallPrefix(programFolder) / kInstalledHelperFolder / kPdfRenderer;
   return Normal(IsFile(beside) || !IsFile(installed) ? beside : installed);
 }
 

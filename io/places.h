@@ -35,14 +35,15 @@ struct PlaceInputs {
   std::string home;           // $HOME; a front end with another source may fill it in
 };
 
-// The data folder of an installed program, relative to its program folder.
-inline constexpr const char* kInstalledDataFolder = "../share/vornel";
+// An installed program lives in PREFIX/bin (its helpers in
+// PREFIX/lib/vornel); these folders are relative to PREFIX.
+inline constexpr const char* kInstalledDataFolder = "share/vornel";
+inline constexpr const char* kInstalledManualFolder = "share/doc/vornel";
+inline constexpr const char* kInstalledHelperFolder = "lib/vornel";
 // The manual's web page, in the program's folder or installed.
 inline constexpr const char* kManualPage = "vornel.html";
-inline constexpr const char* kInstalledManualFolder = "../share/doc/vornel";
 // The renderer of PDF pages, beside vornel-render or installed.
 inline constexpr const char* kPdfRenderer = "vornel-render-pdf";
-inline constexpr const char* kInstalledHelperFolder = "../lib/vornel";
 
 ProgramPlaces DecidePlaces(const PlaceInputs& in);
 

@@ -1,3 +1,5 @@
+#include <QMap>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 
@@ -56,9 +58,9 @@ QStringList Reachable(const CommandTable& t) {
 
 const QStringList kMapMenu{"&Map",         "&Fit to window",   "&Actual size",    "&Grey line",      "Show &log...",
                            "Beam &headings...", "&Rotator...", "Turn &short path", "Turn l&ong path"};
-const QStringList kOverlays{"Add &points", "Add &text", "Add pre&fix", "Add &lines"};
+const QStringList kOverlays{"Add &points", "Add &text", "Add pre&fix", "Add l&ines"};
 const QStringList kEverything{"&Start",    "&File",      "&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix",
-                              "Add &text", "Add &lines", "&Print",       "&DX pos",   "S&ettings",   "E&xit",
+                              "Add &text", "Add l&ines", "&Print",       "&DX pos",   "S&ettings",   "E&xit",
                               // added after the classic commands
                               "Save as P&NG", "&Map", "&Fit to window", "&Actual size", "&Grey line", "Show &log...",
                               "Beam &headings...", "&Rotator...", "Turn &short path", "Turn l&ong path"};
@@ -69,6 +71,86 @@ QStringList Without(const QStringList& all, const QStringList& gone) {
     if (!gone.contains(c)) s << c;
   return Sorted(s);
 }
+
+// The access key of a caption: the character after a lone '&', in upper
+// case ("&&" is a plain ampersand).
+QChar AccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1].toUpper();
+    ++i;
+  }
+  return QChar();
+}
+
+// A state the menus can be in: the table, and what decides the captions
+// of the start and print commands.
+struct MenuState {
+  CommandTable table = AllBuilt();
+  bool running = false;   // "&Start" reads "&Stop"
+  bool printing = false;  // the run is a print run
+  bool pageOpen = false;  // "&Print" reads "&Eject"
+  QString path;           // the events that led here, for the failure text
+
+  QString Caption(const CommandInfo& info) const {
+    if (info.cmd == Cmd::Start && running) return "&Stop";
+    if (info.cmd == Cmd::Print && pageOpen) return "&Eject";
+    return QString::fromUtf8(info.caption);
+  }
+  QString Key() const {
+    QString k = QString("%1%2%3").arg(running).arg(printing).arg(pageOpen);
+    for (const CommandInfo& info : kCommands) k += table.Enabled(info.cmd) ? '1' : '0';
+    return k;
+  }
+  // The user can choose it: available, in an available menu.
+  bool Can(Cmd c) const {
+    for (const CommandInfo& info : kCommands) {
+      if (info.cmd != c) continue;
+      if (info.place == MenuPlace::FileMenu && !table.Enabled(Cmd::File)) return false;
+      if (info.place == MenuPlace::MapMenu && !table.Enabled(Cmd::Map)) return false;
+    }
+    return table.Enabled(c);
+  }
+  MenuState After(std::initializer_list<CmdEvent> events, const char* what) const {
+    MenuState next = *this;
+    for (CmdEvent e : events) next.table.Apply(e);
+    next.path += QString(" > ") + what;
+    return next;
+  }
+  // Every state one choice (or the end of a run) leads to.
+  QList<MenuState> Next() const {
+    QList<MenuState> out;
+    if (running) {
+      MenuState ended = After({CmdEvent::RunEnds}, "run ends");
+      ended.running = ended.printing = false;
+      out << ended;
+      if (printing) {
+        MenuState kept = After({CmdEvent::PageKeptOpen, CmdEvent::RunEnds}, "page kept open");
+        kept.running = kept.printing = false;
+        kept.pageOpen = true;
+        out << kept;
+      }
+      return out;
+    }
+    if (Can(Cmd::Start)) {
+      MenuState run = After({CmdEvent::RunStarts}, "start");
+      run.running = true;
+      out << run;
+    }
+    if (Can(Cmd::Print) && pageOpen) {
+      MenuState ejected = After({CmdEvent::PageEjected}, "eject");
+      ejected.pageOpen = false;
+      out << ejected;
+    } else if (Can(Cmd::Print)) {
+      MenuState print = After({CmdEvent::RunStarts}, "print");
+      print.running = print.printing = true;
+      out << print;
+    }
+    if (Can(Cmd::LoadBmp)) out << After({CmdEvent::BitmapLoaded}, "load bitmap");
+    if (Can(Cmd::Settings)) out << After({CmdEvent::SettingsSavedRangeChanged}, "range saved");
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -89,7 +171,7 @@ class TestAppCommands : public QObject {
     } rows[] = {
         {"mnuStart", "&Start", false},     {"mnuFile", "&File", false},     {"mnuSave", "&Save as bmp", true},
         {"mnuLoadbmp", "&Load bmp", true}, {"mnupnt", "Add &points", true}, {"mnupfx", "Add pre&fix", true},
-        {"mnucty", "Add &text", true},     {"mnuline", "Add &lines", true}, {"mnuprint", "&Print", false},
+        {"mnucty", "Add &text", true},     {"mnuline", "Add l&ines", true}, {"mnuprint", "&Print", false},
         {"mnudxpos", "&DX pos", false},    {"mnupref", "S&ettings", false}, {"mnuexit", "E&xit", false},
     };
     int i = 0;
@@ -129,7 +211,10 @@ class TestAppCommands : public QObject {
                                    << QStringList{};
     QTest::newRow("settings saved, range changed")
         << CmdEvent::SettingsSavedRangeChanged << QStringList{} << (kOverlays + QStringList{"&DX pos"});
-    QTest::newRow("page kept open") << CmdEvent::PageKeptOpen << QStringList{} << QStringList{"&Start"};
+    QTest::newRow("page kept open") << CmdEvent::PageKeptOpen << QStringList{}
+                                    << QStringList{"&Start", "&Load bmp", "S&ettings"};
+    QTest::newRow("page ejected") << CmdEvent::PageEjected << QStringList{"&Start", "&Load bmp", "S&ettings"}
+                                  << QStringList{};
   }
   void eventSwitchesExactlyItsCommands() {
     QFETCH(CmdEvent, event);
@@ -171,9 +256,14 @@ class TestAppCommands : public QObject {
         << Events{CmdEvent::StartUp,   CmdEvent::RunStarts, CmdEvent::RunEnds, CmdEvent::SettingsSavedRangeChanged,
                   CmdEvent::RunStarts, CmdEvent::RunEnds}
         << kEverything;
+    // No new map under the open page, and "&Eject" has the settings' key.
     QTest::newRow("printed page kept open")
-        << Events{CmdEvent::StartUp, CmdEvent::RunStarts, CmdEvent::RunEnds, CmdEvent::PageKeptOpen}
-        << Without(kEverything, {"&Start"});
+        << Events{CmdEvent::StartUp, CmdEvent::RunStarts, CmdEvent::PageKeptOpen, CmdEvent::RunEnds}
+        << Without(kEverything, {"&Start", "&Load bmp", "S&ettings"});
+    QTest::newRow("printed page ejected")
+        << Events{CmdEvent::StartUp, CmdEvent::RunStarts, CmdEvent::PageKeptOpen, CmdEvent::RunEnds,
+                  CmdEvent::PageEjected}
+        << kEverything;
   }
   void sessions() {
     QFETCH(QList<CmdEvent>, events);
@@ -183,13 +273,47 @@ class TestAppCommands : public QObject {
     QCOMPARE(Reachable(t), Sorted(reachable));
   }
 
-  // Leaving the eject state has no event of its own: the command is set.
+  // Set switches one command back on, whatever event took it away.
   void setSwitchesOneCommand() {
     CommandTable t = AllBuilt();
     t.Apply(CmdEvent::PageKeptOpen);
     QVERIFY(!t.Enabled(Cmd::Start));
     t.Set(Cmd::Start, true);
-    QCOMPARE(Reachable(t), Sorted(kEverything));
+    QCOMPARE(Reachable(t), Without(kEverything, {"&Load bmp", "S&ettings"}));
+  }
+
+  // In every state the user can bring the menus into, no access key
+  // belongs to two available commands of one menu (the bar, "&File",
+  // "&Map"): a key press then does one thing. Items of a menu that is off
+  // count too, as they are there once it is on.
+  void accessKeysAreUniqueInEveryState() {
+    MenuState first = MenuState().After({CmdEvent::StartUp}, "start-up");
+    QList<MenuState> todo{first};
+    QSet<QString> seen{first.Key()};
+    bool sawPageOpen = false, sawRun = false;
+    while (!todo.isEmpty()) {
+      const MenuState st = todo.takeFirst();
+      sawPageOpen = sawPageOpen || st.pageOpen;
+      sawRun = sawRun || st.running;
+      for (MenuPlace place : {MenuPlace::Bar, MenuPlace::FileMenu, MenuPlace::MapMenu}) {
+        QMap<QChar, QString> owner;
+        for (const CommandInfo& info : kCommands) {
+          if (info.place != place || !st.table.Enabled(info.cmd)) continue;
+          const QString caption = st.Caption(info);
+          const QChar key = AccessKey(caption);
+          QVERIFY2(!key.isNull(), qPrintable(caption + " has no access key"));
+          QVERIFY2(!owner.contains(key), qPrintable(QString("%1 and %2 share %3 after%4")
+                                                         .arg(owner.value(key), caption, QString(key), st.path)));
+          owner.insert(key, caption);
+        }
+      }
+      for (const MenuState& next : st.Next())
+        if (!seen.contains(next.Key())) {
+          seen.insert(next.Key());
+          todo << next;
+        }
+    }
+    QVERIFY(sawPageOpen && sawRun);
   }
 
   // A command without a handler stays unavailable whatever the events

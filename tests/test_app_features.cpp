@@ -14,11 +14,15 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/frm_map.h"
 #include "app/print_flow.h"
+#include "document/readout.h"
 #include "dx/toolbar.h"
+#include "geo/locator.h"
+#include "geo/projection.h"
 #include "render/outline_file.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_file.h"
@@ -206,6 +210,28 @@ const char* kMissingCompanion =
     "Afterwards you will have to reload the picture !\n"
     "Otherwise bearing and distance wont match.";
 
+// Opens S&ettings, lets `edit` fill in the dialog and clicks Save.
+void SaveSettings(Session& s, const std::function<void(frmTabopt&)>& edit) {
+  QTimer::singleShot(0, s.w.get(), [&] {
+    auto* dlg = s.w->findChild<frmTabopt*>("frmTabopt");
+    if (!dlg) return;
+    edit(*dlg);
+    dlg->findChild<QPushButton*>("CMDdONE")->click();
+    if (dlg->isVisible()) dlg->Cancel();  // never leave the test waiting
+  });
+  s.Trigger("mnupref");
+}
+
+// Home typed into the dialog, degrees and locator agreeing.
+std::function<void(frmTabopt&)> TypeHome(double lat, double lon, int rangeKm = 0) {
+  return [=](frmTabopt& dlg) {
+    dlg.findChild<QLineEdit*>("txtLatdec")->setText(QString::number(lat));
+    dlg.findChild<QLineEdit*>("txtLondec")->setText(QString::number(lon));
+    dlg.findChild<QLineEdit*>("txtLoc")->setText(QString::fromStdString(LatLonToLocator(lat, lon)));
+    if (rangeKm > 0) dlg.findChild<QScrollBar*>("hsbZoom")->setValue(rangeKm);
+  };
+}
+
 // Another map in memory than the one saved: range, home and picture size.
 void MoveAway(Session& s) {
   SettingsRecord& set = s.w->Document().Settings();
@@ -277,7 +303,7 @@ class TestAppFeatures : public QObject {
   }
 
   // Without its companion the picture is shown, after the message naming
-  // the companion; the picture keeps the size and scale in force.
+  // the companion; the settings in force stand for the picture's.
   void bitmapWithoutCompanion() {
     Session s;
     frmMap& w = s.Open();
@@ -330,6 +356,79 @@ class TestAppFeatures : public QObject {
     QCOMPARE(Bytes(w.Document().Settings()), settings);
     QCOMPARE(w.Document().Proj().HomeLat(), homeLat);
     QCOMPARE(w.Status(), QString("before"));
+  }
+
+  // Whatever the settings become after a picture was drawn or loaded, the
+  // picture is measured and saved with the record it was made with: the
+  // readout, the DX home, the suggested name and the companion.
+  void pictureKeepsItsRecord_data() {
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("moveHome");
+    QTest::newRow("drawn, home moved") << false << true;
+    QTest::newRow("loaded, saved unchanged") << true << false;
+    QTest::newRow("loaded, home moved") << true << true;
+  }
+  void pictureKeepsItsRecord() {
+    QFETCH(bool, loaded);
+    QFETCH(bool, moveHome);
+    Session s;
+    frmMap& w = s.Open();
+    const double lat = -12.05, lon = -77.05;  // Peru
+    SaveSettings(s, TypeHome(lat, lon, 5000));
+    s.Trigger("mnuStart");
+    const QImage picture = s.Picture();
+    const QByteArray record = Bytes(w.Document().Settings());
+    const QString locator = QString::fromStdString(LatLonToLocator(lat, lon));
+    if (loaded) {
+      s.saveAnswer = s.Path("peru.bmp");
+      s.Trigger("mnuSave");
+      SaveSettings(s, TypeHome(63.27, 17.46, 20000));
+      s.Trigger("mnuStart");
+      s.openAnswer = s.Path("peru.bmp");
+      s.Trigger("mnuLoadbmp");
+    }
+    SaveSettings(s, moveHome ? TypeHome(48.0, 68.0) : [](frmTabopt&) {});  // Kazakhstan
+    QVERIFY2(s.messages.isEmpty(), qPrintable(s.messages.join('|')));
+
+    s.saveAnswer = s.Path("again.bmp");
+    s.Trigger("mnuSave");
+    QCOMPARE(s.saveStart, s.Path(locator + ".BMP"));
+    QCOMPARE(Rgb(QImage(s.Path("again.bmp"))), picture);
+    QCOMPARE(ReadAll(s.Path("again.VRN")), record);
+
+    const int side = picture.width();
+    const QPoint at(side * 560 / 1000, side * 420 / 1000);
+    QTest::mouseClick(s.Map(), Qt::LeftButton, {}, at);
+    const double k = 2.4 * 5000 / side;
+    const std::optional<std::string> expected = MouseReadout(
+        Projection::FromDegrees(float(lat), float(lon)), true, (at.x() - side / 2.0) * k, (side / 2.0 - at.y()) * k);
+    QCOMPARE(w.Status(), QString::fromStdString(expected.value_or("")));
+    QCOMPARE(w.Document().Home().HomeLat, float(float(lat) * M_PI / 180));
+    QCOMPARE(w.Document().Home().HomeLon, float(float(lon) * M_PI / 180));
+  }
+
+  // A bitmap cannot be loaded under the open page (it would scale the page
+  // anew), and "S&ettings" is off while "&Eject" holds its access key.
+  void noBitmapUnderTheOpenPage() {
+    Session s;
+    frmMap& w = s.Open();
+    w.StartOrStopDrawing();
+    s.saveAnswer = s.Path("JP83RG.BMP");
+    s.Trigger("mnuSave");
+    s.answers = {true, true};
+    s.Trigger("mnuprint");
+    QVERIFY(w.Document().PageOpen());
+    QVERIFY(!s.Act("mnuLoadbmp")->isEnabled());
+    QVERIFY(!s.Act("mnupref")->isEnabled());
+    const QImage printed = s.Picture();
+    const MapDocument::BitmapLoad r = w.Document().LoadBitmap(s.Path("JP83RG.BMP").toStdString());
+    QVERIFY(!r.status);
+    QVERIFY2(QString::fromStdString(r.status.message).contains("printed page"), r.status.message.c_str());
+    QCOMPARE(s.Picture(), printed);
+
+    s.Trigger("mnuprint");  // "&Eject"
+    QVERIFY(!w.Document().PageOpen());
+    QCOMPARE(s.Enabled(), kAll);
   }
 
   // ---- printing ----
@@ -722,9 +821,9 @@ class TestAppFeatures : public QObject {
     QVERIFY(QFile::exists(s.Path("pfx.tmp")));
 
     // A bitmap drawn with another home in memory, loaded back.
-    w.StartOrStopDrawing();
     w.Document().Settings().CenterLat = -33.5f;
     w.Document().Settings().CenterLon = -70.25f;
+    w.StartOrStopDrawing();
     s.saveAnswer = s.Path("far.bmp");
     s.Trigger("mnuSave");
     s.openAnswer = s.Path("far.bmp");

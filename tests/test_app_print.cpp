@@ -28,8 +28,7 @@ struct WindowModel {
     titleBlocks += s.drawTitleBlock;
     jobsEnded += s.endJob;
     if (!s.printCaption.empty()) caption = QString::fromStdString(s.printCaption);
-    for (Cmd c : s.commands.on) commands.Set(c, true);
-    for (Cmd c : s.commands.off) commands.Set(c, false);
+    if (s.commands) commands.Apply(*s.commands);
   }
   // Events by letter: P print command, R+/R- redraw answer, C the run's
   // print hook, E+/E- eject answer (Yes: add more), F printer failure.

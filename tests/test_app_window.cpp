@@ -141,7 +141,7 @@ class TestAppWindow : public QObject {
     QCOMPARE(top, (QStringList{"&Start", "&File", "&Print", "&DX pos", "S&ettings", "E&xit", "&Map"}));
     QCOMPARE(topNames,
              (QStringList{"mnuStart", "mnuFileAction", "mnuprint", "mnudxpos", "mnupref", "mnuexit", "mnuMapAction"}));
-    QCOMPARE(file, (QStringList{"&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix", "Add &text", "Add &lines",
+    QCOMPARE(file, (QStringList{"&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix", "Add &text", "Add l&ines",
                                 "Save as P&NG"}));
     QCOMPARE(fileNames, (QStringList{"mnuSave", "mnuLoadbmp", "mnupnt", "mnupfx", "mnucty", "mnuline", "mnuSavePng"}));
   }
@@ -444,7 +444,7 @@ class TestAppWindow : public QObject {
     QTest::newRow("run starts") << QList<CmdEvent>{CmdEvent::RunStarts} << QStringList{"mnuStart", "mnuexit"};
     QTest::newRow("bitmap loaded") << QList<CmdEvent>{CmdEvent::BitmapLoaded} << kAll;
     QStringList open = kAll;
-    open.removeOne("mnuStart");
+    for (const char* off : {"mnuStart", "mnuLoadbmp", "mnupref"}) open.removeOne(off);
     QTest::newRow("page kept open") << QList<CmdEvent>{CmdEvent::BitmapLoaded, CmdEvent::PageKeptOpen} << open;
     QTest::newRow("range changed") << QList<CmdEvent>{CmdEvent::BitmapLoaded, CmdEvent::SettingsSavedRangeChanged}
                                    << QStringList{"mnuStart", "mnuFileAction", "mnuSave", "mnuLoadbmp", "mnuprint",

@@ -1,5 +1,6 @@
 // The mouse readout and the map document: real drawing runs on a temporary
 // folder with a tiny outline file.
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -300,6 +301,50 @@ class TestDocument : public QObject {
     QCOMPARE(FirstLine(f.doc.ReadoutAt(kPx, kPy)), QString("Mouse: 3000 km/ 37°"));
     f.doc.Settings().RangeInKm = kFalse;
     QCOMPARE(Text(f.doc.ReadoutAt(kPx, kPy)), QString("Mouse: 1864 mi/ 37°"));
+  }
+
+  // A loaded picture keeps its own size, whatever size its record names,
+  // and is scaled as a run scales a map of its range (without a companion,
+  // the range in force, as the message asks the user to set it); a picture
+  // that is not square is no map and changes nothing.
+  void bitmapTakesItsOwnSize_data() {
+    QTest::addColumn<bool>("companion");
+    QTest::addColumn<int>("height");
+    QTest::newRow("companion names another size") << true << 200;
+    QTest::newRow("no companion") << false << 200;
+    QTest::newRow("not square") << true << 150;
+  }
+  void bitmapTakesItsOwnSize() {
+    QFETCH(bool, companion);
+    QFETCH(int, height);
+    Fixture f(false);
+    RunObserver quiet;
+    QVERIFY(f.Run(quiet));  // 2500 km on 1000 pixels
+    SettingsRecord rec = f.doc.Settings();
+    rec.RangeKm = 1000;
+    rec.MapWindowSize = 9000;  // 600 pixels at 96 dpi
+    const QString path = f.dir.filePath("m.bmp");
+    QImage img(200, height, QImage::Format_RGB32);
+    img.fill(qRgb(200, 30, 30));
+    QVERIFY(SaveMapBitmapImage(path.toStdString(), rec, img));
+    if (!companion) {
+      QVERIFY(QFile::remove(f.dir.filePath("m.VRN")));
+      f.doc.Settings().RangeKm = 1000;
+    }
+    const QImage before = PictureImage(f.doc.Picture());
+
+    const MapDocument::BitmapLoad r = f.doc.LoadBitmap(path.toStdString());
+    if (height != 200) {
+      QVERIFY(!r.status);
+      QVERIFY2(QString::fromStdString(r.status.message).contains("square"), r.status.message.c_str());
+      QCOMPARE(PictureImage(f.doc.Picture()), before);
+      QCOMPARE(f.doc.Settings().RangeKm, int16_t(2500));
+      return;
+    }
+    QVERIFY2(r.status, r.status.message.c_str());
+    QCOMPARE(PictureImage(f.doc.Picture()), img);
+    // 12 km a pixel: (150, 50) is 600 km east and 600 km north of home.
+    QCOMPARE(FirstLine(f.doc.ReadoutAt(150, 50)), QString("Mouse: 849 km/ 45°"));
   }
 
   // The DX readouts measure from the home put in force (at the range of the

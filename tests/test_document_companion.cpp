@@ -147,8 +147,8 @@ class TestDocumentCompanion : public QObject {
     QTest::newRow("lon 181") << 0.f << 181.f << 5000 << 9000 << "longitude";
     QTest::newRow("range 0") << 0.f << 0.f << 0 << 9000 << "range";
     QTest::newRow("range negative") << 0.f << 0.f << -100 << 9000 << "range";
-    QTest::newRow("map size 0") << 0.f << 0.f << 5000 << 0 << "map size";
-    QTest::newRow("map size huge") << 0.f << 0.f << 5000 << 32000 << "map size";
+    QTest::newRow("map size 0") << 0.f << 0.f << 5000 << 0 << "MapWindowSize";
+    QTest::newRow("map size 299") << 0.f << 0.f << 5000 << 299 << "MapWindowSize";
   }
   void refusesUnusableValues() {
     QFETCH(float, lat);
@@ -165,6 +165,25 @@ class TestDocumentCompanion : public QObject {
     const Expected<SettingsRecord> r = ReadCompanion(path.toStdString());
     QVERIFY(!r);
     QVERIFY2(QString::fromStdString(r.message()).contains(reason), r.message().c_str());
+  }
+
+  // A companion takes the map sizes the settings file takes, the dialog's
+  // range and beyond it.
+  void acceptsWhatTheSettingsFileAccepts_data() {
+    QTest::addColumn<int>("mapSize");
+    for (int size : {300, 999, 1000, 30001, 32767}) QTest::newRow(qPrintable(QString::number(size))) << size;
+  }
+  void acceptsWhatTheSettingsFileAccepts() {
+    QFETCH(int, mapSize);
+    SettingsRecord rec = Saved();
+    rec.MapWindowSize = int16_t(mapSize);
+    QVERIFY(CheckRecord(rec));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.VRN");
+    WriteBytes(path, Encoded(rec));
+    const Expected<SettingsRecord> r = ReadCompanion(path.toStdString());
+    QVERIFY2(r, r.message().c_str());
+    QCOMPARE(r->MapWindowSize, int16_t(mapSize));
   }
 
   void missingOrUnwritable() {

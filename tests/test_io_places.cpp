@@ -23,7 +23,8 @@ void Touch(const QString& path) {
 class TestIoPlaces : public QObject {
   Q_OBJECT
  private slots:
-  // A tree: PREFIX/bin holds the program; `files` are made under PREFIX.
+  // A tree: PREFIX/bin holds the program (PREFIX/lib/vornel a helper, in
+  // the rows so named); `files` are made under PREFIX.
   // Expected folders are given relative to PREFIX ("-" for the home's).
   void decide_data() {
     QTest::addColumn<QStringList>("files");
@@ -43,6 +44,8 @@ class TestIoPlaces : public QObject {
         << installedTree << "" << "" << "share/vornel" << "-/.config/vornel" << true;
     QTest::newRow("installed, relative XDG_CONFIG_HOME")
         << installedTree << "" << "relative/cfg" << "share/vornel" << "-/.config/vornel" << true;
+    QTest::newRow("installed helper") << (installedTree + QStringList{"lib/vornel/vornel-render-pdf"}) << ""
+                                      << "XDG" << "share/vornel" << "XDG/vornel" << true;
     QTest::newRow("--folder on an installed program")
         << installedTree << "mine/" << "XDG" << "mine" << "mine" << false;
   }
@@ -60,7 +63,8 @@ class TestIoPlaces : public QObject {
       return rel.startsWith("-/") ? home.path() + rel.mid(1) : prefix.filePath(rel);
     };
     PlaceInputs in;
-    in.programFolder = prefix.filePath("bin").toStdString();
+    const bool helper = QString(QTest::currentDataTag()).contains("helper");
+    in.programFolder = prefix.filePath(helper ? "lib/vornel" : "bin").toStdString();
     in.folderOption = folderOption.isEmpty() ? std::string() : absolute(folderOption).toStdString();
     in.xdgConfigHome = xdg.isEmpty() ? std::string() : xdg.contains('/') ? xdg.toStdString() : absolute(xdg).toStdString();
     in.home = home.path().toStdString();
