@@ -27,6 +27,7 @@
 #include "io/files.h"
 #include "io/places.h"
 #include "render/png_writer.h"
+#include "render/raster_font.h"
 #include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
@@ -221,6 +222,8 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The map's font is looked up while the arguments, settings and data are read.
+  PrefetchMatchedFonts();
   std::string folder, out, pdf;
   bool timings = false, landscape = false;
   std::vector<Addition> additions;
