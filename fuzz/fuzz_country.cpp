@@ -7,6 +7,7 @@
 
 #include "dx/call_sign.h"
 #include "dx/country_file.h"
+#include "dx/dx_target.h"
 #include "dx/headings.h"
 #include "fuzz/fuzz_util.h"
 #include "geo/constants.h"
@@ -33,6 +34,21 @@ void CheckCall(const CountryFile& file, std::string_view call) {
   Check(!r.Entry.empty(), "a country found by no entry");
 }
 
+// A word typed as a DX station: its readout has the position, the name
+// line and the long path.
+void CheckTarget(const CountryFile& file, std::string_view text, const DxHome& home) {
+  const Expected<DxTarget> t = ResolveDxTarget(text, nullptr, &file);
+  if (!t) {
+    Check(!t.message().empty(), "a DX text refused without a reason");
+    return;
+  }
+  const std::string readout = DxTargetReadout(home, *t);
+  Check(readout.find("Long path: ") != std::string::npos, "a readout without its long path");
+  const std::string numbers = readout.substr(0, readout.find('\n', readout.find('\n') + 1));
+  Check(numbers.find("nan") == std::string::npos && numbers.find("inf") == std::string::npos,
+        "a readout that is not finite");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,10 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input's own words as calls, and each alias with the suffixes that
   // take the rules' branches.
+  const DxHome home{static_cast<float>(63.27 * RadPerDeg), static_cast<float>(17.46 * RadPerDeg), size % 2 == 0};
   size_t at = 0;
   for (int calls = 0; at < text.size() && calls < 64; ++calls) {
     const size_t end = std::min(text.find_first_of(",;\n", at), text.size());
     CheckCall(file, text.substr(at, end - at));
+    if (calls < 4) CheckTarget(file, text.substr(at, end - at), home);
     at = end + 1;
   }
   size_t n = 0;
@@ -69,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (file.Countries().size() > 64) return 0;  // the rows cost a projection each
-  const DxHome home{static_cast<float>(63.27 * RadPerDeg), static_cast<float>(17.46 * RadPerDeg), size % 2 == 0};
   const auto rows = HeadingRows(file, home);
   Check(rows.size() == file.Countries().size(), "not one row per country");
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:?build folder}
 seconds=${2:-60}
 jobs=${3:-$(nproc 2>/dev/null || echo 2)}
-targets=(settings outline fields numbers locator prefix country overlays bitmap drawing_run rotator)
+targets=(settings outline fields numbers locator prefix country overlays bitmap drawing_run rotator adif utc_time)
 
 # The readers that take a path write a scratch file per input: a folder in
 # memory keeps that from measuring the disk.
@@ -26,7 +26,7 @@ cp -n data/fixtures/* "$build/corpus/fields/" 2>/dev/null || true
 max_len() {
   case $1 in
     settings) echo 400 ;;
-    numbers | locator) echo 128 ;;
+    numbers | locator | utc_time) echo 128 ;;
     *) echo 4096 ;;
   esac
 }

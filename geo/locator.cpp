@@ -48,4 +48,28 @@ std::optional<GeoPoint> LocatorCentre(std::string_view text) {
   return p;
 }
 
+std::optional<GeoPoint> GridSquareCentre(std::string_view text) {
+  const size_t n = text.size();
+  if (n == 6) return LocatorCentre(text);
+  if (n != 2 && n != 4 && n != 8) return std::nullopt;
+  // Letters and digits in pairs: fields A-R, squares 0-9, sub-squares
+  // A-X, extended squares 0-9; each pair divides the one before it.
+  static const char lo[8] = {'A', 'A', '0', '0', 'A', 'A', '0', '0'};
+  static const char hi[8] = {'R', 'R', '9', '9', 'X', 'X', '9', '9'};
+  int v[8] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    if (c < lo[i] || c > hi[i]) return std::nullopt;
+    v[i] = c - lo[i];
+  }
+  double lon = v[0] * 20.0 - 180, lat = v[1] * 10.0 - 90;
+  double lonStep = 20, latStep = 10;  // the size of the last pair's square
+  if (n >= 4) lon += v[2] * 2.0, lat += v[3], lonStep = 2, latStep = 1;
+  if (n == 8) {
+    lon += v[4] / 12.0 + v[6] / 120.0, lat += v[5] / 24.0 + v[7] / 240.0;
+    lonStep = 1.0 / 120, latStep = 1.0 / 240;
+  }
+  return GeoPoint{lat + latStep / 2, lon + lonStep / 2};
+}
+
 }  // namespace vornel

@@ -18,4 +18,9 @@ std::string LatLonToLocator(double Lat, double Lon);
 // a text that is not a locator. Characters after the sixth are not examined.
 std::optional<GeoPoint> LocatorCentre(std::string_view text);
 
+// The centre of a Maidenhead field, square, sub-square or extended square:
+// 2, 4, 6 or 8 characters ("JP", "JP83", "JP83RG", "JP83RG47") in either
+// case; no value for any other text. Six characters give LocatorCentre's.
+std::optional<GeoPoint> GridSquareCentre(std::string_view text);
+
 }  // namespace vornel

@@ -62,14 +62,17 @@ namespace {
 // The projection once the sines and cosines are known. Every decision
 // (drawn or not, pens, clamp) is the literal algorithm's: k is computed and
 // rounded to a float as always, and the distance limits are compared on k
-// against thresholds found with the literal distance. The coordinates use
-// cos c = k, sin c = sqrt(1 - k^2), cos A = q and sin A = +-sqrt(1 - q^2),
-// which changes them by rounding only.
+// against thresholds found with the literal distance. The place itself
+// comes from double-precision terms that do not cancel: sin c sin A and
+// sin c cos A straight from the sines and cosines, and c from both sin c
+// and cos c. (A float k holds too few digits for a position near home and
+// near the antipode, where cos c is close to +-1.)
 [[gnu::always_inline]] inline Projected Project(const Projection::Tables& h, SinCos phi, SinCos dLon,
                                                 bool clampToRim, double cosLimit, float maxDistK,
                                                 float rangeK, double rangeKm) {
   Projected r;
-  const float k = static_cast<float>(h.sinLat * phi.sin + h.cosLat * phi.cos * dLon.cos);
+  const double cosC = h.sinLat * phi.sin + h.cosLat * phi.cos * dLon.cos;
+  const float k = static_cast<float>(cosC);
   const double kd = k;
   if (kd > kAtHomeK) return r;
   // k of -1 (the antipode, reachable only with a cosine limit of -1) has no
@@ -85,34 +88,22 @@ namespace {
     r.liftsPens = true;
     return r;
   }
-  const double sinC = std::sqrt(1 - kd * kd);
-  const double d = clamped ? rangeKm : h.common.arcCos(kd, sinC) * EarthRadiusKm;
+  const double east = phi.cos * dLon.sin;                                  // sin c sin A
+  const double north = h.cosLat * phi.sin - h.sinLat * phi.cos * dLon.cos;  // sin c cos A
+  const double sinC = std::sqrt(east * east + north * north);
+  const double d = clamped ? rangeKm : h.common.arcCos(cosC, sinC) * EarthRadiusKm;
   r.drawn = true;
+  r.west = dLon.sin < 0;
   if (h.pole != 0) [[unlikely]] {
     const double cosA = h.pole > 0 ? -dLon.cos : dLon.cos;
     r.bearingCos = cosA;
-    r.west = dLon.sin < 0;
     r.y = cosA * d;
     r.x = dLon.sin * d;
     return r;
   }
-  // Along the bearing A: cos A = q and sin A = +-sqrt(1 - q^2). (q carries
-  // the rounding of k to a float, so sin A must come from q, not from the
-  // point's own sines.)
   const double perSinC = 1 / sinC;
-  const double q = (phi.sin - h.sinLat * kd) * perSinC * h.perCosLat;
-  double cosA, sinA;
-  if (q > kDueNorthSouth) {
-    cosA = 1, sinA = 0;
-  } else if (q < -kDueNorthSouth) {
-    cosA = -1, sinA = 0;
-  } else {
-    cosA = q;
-    sinA = std::sqrt(1 - q * q);
-  }
-  if (dLon.sin < 0) sinA = -sinA;  // west of home
-  r.bearingCos = q;
-  r.west = dLon.sin < 0;
+  const double cosA = north * perSinC, sinA = east * perSinC;
+  r.bearingCos = cosA;
   r.y = cosA * d;
   r.x = sinA * d;
   return r;

@@ -17,14 +17,12 @@ __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, cons
                                                const int32_t* lonMin, size_t n, double* x, double* y,
                                                Projection::Fate* fate, double cosLimit, float maxDistK) {
   const __m256d sinLat = _mm256_set1_pd(h.sinLat), cosLat = _mm256_set1_pd(h.cosLat);
-  const __m256d perCosLat = _mm256_set1_pd(h.perCosLat);
   const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
   const __m256d signBit = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   const __m256d atHomeK = _mm256_set1_pd(kAtHomeK), minusOne = _mm256_set1_pd(-1.0);
   const __m256d cosLim = _mm256_set1_pd(cosLimit), maxK = _mm256_set1_pd(static_cast<double>(maxDistK));
   const __m256d steps = _mm256_set1_pd(ArcCosTable::kSteps), perStep = _mm256_set1_pd(1.0 / ArcCosTable::kSteps);
-  const __m256d dueNS = _mm256_set1_pd(kDueNorthSouth), minusDueNS = _mm256_set1_pd(-kDueNorthSouth);
   const __m256d radius = _mm256_set1_pd(EarthRadiusKm);
   const __m256d s1 = _mm256_set1_pd(1.0 / 6), s3 = _mm256_set1_pd(3.0 / 40), s5 = _mm256_set1_pd(5.0 / 112),
                 s7 = _mm256_set1_pd(35.0 / 1152);
@@ -41,7 +39,7 @@ __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, cons
   // pass's chain of operations is short enough for several groups of four
   // to overlap.
   constexpr size_t kBlock = 64;
-  alignas(32) double kBuf[kBlock], sinBuf[kBlock], dSinBuf[kBlock];
+  alignas(32) double kBuf[kBlock], cosBuf[kBlock], eastBuf[kBlock], northBuf[kBlock];
   size_t i = 0;
   while (i + 4 <= n) {
     const size_t len = std::min(kBlock, (n - i) & ~size_t{3});
@@ -72,31 +70,35 @@ __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, cons
       const __m256d k0 =
           _mm256_add_pd(_mm256_mul_pd(sinLat, phiSin), _mm256_mul_pd(_mm256_mul_pd(cosLat, phiCos), dLonCos));
       const __m256d kd = _mm256_cvtps_pd(_mm256_cvtpd_ps(k0));
+      const __m256d east = _mm256_mul_pd(phiCos, dLonSin);
+      const __m256d north =
+          _mm256_sub_pd(_mm256_mul_pd(cosLat, phiSin), _mm256_mul_pd(_mm256_mul_pd(sinLat, phiCos), dLonCos));
       _mm256_store_pd(kBuf + g, kd);
-      _mm256_store_pd(sinBuf + g, phiSin);
-      _mm256_store_pd(dSinBuf + g, dLonSin);
+      _mm256_store_pd(cosBuf + g, k0);
+      _mm256_store_pd(eastBuf + g, east);
+      _mm256_store_pd(northBuf + g, north);
     }
     for (size_t g = 0; g < len; g += 4) {
       const size_t i0 = i + g;
-      const __m256d kd = _mm256_load_pd(kBuf + g), phiSin = _mm256_load_pd(sinBuf + g);
-      const __m256d dLonSin = _mm256_load_pd(dSinBuf + g);
+      const __m256d kd = _mm256_load_pd(kBuf + g), cosC = _mm256_load_pd(cosBuf + g);
+      const __m256d east = _mm256_load_pd(eastBuf + g), north = _mm256_load_pd(northBuf + g);
       const __m256d atHome = _mm256_cmp_pd(kd, atHomeK, _CMP_GT_OQ);
       const __m256d lifts =
           _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(kd, cosLim, _CMP_LT_OQ), _mm256_cmp_pd(kd, minusOne, _CMP_NGT_UQ)),
                        _mm256_cmp_pd(kd, maxK, _CMP_LT_OQ));
 
-      const __m256d sinC = _mm256_sqrt_pd(_mm256_sub_pd(one, _mm256_mul_pd(kd, kd)));
+      const __m256d sinC = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(east, east), _mm256_mul_pd(north, north)));
       // ArcCosTable::operator(): the nearest table step, rounded half away
       // from zero and truncated as the scalar cast does; kept within the
       // table for points that are not drawn.
-      const __m256d xs = _mm256_mul_pd(kd, steps);
+      const __m256d xs = _mm256_mul_pd(cosC, steps);
       __m128i j = _mm256_cvttpd_epi32(_mm256_add_pd(xs, _mm256_or_pd(_mm256_and_pd(xs, signBit), half)));
       j = _mm_min_epi32(_mm_max_epi32(j, jMin), jMax);
       const __m128i at = _mm_slli_epi32(j, 1);  // two doubles an entry
       const __m256d cj = _mm256_mask_i32gather_pd(zero, arcCos, at, all, 8);
       const __m256d sinCj = _mm256_mask_i32gather_pd(zero, arcCos + 1, at, all, 8);
       const __m256d kj = _mm256_mul_pd(_mm256_cvtepi32_pd(j), perStep);
-      const __m256d delta = _mm256_sub_pd(_mm256_mul_pd(sinCj, kd), _mm256_mul_pd(kj, sinC));
+      const __m256d delta = _mm256_sub_pd(_mm256_mul_pd(sinCj, cosC), _mm256_mul_pd(kj, sinC));
       const __m256d z = _mm256_mul_pd(delta, delta);
       const __m256d poly = _mm256_add_pd(
           s1, _mm256_mul_pd(z, _mm256_add_pd(s3, _mm256_mul_pd(z, _mm256_add_pd(s5, _mm256_mul_pd(z, s7))))));
@@ -104,14 +106,7 @@ __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, cons
       const __m256d d = _mm256_mul_pd(_mm256_sub_pd(cj, series), radius);
 
       const __m256d perSinC = _mm256_div_pd(one, sinC);
-      const __m256d q =
-          _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(phiSin, _mm256_mul_pd(sinLat, kd)), perSinC), perCosLat);
-      const __m256d north = _mm256_cmp_pd(q, dueNS, _CMP_GT_OQ), south = _mm256_cmp_pd(q, minusDueNS, _CMP_LT_OQ);
-      const __m256d pole = _mm256_or_pd(north, south);
-      const __m256d cosA = _mm256_blendv_pd(_mm256_blendv_pd(q, minusOne, south), one, north);
-      __m256d sinA = _mm256_andnot_pd(pole, _mm256_sqrt_pd(_mm256_sub_pd(one, _mm256_mul_pd(q, q))));
-      const __m256d west = _mm256_cmp_pd(dLonSin, zero, _CMP_LT_OQ);
-      sinA = _mm256_xor_pd(sinA, _mm256_and_pd(west, signBit));
+      const __m256d cosA = _mm256_mul_pd(north, perSinC), sinA = _mm256_mul_pd(east, perSinC);
 
       // Points not drawn keep x = y = 0, as the single call leaves them.
       const __m256d drawn = _mm256_andnot_pd(_mm256_or_pd(atHome, lifts), all);

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace vornel {
 
@@ -302,6 +304,26 @@ class Worker {
 
 }  // namespace
 
+std::vector<RotatorModel> RotatorModels() {
+  std::vector<RotatorModel> models;
+  {
+    std::lock_guard hamlib(HamlibMutex());
+    QuietHamlib();
+    rot_load_all_backends();
+    rot_list_foreach(
+        [](const rot_caps* caps, rig_ptr_t data) {
+          static_cast<std::vector<RotatorModel>*>(data)->push_back(
+              {int(caps->rot_model), caps->mfg_name ? caps->mfg_name : "", caps->model_name ? caps->model_name : ""});
+          return 1;  // go on
+        },
+        &models);
+  }
+  std::sort(models.begin(), models.end(), [](const RotatorModel& a, const RotatorModel& b) {
+    return std::tie(a.Maker, a.Name, a.Model) < std::tie(b.Maker, b.Name, b.Model);
+  });
+  return models;
+}
+
 RotatorClient::RotatorClient(RotatorOptions options)
     : options_(std::move(options)), shared_(std::make_shared<Shared>()) {
   std::thread([shared = shared_, options = options_] { Worker(shared, options).Run(); }).detach();
@@ -313,7 +335,7 @@ RotatorClient::~RotatorClient() {
   shared_->wake.notify_all();
   // A moment for a thread between exchanges to close the rotator; one
   // inside an exchange finishes after its time limit on its own.
-  shared_->changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return shared_->finished; });
+  shared_->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared_->finished; });
 }
 
 uint64_t RotatorClient::TurnTo(double bearing) {

@@ -8,10 +8,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rotator/rotator_address.h"
 
 namespace vornel {
+
+struct RotatorModel {
+  int Model = 0;
+  std::string Maker, Name;
+};
+// Every rotator model this Hamlib knows, by maker and name.
+std::vector<RotatorModel> RotatorModels();
 
 struct RotatorOptions {
   RotatorAddress Address;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "io/files.h"
-#include "settings/file_ops.h"
+#include "io/file_ops.h"
 
 namespace vornel {
 

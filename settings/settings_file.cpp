@@ -97,10 +97,34 @@ Status SettingsFile::Open(const std::string& folder, SettingsRecord& rec) {
 Status SettingsFile::Save(const SettingsRecord& rec) {
   if (path_.empty() || readOnly_)
     return Failure((path_.empty() ? std::string(kSettingsFileName) : path_) + ": the file is not open for writing");
-  const RecordBytes bytes = EncodeRecord(rec);
+  const RecordBytes record = EncodeRecord(rec);
+  std::vector<uint8_t> bytes(record.begin(), record.end());
+  // Records after the first are not the program's: they stay as they are.
+  if (Status s = ReadRest(bytes); !s) return Failure(path_ + ": " + s.message);
   if (Status s = ReplaceFile(path_, bytes.data(), bytes.size(), ops_); !s) return Failure(path_ + ": " + s.message);
   // The channel still refers to the file that was replaced.
   Reopen();
+  return {};
+}
+
+Status SettingsFile::ReadRest(std::vector<uint8_t>& bytes) const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= kRecordSize) return {};
+  if (st.st_size > kMaxSettingsFileBytes)
+    return Failure("the file is " + std::to_string(st.st_size) + " bytes long, more than a settings file can be (" +
+                   std::to_string(kMaxSettingsFileBytes) + "); it is not rewritten");
+  const size_t rest = static_cast<size_t>(st.st_size) - kRecordSize;
+  const size_t start = bytes.size();
+  bytes.resize(start + rest);
+  size_t done = 0;
+  while (done < rest) {
+    const ssize_t n = ops_.Pread(fd_, bytes.data() + start + done, rest - done, static_cast<off_t>(kRecordSize + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure(ErrnoText(errno));
+    if (n == 0) break;  // the file shrank meanwhile
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(start + done);
   return {};
 }
 

@@ -3,17 +3,23 @@
 // It is opened at start-up and kept open on one channel until the exit.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "settings/file_ops.h"
+#include "io/file_ops.h"
 #include "settings/record.h"
 
 namespace vornel {
 
 inline constexpr const char* kSettingsFileName = "VRN.SET";
+// A settings file is one record, perhaps with a few more another program
+// keeps there; a file beyond this size is read but never rewritten.
+inline constexpr long long kMaxSettingsFileBytes = 1LL << 20;
 
 // Every write replaces the whole file through a temporary file (see
 // ReplaceFile), so a failed save leaves the last good record whole; the
-// channel is opened again on the new file after each save.
+// channel is opened again on the new file after each save. A save keeps
+// the bytes after record 1, and a "VRN.SET" that is a link is replaced by
+// a file of its own: the link's target is never written.
 class SettingsFile {
  public:
   SettingsFile() = default;
@@ -50,6 +56,8 @@ class SettingsFile {
 
  private:
   bool Reopen();
+  // Appends what the open file holds after record 1.
+  Status ReadRest(std::vector<uint8_t>& bytes) const;
 
   FileOps ops_;
   int fd_ = -1;

@@ -97,6 +97,44 @@ class TestGeo : public QObject {
     }
   }
 
+  // Fields, squares, sub-squares and extended squares give their centres;
+  // every centre lies inside its own square.
+  void gridSquareCentre_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::newRow("field") << "JP" << true << 65.0 << 10.0;
+    QTest::newRow("square") << "JP83" << true << 63.5 << 17.0;
+    QTest::newRow("sub-square") << "JP83RG" << true << 63.2708333333 << 17.4583333333;
+    QTest::newRow("extended square") << "JP83RG47" << true << 63.28125 << 17.4541666667;
+    QTest::newRow("lower case") << "fn31pr" << true << 41.7291666667 << -72.7083333333;
+    QTest::newRow("south-west corner") << "AA00AA00" << true << -89.9979166667 << -179.9958333333;
+    QTest::newRow("north-east corner") << "RR" << true << 85.0 << 170.0;
+    QTest::newRow("one") << "J" << false << 0.0 << 0.0;
+    QTest::newRow("three") << "JP8" << false << 0.0 << 0.0;
+    QTest::newRow("seven") << "JP83RG4" << false << 0.0 << 0.0;
+    QTest::newRow("ten") << "JP83RG47AB" << false << 0.0 << 0.0;
+    QTest::newRow("field S") << "SP" << false << 0.0 << 0.0;
+    QTest::newRow("letter in extension") << "JP83RG4A" << false << 0.0 << 0.0;
+    QTest::newRow("sub-square Y") << "JP83YG47" << false << 0.0 << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0 << 0.0;
+  }
+  void gridSquareCentre() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    const std::string t = text.toStdString();
+    const std::optional<GeoPoint> c = GridSquareCentre(t);
+    QCOMPARE(bool(c), valid);
+    if (!valid) return;
+    QVERIFY2(std::fabs(c->lat - lat) < 1e-9, qPrintable(QString::number(c->lat, 'f', 10)));
+    QVERIFY2(std::fabs(c->lon - lon) < 1e-9, qPrintable(QString::number(c->lon, 'f', 10)));
+    const std::string loc = LatLonToLocator(c->lat, c->lon);
+    QCOMPARE(QString::fromStdString(loc.substr(0, std::min<size_t>(6, t.size()))), text.left(6).toUpper());
+  }
+
   void parseNumber_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");

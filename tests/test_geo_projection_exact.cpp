@@ -1,10 +1,12 @@
 // The projection keeps tables and takes algebraic short cuts; against the
 // projection written out step by step it must take every decision the same
-// way (drawn or not, Flag, pen lifts) and place points the same up to
-// floating rounding.
+// way (drawn or not, Flag, pen lifts, decided on a float k) and place points
+// the same up to floating rounding.
 #include <QTest>
 #include <cmath>
 #include <random>
+#include <tuple>
+#include <vector>
 
 #include "geo/constants.h"
 #include "geo/projection.h"
@@ -24,10 +26,8 @@ struct Result {
   int flag;
   int penUp, prnPenUp;
   double x, y, azimuth;
-  // How far rounding alone may move q, the cosine of the bearing: a few
-  // ulp of the terms it is made of, and the rounding of c, which is
-  // absolute and so large beside a small sin c (near home, near the
-  // antipode).
+  // How far rounding alone may move the direction: a few ulp of the terms
+  // beside sin c.
   double dq = 0;
 };
 
@@ -47,26 +47,37 @@ Result ReferenceProject(const Projection& s, double Lat, double Lon, int Flag) {
     r.flag = 999;
     return r;
   }
-  const double c = AcosByAtan(kd);
-  double d = c * EarthRadiusKm;
+  // The limits are decided on the literal distance of the float k.
+  const double literal = AcosByAtan(kd) * EarthRadiusKm;
+  bool clamped = false;
   if (Flag == -1) {
-    if (d > s.Range()) d = s.Range();
-  } else if (d > s.MaxDist()) {
+    clamped = literal > s.Range();
+  } else if (literal > s.MaxDist()) {
     r.penUp = r.prnPenUp = 1;
     r.flag = 999;
     return r;
   }
-  const double q = (Sin(phi) - Sin(homeLat) * Cos(c)) / (Cos(homeLat) * Sin(c));
-  double a;
-  if (q > 0.999999) a = 0;
-  else if (q < -0.999999) a = Pi;
-  else a = AcosByAtan(q);
-  if (Sin(lambda - homeLon) < 0) a = 2 * Pi - a;
-  r.azimuth = a;
-  r.y = Cos(a) * d;
-  r.x = Sin(a) * d;
-  const double terms = (std::fabs(Sin(phi)) + std::fabs(Sin(homeLat))) / std::fabs(Cos(homeLat) * Sin(c));
-  r.dq = 4e-16 * terms + 1e-15 * std::fabs(q) / Sin(c);
+  // The place: distance and bearing in double precision, from terms that
+  // do not cancel near home or the antipode.
+  const double dl = lambda - homeLon;
+  const double east = Cos(phi) * Sin(dl);
+  const double north = Cos(homeLat) * Sin(phi) - Sin(homeLat) * Cos(phi) * Cos(dl);
+  const double sinC = std::hypot(east, north);
+  const double cosC = Sin(homeLat) * Sin(phi) + Cos(homeLat) * Cos(phi) * Cos(dl);
+  const double d = clamped ? s.Range() : std::atan2(sinC, cosC) * EarthRadiusKm;
+  const double a = std::atan2(east, north);
+  r.x = std::sin(a) * d;
+  r.y = std::cos(a) * d;
+  // The azimuth as the projection reports it: from cos A, due north or
+  // south within 0.999999.
+  const double q = north / sinC;
+  double az;
+  if (q > 0.999999) az = 0;
+  else if (q < -0.999999) az = Pi;
+  else az = AcosByAtan(q);
+  r.azimuth = Sin(dl) < 0 ? 2 * Pi - az : az;
+  // Rounding alone: a few ulp of the terms beside sin c.
+  r.dq = 1e-15 / sinC;
   return r;
 }
 
@@ -174,11 +185,12 @@ class TestGeoProjectionExact : public QObject {
           QFAIL(qPrintable("decision differs " + where));
         if (ref.flag >= 900) continue;
         ++drawn;
-        // Within 1e-9 km and 1e-12 rad, or what the rounding of q allows
-        // where the bearing is ill-conditioned (q near +-1, sin A small).
+        // Within 1e-9 km and 1e-12 rad and what rounding allows; the
+        // azimuth, from its cosine, also where that is ill-conditioned
+        // (cos A near +-1, sin A small).
         const double d = std::hypot(ref.x, ref.y), sinA = std::max(std::fabs(ref.x) / d, 1e-3);
-        const double tolA = 1e-12 + ref.dq / sinA;
-        if (std::fabs(got.x - ref.x) > 1e-9 + d * tolA || std::fabs(got.y - ref.y) > 1e-9 + d * ref.dq)
+        const double tol = 1e-9 + d * (1e-12 + ref.dq), tolA = 1e-12 + ref.dq / sinA;
+        if (std::fabs(got.x - ref.x) > tol || std::fabs(got.y - ref.y) > tol)
           QFAIL(qPrintable(QString("position differs %1: x %2 / %3, y %4 / %5")
                                .arg(where).arg(got.x, 0, 'g', 17).arg(ref.x, 0, 'g', 17)
                                .arg(got.y, 0, 'g', 17).arg(ref.y, 0, 'g', 17)));
@@ -189,6 +201,56 @@ class TestGeoProjectionExact : public QObject {
       }
     }
     qInfo("%d points drawn, largest position difference %.3g km", drawn, worstKm);
+    QVERIFY(drawn > 1000);
+  }
+
+  // Every drawn point lies where its distance and bearing put it, within
+  // half a pixel of the 1000-pixel picture at every range, also close to
+  // home and to the antipode, where a float k alone misplaces it by many
+  // pixels.
+  void drawnWhereDistanceAndBearingPutIt_data() {
+    QTest::addColumn<double>("homeLat");
+    QTest::addColumn<double>("homeLon");
+    QTest::addColumn<int>("range");
+    for (auto [name, lat, lon] : {std::tuple{"default home", 63.27, 17.46}, {"Spain", 39.03, -5.53},
+                                  {"south west", -33.5, -70.25}, {"equator", 0.0, 0.0}})
+      for (int range : {100, 300, 1000, 3000, 10000, 20000})
+        QTest::addRow("%s, %d km", name, range) << lat << lon << range;
+  }
+  void drawnWhereDistanceAndBearingPutIt() {
+    QFETCH(double, homeLat);
+    QFETCH(double, homeLon);
+    QFETCH(int, range);
+    Projection s = Home(homeLat, homeLon);
+    s.SetRange(range);
+    s.SetCosLimit(-1);
+    const double corner = std::sqrt(2.0) * 1.2 * range * 1.1;
+    s.SetMaxDist(corner);
+    const double halfPixel = 0.5 * 2 * 1.2 * range / 1000;
+    const double antipode = Pi * EarthRadiusKm;
+    std::vector<double> distances;
+    for (double km = 1.5; km < std::min(corner, antipode); km *= 1.07) distances.push_back(km);
+    for (double km : {antipode - 100, antipode - 30, antipode - 10, antipode - 3})
+      if (km < corner) distances.push_back(km);
+    int drawn = 0;
+    double worst = 0;
+    for (double km : distances)
+      for (int b = 0; b < 360; b += 3)
+        for (double bearing : {b * RadPerDeg, (b + 0.05) * RadPerDeg}) {
+          const auto [lat, lon] = Destination(s, km, bearing);
+          for (bool clamp : {false, true}) {
+            const Projected p = s.Project(lat, lon, clamp);
+            if (!p.drawn) continue;
+            ++drawn;
+            const double d = clamp ? std::min(km, double(range)) : km;
+            const double off = std::hypot(p.x - d * std::sin(bearing), p.y - d * std::cos(bearing));
+            worst = std::max(worst, off / halfPixel);
+            if (off > halfPixel)
+              QFAIL(qPrintable(QString("%1 km at %2 degrees (clamp %3) drawn %4 pixels off")
+                                   .arg(km).arg(bearing * DegPerRad).arg(clamp).arg(off / halfPixel / 2)));
+          }
+        }
+    qInfo("%d points, at most %.2g of half a pixel off", drawn, worst);
     QVERIFY(drawn > 1000);
   }
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "settings/file_ops.h"
+#include "io/file_ops.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
 
@@ -191,22 +191,41 @@ class TestSettingsWrites : public QObject {
     QVERIFY(inMemory == unsaved);
   }
 
-  void linkedSettingsFileStaysALink() {
+  // A save writes record 1 and keeps every byte after it; a "VRN.SET"
+  // that is a link becomes a file of its own and its target stays whole.
+  void saveKeepsTheRestAndNeverWritesThroughALink_data() {
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("file") << false;
+    QTest::newRow("link to another file") << true;
+  }
+  void saveKeepsTheRestAndNeverWritesThroughALink() {
+    QFETCH(bool, linked);
     QTemporaryDir dir, elsewhere;
-    const std::string target = elsewhere.filePath("my.SET").toStdString();
-    QVERIFY(WriteRecordFile(target, SettingsRecord{}));
-    const std::string link = dir.filePath("VRN.SET").toStdString();
-    QCOMPARE(::symlink(target.c_str(), link.c_str()), 0);
+    std::vector<uint8_t> before = Bytes(Saved());
+    for (int i = 0; i < 10500 - kRecordSize; ++i) before.push_back(uint8_t(i * 7));
+    const std::string path = dir.filePath("VRN.SET").toStdString();
+    const std::string target = linked ? elsewhere.filePath("other.dat").toStdString() : path;
+    std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(before.data()), long(before.size()));
+    if (linked) QCOMPARE(::symlink(target.c_str(), path.c_str()), 0);
+
     SettingsFile file;
     SettingsRecord rec;
     QVERIFY(file.Open(dir.path().toStdString(), rec));
-    QVERIFY(file.Save(Saved()));
-    struct stat st;
-    QCOMPARE(::lstat(link.c_str(), &st), 0);
-    QVERIFY(S_ISLNK(st.st_mode));
-    QCOMPARE(ReadAll(target), Bytes(Saved()));
-    QVERIFY(file.Reload(rec));
     QVERIFY(rec == Saved());
+    SettingsRecord changed = Saved();
+    changed.RangeKm = 1234;
+    QVERIFY(file.StoreWindow(changed, 1, 2, 3, 4));
+    std::vector<uint8_t> expect = before;
+    const RecordBytes record = EncodeRecord(changed);
+    std::copy(record.begin(), record.end(), expect.begin());
+    QCOMPARE(ReadAll(path), expect);
+    struct stat st;
+    QCOMPARE(::lstat(path.c_str(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    if (linked) QCOMPARE(ReadAll(target), before);
+    QVERIFY(file.Reload(rec));
+    QVERIFY(rec == changed);
+    QCOMPARE(Entries(dir), QStringList{"VRN.SET"});
   }
 
   void companionFiles() {

@@ -16,8 +16,7 @@ namespace {
 
 std::vector<GeoLine> Parse(const char* text) {
   std::vector<GeoLine> lines;
-  std::string error;
-  if (!ParseSegments(text, lines, &error)) qFatal("fixture: %s", error.c_str());
+  if (const Status s = ParseSegments(text, lines); !s) qFatal("fixture: %s", s.message.c_str());
   return lines;
 }
 
@@ -139,10 +138,10 @@ class TestToolsDataOutlines : public QObject {
 
   void parseErrorNamesTheLine() {
     std::vector<GeoLine> lines;
-    std::string error;
-    QVERIFY(!ParseSegments("> a\n10 20\n10 north\n", lines, &error));
-    QVERIFY2(error.find("line 3") != std::string::npos, error.c_str());
-    QVERIFY(!ParseSegments("10 95\n", lines, &error));  // latitude out of range
+    const Status bad = ParseSegments("> a\n10 20\n10 north\n", lines);
+    QVERIFY(!bad);
+    QVERIFY2(bad.message.find("line 3") != std::string::npos, bad.message.c_str());
+    QVERIFY(!ParseSegments("10 95\n", lines));  // latitude out of range
   }
 
   void area_data() {

@@ -16,11 +16,10 @@ std::string Fixture(const char* name) { return std::string(VORNEL_SOURCE_DIR "/d
 std::string Built(const char* name) { return std::string(VORNEL_BUILD_DIR "/") + name; }
 
 std::vector<CtyEntity> ParseFile(const std::string& path) {
-  std::string error;
   std::vector<CtyEntity> entities;
   const Expected<std::string> text = ReadTextFile(path);
   if (!text) return entities;
-  if (!ParseCty(*text, entities, &error)) qFatal("%s: %s", path.c_str(), error.c_str());
+  if (const Status s = ParseCty(*text, entities); !s) qFatal("%s: %s", path.c_str(), s.message.c_str());
   return entities;
 }
 
@@ -146,9 +145,9 @@ class TestToolsDataPrefixes : public QObject {
     QFETCH(QByteArray, text);
     QFETCH(QString, message);
     std::vector<CtyEntity> e;
-    std::string error;
-    QVERIFY(!ParseCty(text.toStdString(), e, &error));
-    QVERIFY2(QString::fromStdString(error).contains(message), error.c_str());
+    const Status parsed = ParseCty(text.toStdString(), e);
+    QVERIFY(!parsed);
+    QVERIFY2(QString::fromStdString(parsed.message).contains(message), parsed.message.c_str());
   }
 
   // ------------------------------------------ prefix.dat in the build folder

@@ -35,9 +35,8 @@ bool Load(const std::vector<std::string>& files, std::vector<GeoLine>& stitched,
           bool dropRepeats = false) {
   for (const std::string& file : files) {
     std::vector<GeoLine> pieces;
-    std::string error;
-    if (!ReadSegmentsFile(file, pieces, &error)) {
-      std::fprintf(stderr, "vornel-build-outlines: %s\n", error.c_str());
+    if (const Status read = ReadSegmentsFile(file, pieces); !read) {
+      std::fprintf(stderr, "vornel-build-outlines: %s\n", read.message.c_str());
       return false;
     }
     if (dropRepeats) DropRepeatedPieces(pieces);

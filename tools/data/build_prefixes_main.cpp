@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<CtyEntity> entities;
-  if (!ParseCty(*text, entities, &error)) {
-    std::fprintf(stderr, "vornel-build-prefixes: %s: %s\n", cty.c_str(), error.c_str());
+  if (const Status parsed = ParseCty(*text, entities); !parsed) {
+    std::fprintf(stderr, "vornel-build-prefixes: %s: %s\n", cty.c_str(), parsed.message.c_str());
     return 1;
   }
   if (entities.empty()) {

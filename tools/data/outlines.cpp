@@ -35,7 +35,7 @@ bool ParseDouble(std::string_view& s, double& v) {
 
 }  // namespace
 
-bool ParseSegments(std::string_view text, std::vector<GeoLine>& lines, std::string* error) {
+Status ParseSegments(std::string_view text, std::vector<GeoLine>& lines) {
   GeoLine current;
   auto flush = [&] {
     if (!current.empty()) lines.push_back(std::move(current));
@@ -56,8 +56,7 @@ bool ParseSegments(std::string_view text, std::vector<GeoLine>& lines, std::stri
     std::string_view rest = line;
     if (!ParseDouble(rest, p.Lon) || !ParseDouble(rest, p.Lat) || p.Lat < -90 || p.Lat > 90 ||
         p.Lon < -360 || p.Lon > 360) {
-      if (error) *error = "line " + std::to_string(lineNo) + ": not a point: " + std::string(line);
-      return false;
+      return Failure("line " + std::to_string(lineNo) + ": not a point: " + std::string(line));
     }
     // Longitudes come in -180..180 from a global dump; anything else is
     // brought into that range.
@@ -66,21 +65,14 @@ bool ParseSegments(std::string_view text, std::vector<GeoLine>& lines, std::stri
     current.push_back(p);
   }
   flush();
-  return true;
+  return {};
 }
 
-bool ReadSegmentsFile(const std::string& path, std::vector<GeoLine>& lines, std::string* error) {
+Status ReadSegmentsFile(const std::string& path, std::vector<GeoLine>& lines) {
   const Expected<std::string> text = ReadTextFile(path);
-  if (!text) {
-    if (error) *error = path + ": cannot be read";
-    return false;
-  }
-  std::string why;
-  if (!ParseSegments(*text, lines, &why)) {
-    if (error) *error = path + ": " + why;
-    return false;
-  }
-  return true;
+  if (!text) return Failure(path + ": cannot be read");
+  if (Status s = ParseSegments(*text, lines); !s) return Failure(path + ": " + s.message);
+  return {};
 }
 
 // -------------------------------------------------------------- stitching

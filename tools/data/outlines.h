@@ -20,11 +20,10 @@ struct GeoPoint {
 using GeoLine = std::vector<GeoPoint>;
 
 // Multi-segment text: "lon lat" lines, segments separated by '>' headers,
-// '#' comments. Appends the segments to `lines`; false with a message naming
-// the line when a point line does not hold two numbers.
-bool ParseSegments(std::string_view text, std::vector<GeoLine>& lines, std::string* error = nullptr);
-bool ReadSegmentsFile(const std::string& path, std::vector<GeoLine>& lines,
-                      std::string* error = nullptr);
+// '#' comments. Appends the segments to `lines`; fails, naming the line,
+// when a point line does not hold two numbers.
+Status ParseSegments(std::string_view text, std::vector<GeoLine>& lines);
+Status ReadSegmentsFile(const std::string& path, std::vector<GeoLine>& lines);
 
 // The same place: exact match, with 180 W and 180 E one meridian.
 bool SamePlace(const GeoPoint& a, const GeoPoint& b);

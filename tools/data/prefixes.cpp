@@ -22,12 +22,9 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-bool ParseCty(std::string_view text, std::vector<CtyEntity>& entities, std::string* error) {
+Status ParseCty(std::string_view text, std::vector<CtyEntity>& entities) {
   CountryFile file;
-  if (const Status read = file.Parse(text); !read) {
-    if (error) *error = read.message;
-    return false;
-  }
+  if (Status read = file.Parse(text); !read) return read;
   const size_t first = entities.size();
   for (const Country& c : file.Countries())
     entities.push_back({c.Name, c.Prefix, c.OtherList, c.Data.Lat, c.Data.Lon, {}});
@@ -37,7 +34,7 @@ bool ParseCty(std::string_view text, std::vector<CtyEntity>& entities, std::stri
     const bool own = a.Data.Lat != e.Lat || a.Data.Lon != e.Lon;
     e.Aliases.push_back({a.Text, own, own ? a.Data.Lat : 0.0, own ? a.Data.Lon : 0.0});
   }
-  return true;
+  return {};
 }
 
 std::vector<PrefixLine> BuildPrefixLines(const std::vector<CtyEntity>& entities) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/status.h"
+
 namespace vornel::data {
 
 // Where Debian's hamradio-files package puts the country file.
@@ -27,7 +29,7 @@ struct CtyEntity {
 // The entities of the country file as dx/country_file.h reads it, with
 // their prefix aliases (single calls are left out). False with a message
 // when anything of the file is malformed or out of range.
-bool ParseCty(std::string_view text, std::vector<CtyEntity>& entities, std::string* error = nullptr);
+Status ParseCty(std::string_view text, std::vector<CtyEntity>& entities);
 
 struct PrefixLine {
   std::string Prefix;

@@ -1,0 +1,75 @@
+#include "log/log_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "log/bands.h"
+#include "render/map_painter.h"
+
+namespace vornel {
+
+namespace {
+
+// The ring's radius as a share of the map radius (about 3 pixels on the
+// default map): larger than a point marker so the colour reads.
+constexpr double kRingShare = 0.006;
+
+std::string LegendLine(const std::pair<int, long long>& b) {
+  return std::string(BandName(b.first)) + "  " + std::to_string(b.second);
+}
+
+}  // namespace
+
+long long DrawQsoMarks(MapPainter& painter, std::span<const LoggedQso> qsos) {
+  const double r = kRingShare * painter.MapRadius();
+  painter.SetPenWidth(2);
+  long long drawn = 0;
+  int colourBand = -2;
+  for (const LoggedQso& q : qsos) {
+    const Projected p = painter.Proj().Project(q.lat, q.lon);
+    if (!p.drawn) continue;
+    if (q.band != colourBand) {
+      colourBand = q.band;
+      painter.SetForeColor(BandColour(colourBand));
+    }
+    painter.Circle(p.x, p.y, r);
+    ++drawn;
+  }
+  painter.SetPenWidth(1);
+  return drawn;
+}
+
+std::vector<std::pair<int, long long>> BandsPresent(std::span<const LoggedQso> qsos) {
+  std::map<int, long long> counts;
+  for (const LoggedQso& q : qsos) ++counts[q.band];
+  std::vector<std::pair<int, long long>> out(counts.begin(), counts.end());
+  // -1 sorts first in the map; the unknown band goes last.
+  if (!out.empty() && out.front().first < 0) std::rotate(out.begin(), out.begin() + 1, out.end());
+  return out;
+}
+
+void DrawBandLegend(MapPainter& painter, const std::vector<std::pair<int, long long>>& bands) {
+  if (bands.empty()) return;
+  const double edge = 1.17 * painter.MapRadius();
+  painter.Both([&](Surface& s) {
+    s.SetFont("Arial", 8, false);
+    s.SetFontTransparent(true);
+    const double h = std::fabs(s.TextHeight("Ag"));
+    double widest = 0;
+    for (const auto& b : bands) widest = std::max(widest, s.TextWidth(LegendLine(b)));
+    const double x0 = edge - widest - 1.3 * h;
+    s.SetPenWidth(2);
+    for (size_t k = 0; k < bands.size(); ++k) {
+      const double top = edge - static_cast<double>(k) * h;
+      s.SetForeColor(BandColour(bands[k].first));
+      s.Circle(x0 + 0.5 * h, top - 0.5 * h, 0.28 * h);
+      s.MoveTo(x0 + 1.3 * h, top);
+      s.Print(LegendLine(bands[k]));
+    }
+    s.SetPenWidth(1);
+  });
+}
+
+}  // namespace vornel

@@ -1,0 +1,72 @@
+#pragma once
+// The grey line: night over the map for a moment in UTC. Every pixel gets
+// the shade of its own place (the place by the inverse projection, the
+// sun's altitude there): none where the sun is up, then graded steps for
+// civil, nautical and astronomical twilight and the night. The shade is
+// laid over the finished picture like a tinted glass of that darkness, so
+// lines and labels below stay readable; the printed page gets the same
+// shade as an image over its map.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geo/projection.h"
+#include "geo/sun.h"
+
+namespace vornel {
+
+class MapPainter;
+
+// Where the sun's centre stands at the edges of the twilights, in degrees.
+inline constexpr double kCivilTwilightDeg = -6;
+inline constexpr double kNauticalTwilightDeg = -12;
+inline constexpr double kAstronomicalTwilightDeg = -18;
+
+// The colour of the night laid over the picture (0xFFRRGGBB), and the most
+// of it a pixel gets (of 255) in each band.
+inline constexpr uint32_t kNightPixel = 0xFF0A1030u;
+inline constexpr int kCivilShade = 60;
+inline constexpr int kNauticalShade = 95;
+inline constexpr int kAstronomicalShade = 125;
+inline constexpr int kNightShade = 150;
+
+// The shade (0..kNightShade of 255) for the sun at `altitudeDeg`: 0 while
+// the sun is up (above kSunriseAltitudeDeg). Each step fades in over a
+// fraction of a degree below its edge, so band edges are smooth.
+int NightShadeAt(double altitudeDeg);
+
+// The map positions of a grid of device pixels: pixel (i, j) lies at
+// (x0 + i * dx, y0 + j * dy) km from home.
+struct PixelGrid {
+  int width = 0, height = 0;
+  double x0 = 0, y0 = 0, dx = 1, dy = -1;
+};
+// The grid of a surface as its scale maps it (device positions are linear
+// in map km; pixel centres are whole).
+template <typename PixelSurface>
+PixelGrid PixelGridOf(const PixelSurface& s) {
+  PixelGrid g;
+  g.width = s.DeviceWidth();
+  g.height = s.DeviceHeight();
+  const double sx = s.DeviceX(1) - s.DeviceX(0), sy = s.DeviceY(1) - s.DeviceY(0);
+  if (!(sx != 0 && sy != 0)) return g;  // NaN too
+  g.dx = 1 / sx;
+  g.dy = 1 / sy;
+  g.x0 = -s.DeviceX(0) / sx;
+  g.y0 = -s.DeviceY(0) / sy;
+  return g;
+}
+
+// The shade of every pixel of `grid`, row after row. A pixel farther from
+// home than half the Earth's circumference (beyond the globe) gets none.
+std::vector<uint8_t> NightMask(const PixelGrid& grid, const Projection& proj, const SunPosition& sun);
+
+// `pixels` (0xFFRRGGBB) under the mask: each one mixed with kNightPixel by
+// its shade. `count` pixels of both.
+void ApplyNightMask(uint32_t* pixels, const uint8_t* mask, size_t count);
+
+// The sub-solar point: a small sun (a ring with rays) in orange on the
+// picture and the page, when the map shows the place.
+void DrawSubSolarPoint(MapPainter& painter, const SunPosition& sun);
+
+}  // namespace vornel
