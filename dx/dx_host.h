@@ -36,6 +36,10 @@ class DxHost {
   // The close picture: when PenUp is not 1, PenUp = 2 and DrawDxPath(10, 10),
   // which only removes the shown (not kept) line.
   virtual void ToolbarClosing() = 0;
+  // The toolbar's "Long path": the path line shows the long way round too
+  // (from home along the opposite bearing to the rim, and from the rim to
+  // the station), now and for the positions that follow.
+  virtual void SetLongPath(bool /*on*/) {}
   // After a drag of the toolbar or a release on its close picture: the main
   // window is repainted (or given the focus).
   virtual void RefreshMain() {}

@@ -1,5 +1,6 @@
 #include "dx/toolbar.h"
 
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -10,8 +11,10 @@
 #include <QWindow>
 
 #include "dx/ansi_text.h"
+#include "dx/dx_target.h"
 #include "dx/type_ahead.h"
 #include "geo/locator.h"
+#include "io/files.h"
 #include "settings/units.h"
 
 namespace vornel {
@@ -228,7 +231,8 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
   framePal.setColor(QPalette::Window, base.color(QPalette::Window));  // set explicitly: not inherited
   fraDxpos->setPalette(framePal);
   fraDxpos->setAutoFillBackground(true);
-  fraDxpos->setGeometry(0, Label1->height(), TwipsToPixelsX(this, 2115), TwipsToPixelsY(this, 1575));
+  // Room below "Keep line" for "Long path".
+  fraDxpos->setGeometry(0, Label1->height(), TwipsToPixelsX(this, 2115), TwipsToPixelsY(this, 1575 + 300));
 
   auto place = [this](QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsToPixelsX(this, left), TwipsToPixelsY(this, top), TwipsToPixelsX(this, width),
@@ -251,6 +255,10 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
   cmdKeepline = new QPushButton(QStringLiteral("Keep line"), fraDxpos);
   cmdKeepline->setObjectName("cmdKeepline");
   place(cmdKeepline, 480, 1080, 1095, 315);
+  chkLongPath = new QCheckBox(QStringLiteral("Long path"), fraDxpos);
+  chkLongPath->setObjectName("chkLongPath");
+  chkLongPath->setFont(SmallFont(this));
+  place(chkLongPath, 480, 1440, 1455, 285);
 
   // The frame and a border of 4 pixels all round below the caption strip.
   resize(fraDxpos->width() + 8, Picture1->height() + fraDxpos->height() + 8);
@@ -267,10 +275,14 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
     cbopfx->addItem(QString::fromStdString(entriesUtf8_.back()));
   }
   cbopfx->setCurrentIndex(-1);
+  if (const std::string cty = FindFileInFolder(folder, kCountryFileName); !cty.empty()) {
+    if (const Status read = countries_.Read(cty); !read) countryProblem_ = read.message;
+  }
 
   connect(cbopfx, &QComboBox::activated, this, &Toolbar::PrefixChoice);
   connect(cbopfx->lineEdit(), &QLineEdit::textEdited, this, [this] { host_.ShowStatus(""); });
   connect(cmdKeepline, &QPushButton::clicked, this, [this] { host_.KeepLine(); });
+  connect(chkLongPath, &QCheckBox::toggled, this, [this](bool on) { host_.SetLongPath(on); });
   connect(Picture1, &ClosePicture::clicked, this, &Toolbar::CloseClicked);
   connect(Picture1, &ClosePicture::released, this, [this] { host_.RefreshMain(); });
   connect(Label1, &CaptionStrip::dragged, this, [this] { host_.RefreshMain(); });
@@ -315,7 +327,7 @@ void Toolbar::ShowPrefix(int index) {
   const PrefixRecord& rec = *found;
   host_.DrawDxPath(rec.PrefixLat, rec.PrefixLon);
   const DxInfo info = ShowDxInfo(host_.Home(), rec);
-  host_.ShowStatus(info.Readout);
+  host_.ShowStatus(info.Readout + "\n" + LongPathText(host_.Home(), rec.PrefixLat, rec.PrefixLon));
   txtLoc->setText(QString::fromStdString(info.Locator));
 }
 
@@ -325,6 +337,11 @@ void Toolbar::LocatorEntry() {
   cbopfx->setEditText(QString());
   host_.ShowStatus("");
   const QString text = txtLoc->text();
+  const bool locator = text.toStdU32String().size() == 6 && LocatorCentre(text.toStdString());
+  if (!locator && !countries_.Countries().empty() && LooksLikeCall(text.toStdString())) {
+    CallEntry(text);
+    return;
+  }
   if (text.toStdU32String().size() != 6) return;
   std::string loc = text.toUpper().toStdString();
   if (loc == host_.HomeLocator()) {
@@ -341,7 +358,21 @@ void Toolbar::LocatorEntry() {
   const double lat = centre->lat, lon = centre->lon;
   host_.DrawDxPath(lat, lon);
   txtLoc->setText(QString::fromStdString(LatLonToLocator(lat, lon)));
-  host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon));
+  host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon) + "\n" + LongPathText(host_.Home(), lat, lon));
+}
+
+void Toolbar::CallEntry(const QString& text) {
+  if (host_.Busy()) return;
+  const Expected<DxTarget> target = ResolveDxTarget(text.toStdString(), nullptr, &countries_);
+  if (!target) {
+    // The text stays as typed; the status box says why it names no place.
+    host_.ShowStatus(target.message());
+    return;
+  }
+  host_.OpenWholeGlobe();
+  host_.DrawDxPath(target->Lat, target->Lon);
+  txtLoc->setText(QString::fromStdString(target->Call.Call));
+  host_.ShowStatus(DxTargetReadout(host_.Home(), *target));
 }
 
 void Toolbar::CloseClicked() {
