@@ -124,18 +124,6 @@ class Toolbar : public QWidget {
   // A drawing run empties the prefix box's text and the locator box.
   void ClearEntries();
 
-  // The controls.
-  ClosePicture* Picture1 = nullptr;
-  CaptionStrip* Label1 = nullptr;
-  QFrame* fraDxpos = nullptr;
-  QLabel* Label3 = nullptr;
-  LocatorEdit* txtLoc = nullptr;
-  QLabel* Label2 = nullptr;
-  PrefixCombo* cbopfx = nullptr;
-  QPushButton* cmdKeepline = nullptr;
-  // Draws the long path beside the short one.
-  QCheckBox* chkLongPath = nullptr;
-
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
@@ -162,6 +150,17 @@ class Toolbar : public QWidget {
   std::string loadProblem_;
   std::string typedPrefix_;
   QSize minimumSize_;
+  // The controls; each carries its name ("cbopfx", "txtLoc", ...) as its
+  // object name.
+  ClosePicture* closePicture_ = nullptr;
+  CaptionStrip* captionStrip_ = nullptr;
+  QFrame* frame_ = nullptr;
+  QLabel* locatorLabel_ = nullptr;
+  LocatorEdit* locatorBox_ = nullptr;
+  QLabel* prefixLabel_ = nullptr;
+  PrefixCombo* prefixBox_ = nullptr;
+  QPushButton* keepLineButton_ = nullptr;
+  QCheckBox* longPathBox_ = nullptr;  // "chkLongPath": the long path too
   QSizeGrip* grip_ = nullptr;
 };
 

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCheckBox>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
@@ -10,6 +9,7 @@
 #include <cmath>
 
 #include "dx/toolbar.h"
+#include "tests/toolbar_controls.h"
 #include "geo/constants.h"
 #include "settings/record.h"
 
@@ -85,14 +85,14 @@ class TestDxToolbar : public QObject {
     QVERIFY(tb.isWindow());
     QVERIFY(tb.windowFlags() & Qt::Tool);
     QVERIFY(tb.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(tb.cbopfx->count(), 4);
-    QCOMPARE(tb.cbopfx->itemText(0), QString("JA          "));
-    QCOMPARE(tb.cbopfx->currentIndex(), -1);
-    QVERIFY(tb.cbopfx->isEditable());
+    QCOMPARE(test::PrefixBox(tb)->count(), 4);
+    QCOMPARE(test::PrefixBox(tb)->itemText(0), QString("JA          "));
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), -1);
+    QVERIFY(test::PrefixBox(tb)->isEditable());
     QVERIFY(QFile::exists(fx.dir.filePath("pfx.tmp")));
     QVERIFY(tb.LoadProblem().empty());
-    QCOMPARE(tb.Label1->text(), QString("DX position"));
-    QCOMPARE(tb.cmdKeepline->text(), QString("Keep line"));
+    QCOMPARE(test::CaptionOf(tb)->text(), QString("DX position"));
+    QCOMPARE(test::KeepLineButton(tb)->text(), QString("Keep line"));
     // First placement at 4500 x 1230 twips.
     QCOMPARE(tb.pos(), QPoint(TwipsToPixelsX(&tb, 4500), TwipsToPixelsY(&tb, 1230)));
   }
@@ -102,39 +102,39 @@ class TestDxToolbar : public QObject {
     Toolbar& tb = *fx.toolbar;
     tb.show();
     const QSize min = tb.MinimumSize();
-    QCOMPARE(min, QSize(tb.fraDxpos->width() + 8, tb.Picture1->height() + tb.fraDxpos->height() + 8));
+    QCOMPARE(min, QSize(test::FrameOf(tb)->width() + 8, test::ClosePictureOf(tb)->height() + test::FrameOf(tb)->height() + 8));
     tb.resize(min.width() / 2, min.height() / 2);
     QCOMPARE(tb.size(), min);
     for (int w : {min.width(), min.width() + 120}) {
       tb.resize(w, min.height() + 10);
-      QCOMPARE(tb.Label1->x() + tb.Label1->width(), tb.width() + 1);
+      QCOMPARE(test::CaptionOf(tb)->x() + test::CaptionOf(tb)->width(), tb.width() + 1);
     }
-    QCOMPARE(tb.Picture1->geometry(), QRect(-1, -1, 15, 15));
-    QCOMPARE(tb.Label1->geometry().topLeft(), QPoint(13, -1));
-    QCOMPARE(tb.Label1->height(), tb.Picture1->height());
+    QCOMPARE(test::ClosePictureOf(tb)->geometry(), QRect(-1, -1, 15, 15));
+    QCOMPARE(test::CaptionOf(tb)->geometry().topLeft(), QPoint(13, -1));
+    QCOMPARE(test::CaptionOf(tb)->height(), test::ClosePictureOf(tb)->height());
   }
 
   void typeAheadAndEnter() {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "jt");
-    QCOMPARE(tb.cbopfx->currentIndex(), 2);
-    QCOMPARE(tb.cbopfx->currentText(), QString("JT          "));
+    QTest::keyClicks(test::PrefixBox(tb), "jt");
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 2);
+    QCOMPARE(test::PrefixBox(tb)->currentText(), QString("JT          "));
     QCOMPARE(fx.host.status, QString("jt"));
     QVERIFY(fx.host.paths.isEmpty());
-    QTest::keyClick(tb.cbopfx, Qt::Key_Escape);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Escape);
     QCOMPARE(fx.host.status, QString());
-    QTest::keyClicks(tb.cbopfx, "ja");
-    QCOMPARE(tb.cbopfx->currentIndex(), 0);
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QTest::keyClicks(test::PrefixBox(tb), "ja");
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 0);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
     QCOMPARE(fx.host.paths, QList<QPointF>{QPointF(36.40f, 138.38f)});
     QCOMPARE(fx.host.status, QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\r47°\nJapan\nLong path: 32261 Km / 227°"));
-    QCOMPARE(tb.txtLoc->text(), QString("PM96EJ"));
+    QCOMPARE(test::LocatorBox(tb)->text(), QString("PM96EJ"));
     QCOMPARE(tb.TypedPrefix(), std::string());
-    QCOMPARE(tb.cbopfx->count(), 4);  // Enter adds nothing to the list
+    QCOMPARE(test::PrefixBox(tb)->count(), 4);  // Enter adds nothing to the list
     // Down arrow chooses the next entry.
-    QTest::keyClick(tb.cbopfx, Qt::Key_Down);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Down);
     QCOMPARE(fx.host.paths.size(), 2);
     QCOMPARE(fx.host.paths.last(), QPointF(27.05f, 142.20f));
     QVERIFY(fx.host.status.contains("\nOgasawara\nLong path: "));
@@ -144,15 +144,15 @@ class TestDxToolbar : public QObject {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "zl");
-    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
+    QTest::keyClicks(test::PrefixBox(tb), "zl");
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Backspace);
     QCOMPARE(tb.TypedPrefix(), std::string("z"));
     QCOMPARE(fx.host.status, QString());
-    QCOMPARE(tb.cbopfx->currentIndex(), 3);
-    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 3);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Backspace);
     QVERIFY(fx.host.paths.isEmpty());
-    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
-    QCOMPARE(tb.cbopfx->currentIndex(), 0);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Backspace);
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 0);
     QCOMPARE(fx.host.paths.size(), 1);
     QVERIFY(fx.host.status.contains("\nJapan\nLong path: "));
   }
@@ -176,17 +176,17 @@ class TestDxToolbar : public QObject {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "jt");
-    QTest::keyClicks(tb.txtLoc, typed);
+    QTest::keyClicks(test::PrefixBox(tb), "jt");
+    QTest::keyClicks(test::LocatorBox(tb), typed);
     if (byEnter) {
-      QTest::keyClick(tb.txtLoc, Qt::Key_Return);
+      QTest::keyClick(test::LocatorBox(tb), Qt::Key_Return);
     } else {
       QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(tb.txtLoc, &out);
+      QApplication::sendEvent(test::LocatorBox(tb), &out);
     }
-    QCOMPARE(tb.txtLoc->text(), shown);
+    QCOMPARE(test::LocatorBox(tb)->text(), shown);
     QCOMPARE(fx.host.paths.size(), paths);
-    QCOMPARE(tb.cbopfx->currentText(), QString());
+    QCOMPARE(test::PrefixBox(tb)->currentText(), QString());
     if (paths) {
       QCOMPARE(fx.host.wholeGlobe, 1);
       // Position, distance and bearing on three lines, no place name; the
@@ -228,14 +228,14 @@ class TestDxToolbar : public QObject {
     Toolbar& tb = *fx.toolbar;
     QVERIFY2(tb.CountryProblem().empty(), tb.CountryProblem().c_str());
     tb.show();
-    QTest::keyClicks(tb.txtLoc, typed);
+    QTest::keyClicks(test::LocatorBox(tb), typed);
     if (byEnter) {
-      QTest::keyClick(tb.txtLoc, Qt::Key_Return);
+      QTest::keyClick(test::LocatorBox(tb), Qt::Key_Return);
     } else {
       QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(tb.txtLoc, &out);
+      QApplication::sendEvent(test::LocatorBox(tb), &out);
     }
-    QCOMPARE(tb.txtLoc->text(), shown);
+    QCOMPARE(test::LocatorBox(tb)->text(), shown);
     const QStringList lines = fx.host.status.split('\n');
     if (path.isNull()) {
       QVERIFY(fx.host.paths.isEmpty());
@@ -253,13 +253,14 @@ class TestDxToolbar : public QObject {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QCOMPARE(tb.chkLongPath->text(), QString("Long path"));
-    QVERIFY(!tb.chkLongPath->isChecked());
+    QCheckBox* box = test::LongPathBox(tb);
+    QCOMPARE(box->text(), QString("Long path"));
+    QVERIFY(!box->isChecked());
     // Below "Keep line", inside the frame.
-    QVERIFY(tb.chkLongPath->y() > tb.cmdKeepline->geometry().bottom());
-    QVERIFY(tb.fraDxpos->rect().contains(tb.chkLongPath->geometry()));
-    tb.chkLongPath->click();
-    tb.chkLongPath->click();
+    QVERIFY(box->y() > test::KeepLineButton(tb)->geometry().bottom());
+    QVERIFY(test::FrameOf(tb)->rect().contains(box->geometry()));
+    box->click();
+    box->click();
     QCOMPARE(fx.host.longPath, (QList<bool>{true, false}));
   }
 
@@ -268,17 +269,17 @@ class TestDxToolbar : public QObject {
     Toolbar& tb = *fx.toolbar;
     tb.show();
     fx.host.busy = true;
-    QTest::keyClicks(tb.cbopfx, "ja");
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
-    QTest::keyClicks(tb.txtLoc, "pm96ej");
-    QTest::keyClick(tb.txtLoc, Qt::Key_Return);
+    QTest::keyClicks(test::PrefixBox(tb), "ja");
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
+    QTest::keyClicks(test::LocatorBox(tb), "pm96ej");
+    QTest::keyClick(test::LocatorBox(tb), Qt::Key_Return);
     QVERIFY(fx.host.paths.isEmpty());
   }
 
   void keepLine() {
     Fixture fx;
     fx.toolbar->show();
-    QTest::mouseClick(fx.toolbar->cmdKeepline, Qt::LeftButton);
+    QTest::mouseClick(test::KeepLineButton(*fx.toolbar), Qt::LeftButton);
     QCOMPARE(fx.host.kept, 1);
   }
 
@@ -287,7 +288,7 @@ class TestDxToolbar : public QObject {
     Toolbar& tb = *fx.toolbar;
     tb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tb));
-    ClosePicture* pic = tb.Picture1;
+    ClosePicture* pic = test::ClosePictureOf(tb);
     const QPoint inside(7, 7);
     auto pixel = [&] { return pic->grab().toImage().pixelColor(3, 3); };
     QCOMPARE(pixel(), QColor(Qt::white));
@@ -316,19 +317,19 @@ class TestDxToolbar : public QObject {
 
     // Shown again as it was.
     tb.show();
-    QCOMPARE(tb.cbopfx->count(), 4);
+    QCOMPARE(test::PrefixBox(tb)->count(), 4);
   }
 
   void clearEntries() {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "ja");
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QTest::keyClicks(test::PrefixBox(tb), "ja");
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
     tb.ClearEntries();
-    QCOMPARE(tb.cbopfx->currentText(), QString());
-    QCOMPARE(tb.txtLoc->text(), QString());
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QCOMPARE(test::PrefixBox(tb)->currentText(), QString());
+    QCOMPARE(test::LocatorBox(tb)->text(), QString());
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
     QCOMPARE(fx.host.paths.size(), 1);
   }
 
@@ -338,9 +339,9 @@ class TestDxToolbar : public QObject {
     FakeHost host;
     Toolbar tb(&main, host, dir.path().toStdString());
     tb.show();
-    QCOMPARE(tb.cbopfx->count(), 0);
+    QCOMPARE(test::PrefixBox(tb)->count(), 0);
     QVERIFY(!QFile::exists(dir.filePath("pfx.tmp")));
-    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_J, Qt::Key_Down}) QTest::keyClick(tb.cbopfx, k);
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_J, Qt::Key_Down}) QTest::keyClick(test::PrefixBox(tb), k);
     QVERIFY(host.paths.isEmpty());
   }
 };

@@ -313,7 +313,7 @@ class TestRenderTool : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("suffix");  // appended to the file argument
-    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("color");
     QTest::addColumn<double>("lat");  // where the colour shows
     QTest::addColumn<double>("lon");
     const QByteArray points = "ABC,Label,40,-4\n";
@@ -329,11 +329,11 @@ class TestRenderTool : public QObject {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     QFETCH(QString, suffix);
-    QFETCH(QColor, colour);
+    QFETCH(QColor, color);
     QFETCH(double, lat);
     QFETCH(double, lon);
     Folder f;
-    const int32_t bgr = Rgb(colour.red(), colour.green(), colour.blue());
+    const int32_t bgr = Rgb(color.red(), color.green(), color.blue());
     f.set.PointColor = option == "--points" ? bgr : 0;
     f.set.PrefixColor = option == "--prefixes" ? bgr : 0;
     f.set.TextColor = option == "--texts" ? bgr : 0;
@@ -348,8 +348,8 @@ class TestRenderTool : public QObject {
     const QImage drawn = Rgb32(out), before = Rgb32(plain);
     const Projected p = f.Proj().Project(lat, lon);
     const QPoint at = f.Pixel(drawn, p.x, p.y);
-    QCOMPARE(TintedNear(before, at, 40, colour), 0);
-    QVERIFY2(TintedNear(drawn, at, 40, colour) >= 5, qPrintable(QString::number(TintedNear(drawn, at, 40, colour))));
+    QCOMPARE(TintedNear(before, at, 40, color), 0);
+    QVERIFY2(TintedNear(drawn, at, 40, color) >= 5, qPrintable(QString::number(TintedNear(drawn, at, 40, color))));
 
     // The same option on a file that is not there.
     const QString missing = f.Path("missing.png");

@@ -98,7 +98,7 @@ class TimingObserver : public RunObserver {
 struct Addition {
   enum Kind { Points, Prefixes, Texts, Lines, Dx } kind;
   std::string arg;  // the file, or the DX prefix or locator
-  int32_t colour;   // lines: 0x00BBGGRR
+  int32_t color;   // lines: 0x00BBGGRR
   // A DX position: where, its readout, and whether it was typed as a
   // locator (which opens the whole globe, as the toolbar's locator box does).
   double lat = 0, lon = 0;
@@ -116,13 +116,13 @@ std::optional<Addition::Kind> AdditionKind(const std::string& option) {
 }
 
 // "FILE:RRGGBB" into the file and the colour; a plain FILE keeps `colour`.
-bool SplitColour(std::string& arg, int32_t& colour) {
+bool SplitColor(std::string& arg, int32_t& color) {
   const size_t colon = arg.rfind(':');
   if (colon == std::string::npos || arg.size() - colon - 1 != 6) return true;
   const std::string hex = arg.substr(colon + 1);
   if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
   const long rgb = std::strtol(hex.c_str(), nullptr, 16);
-  colour = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  color = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
   arg.resize(colon);
   return true;
 }
@@ -174,7 +174,7 @@ std::string ResolveDx(Addition& add, const std::string& folder, std::optional<Pr
 void PrintDx(const MapDocument& doc, const Addition& add) {
   const DxHome home = doc.Home();
   const std::string text =
-      WithLineBreaks(add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).Readout);
+      WithLineBreaks(add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).readout);
   std::printf("%s\n%s\n", text.c_str(), LongPathText(home, add.lat, add.lon).c_str());
 }
 
@@ -189,7 +189,7 @@ std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) 
     return {};
   }
   if (add.kind == Addition::Lines) {
-    const LineReadResult r = doc.AddLineFile(add.arg, add.colour, observer);
+    const LineReadResult r = doc.AddLineFile(add.arg, add.color, observer);
     return r.status.message;
   }
   const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
     } else if (a == "--landscape") {
       landscape = true;
     } else if (std::optional<Addition::Kind> kind = AdditionKind(a); kind && i + 1 < argc) {
-      Addition add{*kind, argv[++i], kLineColourInitial, 0, 0, false, {}};
-      if (*kind == Addition::Lines && !SplitColour(add.arg, add.colour))
+      Addition add{*kind, argv[++i], kLineColorInitial, 0, 0, false, {}};
+      if (*kind == Addition::Lines && !SplitColor(add.arg, add.color))
         return Fail("a line colour is six hex digits RRGGBB: " + add.arg, 2);
       additions.push_back(add);
     } else if (a == "--timings") {
