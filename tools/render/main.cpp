@@ -27,6 +27,7 @@
 #include "io/files.h"
 #include "io/places.h"
 #include "render/png_writer.h"
+#include "render/raster_font.h"
 #include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
@@ -179,6 +180,8 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The map's font is looked up while the arguments, settings and data are read.
+  PrefetchMatchedFonts();
   ToolArgs args;
   if (const std::optional<int> status = ParseArguments(argc, argv, args)) return *status;
   // The data and the settings: DIR, the program's folder, or an installed
