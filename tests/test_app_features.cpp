@@ -299,7 +299,7 @@ class TestAppFeatures : public QObject {
     auto* tb = w.findChild<Toolbar*>("Toolbar");
     QTest::keyClicks(test::PrefixBox(*tb), "ja");
     QTest::keyClick(test::PrefixBox(*tb), Qt::Key_Return);
-    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan"));
+    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan\nLong path: 32261 Km / 227°"));
     QVERIFY(s.Picture() != saved);
   }
 
@@ -714,20 +714,20 @@ class TestAppFeatures : public QObject {
 
     const QImage japan = choose("ja");
     QVERIFY(!Changed(base, japan).isEmpty());
-    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan"));
-    QCOMPARE(w.Status().split('\n').size(), 4);
+    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan\nLong path: 32261 Km / 227°"));
+    QCOMPARE(w.Status().split('\n').size(), 5);
 
     // Another prefix replaces the line; back to the first gives its picture.
     const QImage mongolia = choose("jt");
     QVERIFY(mongolia != japan);
-    QVERIFY(w.Status().endsWith("\nMongolia"));
+    QVERIFY(w.Status().contains("\nMongolia\nLong path: "));
     QCOMPARE(choose("ja"), japan);
 
     // Kept, then another: both lines.
     test::KeepLineButton(*tb)->click();
     const QImage both = choose("zl");
     QVERIFY(both != japan);
-    QVERIFY(w.Status().endsWith("\nNew Zealand"));
+    QVERIFY(w.Status().contains("\nNew Zealand\nLong path: "));
     const QPointF centre(base.width() / 2.0, base.height() / 2.0);
     int kept = 0;
     for (const QPoint& p : Changed(base, japan)) {
