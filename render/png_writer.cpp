@@ -1,5 +1,7 @@
 #include "render/png_writer.h"
 
+#include "io/file_ops.h"
+
 #include <png.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -12,7 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -242,8 +244,16 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
   for (int y = 0; y < height; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
   const size_t size = deflate.Finish();
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return Failure("cannot write " + path + ": " + std::strerror(errno));
+  FileReplacement target;
+  if (Status s = target.Begin(path); !s) return Failure("cannot write " + path + ": " + s.message);
+  // The stream writes to its own descriptor of the temporary file, which
+  // the replacement then syncs and renames.
+  const int fd = ::dup(target.Fd());
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!file) {
+    if (fd >= 0) ::close(fd);
+    return Failure("cannot write " + path + ": " + std::strerror(errno));
+  }
   // The whole file in a few writes, not hundreds of 4 KiB ones.
   std::vector<char> buffer(size_t(1) << 20);
   std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
@@ -254,12 +264,8 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
     ok = false;
     err.message = std::strerror(errno);
   }
-  if (!ok) {
-    // A partly written file is no picture; a device or pipe is left alone.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-    return Failure("cannot write " + path + ": " + err.message);
-  }
+  if (!ok) return Failure("cannot write " + path + ": " + err.message);
+  if (Status s = target.Commit(); !s) return Failure("cannot write " + path + ": " + s.message);
   return {};
 }
 
