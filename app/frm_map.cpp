@@ -247,7 +247,7 @@ void frmMap::Startup() {
   settingsDialog_ = new frmTabopt(doc_->Settings(), doc_->SettingsChannel(), *settingsView_, this);
   settingsDialog_->setObjectName("frmTabopt");
   settingsDialog_->SetMessageSink([this](const QString& text) { Message(text); });
-  if (options_.chooseColour) settingsDialog_->SetColourChooser(options_.chooseColour);
+  if (options_.chooseColor) settingsDialog_->SetColorChooser(options_.chooseColor);
   settingsView_->PositionTyped();
 
   // The DX toolbar is loaded hidden; its load builds the prefix index.
@@ -370,8 +370,8 @@ QString frmMap::AskOpenFile(const QString& filter, const QString& initialName) {
   return QFileDialog::getOpenFileName(this, QString(), folder_, filter);
 }
 
-QColor frmMap::AskColour(const QColor& initial) {
-  if (options_.chooseColour) return options_.chooseColour(initial);
+QColor frmMap::AskColor(const QColor& initial) {
+  if (options_.chooseColor) return options_.chooseColor(initial);
   return QColorDialog::getColor(initial, this);
 }
 
@@ -392,10 +392,10 @@ void frmMap::AddLines() {
   const QString path = AskOpenFile(QString::fromStdString(NameFilter(kLineFileDialog)),
                                    QString::fromLatin1(kLineFileDialog.initialName));
   if (path.isEmpty()) return;
-  const QColor colour = AskColour(PainterSurface::ToQColor(kLineColourInitial));
-  if (!colour.isValid()) return;
+  const QColor color = AskColor(PainterSurface::ToQColor(kLineColorInitial));
+  if (!color.isValid()) return;
   RunView view(*this);
-  const LineReadResult r = doc_->AddLineFile(path.toStdString(), PainterSurface::FromQColor(colour), view);
+  const LineReadResult r = doc_->AddLineFile(path.toStdString(), PainterSurface::FromQColor(color), view);
   RefreshMap();
   if (!r.status) Message(QString::fromStdString(r.status.message));
 }

@@ -49,7 +49,7 @@ struct MapWindowOptions {
   std::function<QString(const QString& filter, const QString& start)> openFile;
   std::function<QString(const QString& filter, const QString& start)> saveFile;
   // The colour dialog; an invalid colour is a cancel.
-  std::function<QColor(const QColor& initial)> chooseColour;
+  std::function<QColor(const QColor& initial)> chooseColor;
   // Answers the window's questions (OK/Yes: true). Empty: message boxes.
   std::function<bool(const QString& text)> ask;
   // Opens a help file or the manual with the desktop's viewer; false when
@@ -151,7 +151,7 @@ class frmMap : public QMainWindow {
   void EndPrintJob();
   std::unique_ptr<QPrinter> OpenPrinter();
   QString AskOpenFile(const QString& filter, const QString& initialName);
-  QColor AskColour(const QColor& initial);
+  QColor AskColor(const QColor& initial);
 
   MapWindowOptions options_;
   ProgramPlaces places_;

@@ -126,7 +126,7 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
   // Where things go follows the picture; how they look, the settings.
   RimLimit(painter_, cmd, PictureSettings());
   const OverlayStyle style = StyleOf(cmd, settings_);
-  painter_.SetForeColor(style.colour);
+  painter_.SetForeColor(style.color);
   if (style.setsFont) {
     painter_.SetFont("Arial", style.fontSize, false);
     // The map stays visible around the letters.
@@ -140,9 +140,9 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
   return r;
 }
 
-LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour, RunObserver& observer) {
+LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t color, RunObserver& observer) {
   RimLimit(painter_, OverlayCommand::Lines, PictureSettings());
-  painter_.SetForeColor(colour);
+  painter_.SetForeColor(color);
   run_.Begin();
   LineReadResult r = ReadLineFile(path, settings_.OutlineDetail, [&](const LinePoint& p) {
     if (p.startsLine) {

@@ -90,7 +90,7 @@ class MapDocument {
   PointReadResult AddPointFile(const std::string& path, OverlayCommand cmd);
   // A line file in `colour`; busy while it reads, so the readout is off and
   // a stop request (Esc) ends it at the next line start.
-  LineReadResult AddLineFile(const std::string& path, int32_t colour, RunObserver& observer);
+  LineReadResult AddLineFile(const std::string& path, int32_t color, RunObserver& observer);
 
   // The DX path from home: moved to a DX position (in rim mode a position
   // beyond the range ends on the rim), kept as part of the picture, or

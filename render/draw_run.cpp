@@ -91,7 +91,7 @@ void RunDrawing(DrawContext& ctx) {
   if (Surface* page = painter.Page()) {
     page->SetForeColor(set.CoastColor);
     page->SetFont("Arial", 6, false);
-    page->SetFontTransparent(false);
+    page->SetFontTransparent(true);  // labels leave the map under them visible
     page->SetPenStyle(PenStyle::Solid);
     page->Circle(0, 0, kPageCentreMark * R);
   }

@@ -23,7 +23,7 @@ std::vector<TitleItem> TitleBlockItems(bool portrait, double R, double lat, doub
 
 void DrawTitleBlock(Surface& page, double R, double lat, double lon) {
   page.SetForeColor(0);
-  page.SetFontTransparent(false);
+  page.SetFontTransparent(true);  // on a landscape page it stands inside the rim
   const bool portrait = IsPortraitPage(page.DeviceWidth(), page.DeviceHeight());
   for (const TitleItem& item : TitleBlockItems(portrait, R, lat, lon)) {
     page.SetFont(item.font, item.sizePoints, item.bold);

@@ -85,7 +85,7 @@ class TestAppPrint : public QObject {
     test::RecordingSurface page(portrait ? 1000 : 1400, portrait ? 1400 : 1000);
     page.SetScale(-1.2 * range, 1.2 * range, 1.2 * range, -1.2 * range);
     page.SetForeColor(0x00FF00FF);
-    page.SetFontTransparent(true);
+    page.SetFontTransparent(false);
     DrawTitleBlock(page, range, 63.27, 17.46);
     std::vector<test::Op> texts = page.Of(test::Op::Text);
     QCOMPARE(texts.size(), size_t(3));
@@ -95,7 +95,7 @@ class TestAppPrint : public QObject {
       QVERIFY(qAbs(texts[i].x1 + page.TextWidth(texts[i].text) / 2) < 1e-9 * range);
       QCOMPARE(texts[i].fontSize, sizes[i]);
       QCOMPARE(texts[i].color, 0);
-      QVERIFY(!texts[i].transparent);
+      QVERIFY(texts[i].transparent);  // no box over the map (inside the rim on a landscape page)
     }
   }
 

@@ -301,12 +301,27 @@ class TestRenderRun : public QObject {
     QCOMPARE(home.x2, 0.002 * 20000);
     QCOMPARE(home.color, r.set.CoastColor);
     QCOMPARE(home.fontSize, 6.0);
-    QVERIFY(!home.transparent);
+    QVERIFY(home.transparent);
     QCOMPARE(home.style, PenStyle::Solid);
     const int completion = r.observer.Index("page complete");
     QVERIFY(completion > r.observer.Index("phase:Outlines"));
     QVERIFY(completion < r.observer.Index("phase:Legend"));
     QVERIFY(r.page.Texts().empty());  // the legend is for the screen
+  }
+
+  // Labels on the page leave the map under them, as on the screen.
+  void pageLabelsAreTransparent() {
+    Run r;
+    r.set.BeamHeadings = 1;
+    r.set.LinesNone = kFalse;
+    r.set.LinesFieldsSquares = kTrue;
+    r.set.FieldLetters = 1;
+    r.set.SquareFigures = 1;
+    r.set.RangeKm = 3000;
+    r.Go(true);
+    const std::vector<Op> texts = r.page.Of(Op::Text);
+    QVERIFY(texts.size() > 20);
+    for (const Op& t : texts) QVERIFY2(t.transparent, t.text.c_str());
   }
 
   // A stop at the meridians: the rim (a short pass without a check) is
