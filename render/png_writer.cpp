@@ -1,8 +1,10 @@
 #include "render/png_writer.h"
 
-#include "io/file_ops.h"
+#include <unistd.h>
 
 #include <png.h>
+
+#include "io/file_ops.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -14,7 +16,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <unistd.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -244,15 +245,16 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
   for (int y = 0; y < height; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
   const size_t size = deflate.Finish();
 
-  FileReplacement target;
-  if (Status s = target.Begin(path); !s) return Failure("cannot write " + path + ": " + s.message);
-  // The stream writes to its own descriptor of the temporary file, which
-  // the replacement then syncs and renames.
-  const int fd = ::dup(target.Fd());
-  std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  // Through the one safe write: an earlier picture stays whole until the
+  // new one is complete on the disk.
+  FileReplacement replacement;
+  if (const Status begun = replacement.Begin(path); !begun) return Failure("cannot write " + path + ": " + begun.message);
+  const int fd = ::dup(replacement.Fd());
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (!file) {
+    const int why = errno;
     if (fd >= 0) ::close(fd);
-    return Failure("cannot write " + path + ": " + std::strerror(errno));
+    return Failure("cannot write " + path + ": " + std::strerror(why));
   }
   // The whole file in a few writes, not hundreds of 4 KiB ones.
   std::vector<char> buffer(size_t(1) << 20);
@@ -265,7 +267,8 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
     err.message = std::strerror(errno);
   }
   if (!ok) return Failure("cannot write " + path + ": " + err.message);
-  if (Status s = target.Commit(); !s) return Failure("cannot write " + path + ": " + s.message);
+  if (const Status committed = replacement.Commit(); !committed)
+    return Failure("cannot write " + path + ": " + committed.message);
   return {};
 }
 

@@ -304,6 +304,28 @@ class TestAppFeatures : public QObject {
     QVERIFY(s.Picture() != saved);
   }
 
+  // "Save as P&NG" writes the map's pixels as a PNG picture, alone; a file
+  // that cannot be written is named and nothing is left behind.
+  void pngSave() {
+    Session s;
+    frmMap& w = s.Open();
+    w.StartOrStopDrawing();
+    QVERIFY(s.Act("mnuSavePng")->isEnabled());
+    s.saveAnswer = s.Path("JP83RG");  // typed without an extension
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.saveStart, s.Path("JP83RG.png"));
+    QVERIFY2(s.messages.isEmpty(), qPrintable(s.messages.join('|')));
+    QCOMPARE(ReadAll(s.Path("JP83RG.png")).mid(1, 3), QByteArray("PNG"));
+    QCOMPARE(Rgb(QImage(s.Path("JP83RG.png"))), s.Picture());
+    QVERIFY(!QFile::exists(s.Path("JP83RG.VRN")));
+
+    s.saveAnswer = s.Path("gone/map.png");
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.messages.size(), 1);
+    QVERIFY2(s.messages[0].contains(s.Path("gone/map.png")), qPrintable(s.messages[0]));
+    QVERIFY(!QFileInfo::exists(s.Path("gone")));
+  }
+
   // Without its companion the picture is shown, after the message naming
   // the companion; the settings in force stand for the picture's.
   void bitmapWithoutCompanion() {
