@@ -26,9 +26,11 @@
 #include "dx/dx_info.h"
 #include "dx/prefix_db.h"
 #include "geo/locator.h"
+#include "io/file_ops.h"
 #include "io/files.h"
 #include "io/places.h"
 #include "render/png_writer.h"
+#include "render/raster_font.h"
 #include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
@@ -182,6 +184,8 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The map's font is looked up while the arguments, settings and data are read.
+  PrefetchMatchedFonts();
   ToolArgs args;
   if (const std::optional<int> status = ParseArguments(argc, argv, args)) return *status;
   // The data and the settings: DIR, the program's folder, or an installed
@@ -259,7 +263,10 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QPdfWriter writer(QString::fromStdString(args.pdf));
+  // The writer fills a temporary file that replaces the PDF once complete.
+  FileReplacement pdfFile;
+  if (const Status s = pdfFile.Begin(args.pdf); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
+  QPdfWriter writer(QString::fromStdString(pdfFile.TempPath()));
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageOrientation(args.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   writer.setTitle(QStringLiteral("Vornel"));
@@ -275,6 +282,7 @@ int main(int argc, char** argv) {
 #ifdef VORNEL_RENDER_PDF
   doc.ClosePage();
   if (!page.Finish()) return Fail("cannot write " + args.pdf, 1);
+  if (const Status s = pdfFile.Commit("%%EOF"); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
 #endif
 
   if (const std::string& fontProblem = doc.Picture().FontError(); !fontProblem.empty())
