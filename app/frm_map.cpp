@@ -161,6 +161,7 @@ void frmMap::BuildMenu() {
       {Cmd::Start, &frmMap::StartOrStopDrawing},
       {Cmd::Save, &frmMap::SaveBitmap},
       {Cmd::LoadBmp, &frmMap::LoadBitmap},
+      {Cmd::SavePng, &frmMap::SavePicturePng},
       {Cmd::Print, &frmMap::PrintOrEject},
       {Cmd::AddPoints, &frmMap::AddPoints},
       {Cmd::AddPrefix, &frmMap::AddPrefixes},
@@ -252,7 +253,7 @@ void frmMap::Startup() {
   settingsDialog_ = new frmTabopt(doc_->Settings(), doc_->SettingsChannel(), *settingsView_, this);
   settingsDialog_->setObjectName("frmTabopt");
   settingsDialog_->SetMessageSink([this](const QString& text) { Message(text); });
-  if (options_.chooseColour) settingsDialog_->SetColourChooser(options_.chooseColour);
+  if (options_.chooseColor) settingsDialog_->SetColorChooser(options_.chooseColor);
   settingsView_->PositionTyped();
 
   // The DX toolbar is loaded hidden; its load builds the prefix index.
@@ -383,8 +384,8 @@ QString frmMap::AskOpenFile(const QString& filter, const QString& initialName) {
   return QFileDialog::getOpenFileName(this, QString(), folder_, filter);
 }
 
-QColor frmMap::AskColour(const QColor& initial) {
-  if (options_.chooseColour) return options_.chooseColour(initial);
+QColor frmMap::AskColor(const QColor& initial) {
+  if (options_.chooseColor) return options_.chooseColor(initial);
   return QColorDialog::getColor(initial, this);
 }
 
@@ -405,10 +406,10 @@ void frmMap::AddLines() {
   const QString path = AskOpenFile(QString::fromStdString(NameFilter(kLineFileDialog)),
                                    QString::fromLatin1(kLineFileDialog.initialName));
   if (path.isEmpty()) return;
-  const QColor colour = AskColour(PainterSurface::ToQColor(kLineColourInitial));
-  if (!colour.isValid()) return;
+  const QColor color = AskColor(PainterSurface::ToQColor(kLineColorInitial));
+  if (!color.isValid()) return;
   RunView view(*this);
-  const LineReadResult r = doc_->AddLineFile(path.toStdString(), PainterSurface::FromQColor(colour), view);
+  const LineReadResult r = doc_->AddLineFile(path.toStdString(), PainterSurface::FromQColor(color), view);
   RefreshMap();
   if (!r.status) Message(QString::fromStdString(r.status.message));
 }
@@ -442,6 +443,18 @@ void frmMap::SaveBitmap() {
   if (path.isEmpty()) return;
   path = QString::fromStdString(WithDefaultExtension(path.toStdString(), kBitmapDefaultExtension));
   if (const auto saved = doc_->SaveBitmap(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
+}
+
+void frmMap::SavePicturePng() {
+  const QString filter = QStringLiteral("PNG pictures (*.png)");
+  std::string name = SuggestedBitmapName(doc_->PictureSettings());
+  name = name.substr(0, name.rfind('.')) + ".png";
+  const QString start = QDir(saveFolder_).filePath(QString::fromStdString(name));
+  QString path = options_.saveFile ? options_.saveFile(filter, start)
+                                   : QFileDialog::getSaveFileName(this, QString(), start, filter);
+  if (path.isEmpty()) return;
+  path = QString::fromStdString(WithDefaultExtension(path.toStdString(), "png"));
+  if (const auto saved = doc_->SavePng(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
 }
 
 void frmMap::LoadBitmap() {

@@ -48,7 +48,7 @@ struct MapWindowOptions {
   std::function<QString(const QString& filter, const QString& start)> openFile;
   std::function<QString(const QString& filter, const QString& start)> saveFile;
   // The colour dialog; an invalid colour is a cancel.
-  std::function<QColor(const QColor& initial)> chooseColour;
+  std::function<QColor(const QColor& initial)> chooseColor;
   // Answers the window's questions (OK/Yes: true). Empty: message boxes.
   std::function<bool(const QString& text)> ask;
   // Opens a help file or the manual with the desktop's viewer; false when
@@ -120,6 +120,8 @@ class frmMap : public QMainWindow {
   // "&Save as bmp" and "&Load bmp".
   void SaveBitmap();
   void LoadBitmap();
+  // "Save as P&NG": the picture as a PNG file, to share.
+  void SavePicturePng();
   // "&Print" (and "&Eject" while the page is kept open for overlays).
   void PrintOrEject();
   // "E&xit": the about box, whose Exit ends the program.
@@ -150,7 +152,7 @@ class frmMap : public QMainWindow {
   void EndPrintJob();
   std::unique_ptr<QPrinter> OpenPrinter();
   QString AskOpenFile(const QString& filter, const QString& initialName);
-  QColor AskColour(const QColor& initial);
+  QColor AskColor(const QColor& initial);
 
   MapWindowOptions options_;
   ProgramPlaces places_;

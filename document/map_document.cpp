@@ -5,6 +5,7 @@
 #include "geo/constants.h"
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
+#include "render/png_writer.h"
 #include "render/title_block.h"
 #include "settings/map_options.h"
 
@@ -128,7 +129,7 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
   // Where things go follows the picture; how they look, the settings.
   RimLimit(painter_, cmd, PictureSettings());
   const OverlayStyle style = StyleOf(cmd, settings_);
-  painter_.SetForeColor(style.colour);
+  painter_.SetForeColor(style.color);
   if (style.setsFont) {
     painter_.SetFont("Arial", style.fontSize, false);
     // The map stays visible around the letters.
@@ -142,10 +143,10 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
   return r;
 }
 
-LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t colour, RunObserver& observer) {
+LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t color, RunObserver& observer) {
   painter_.KeepPath();  // as for point files
   RimLimit(painter_, OverlayCommand::Lines, PictureSettings());
-  painter_.SetForeColor(colour);
+  painter_.SetForeColor(color);
   run_.Begin();
   LineReadResult r = ReadLineFile(path, settings_.OutlineDetail, [&](const LinePoint& p) {
     if (p.startsLine) {
@@ -171,6 +172,13 @@ Status MapDocument::SaveBitmap(const std::string& path) {
   const std::span<const uint32_t> px = picture_.Pixels();
   const int w = picture_.DeviceWidth();
   return SaveMapBitmap(path, PictureSettings(), px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
+}
+
+Status MapDocument::SavePng(const std::string& path) {
+  const std::span<const uint32_t> px = picture_.Pixels();
+  PngOptions png;
+  png.dpi = picture_.LogicalDpi();
+  return WritePng(path, px.data(), picture_.DeviceWidth(), picture_.DeviceHeight(), picture_.DeviceWidth(), png);
 }
 
 MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {

@@ -90,7 +90,7 @@ class MapDocument {
   PointReadResult AddPointFile(const std::string& path, OverlayCommand cmd);
   // A line file in `colour`; busy while it reads, so the readout is off and
   // a stop request (Esc) ends it at the next line start.
-  LineReadResult AddLineFile(const std::string& path, int32_t colour, RunObserver& observer);
+  LineReadResult AddLineFile(const std::string& path, int32_t color, RunObserver& observer);
 
   // The DX path from home: moved to a DX position (in rim mode a position
   // beyond the range ends on the rim), kept as part of the picture, or
@@ -109,6 +109,9 @@ class MapDocument {
   // "&Save as bmp": the picture as a Windows bitmap under `path` with its
   // companion (the picture's record) beside it.
   Status SaveBitmap(const std::string& path);
+  // The picture as a PNG file (the pixels alone, at the picture's
+  // resolution), written as vornel-render writes it.
+  Status SavePng(const std::string& path);
   // "&Load bmp": the bitmap becomes the picture, at its own size, scaled
   // as a run scales a map of the range it was drawn at. With a companion
   // its settings are taken into memory ("VRN.SET" is not changed); without

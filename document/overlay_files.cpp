@@ -172,7 +172,7 @@ OverlayStyle StyleOf(OverlayCommand cmd, const SettingsRecord& rec) {
     case OverlayCommand::Text:
       return {LabelSide::Right, rec.TextColor, true, rec.TextFontSize, 0.9};
     case OverlayCommand::Lines:
-      return {LabelSide::None, kLineColourInitial, false, 0, 0.96};
+      return {LabelSide::None, kLineColorInitial, false, 0, 0.96};
   }
   return {};
 }

@@ -75,13 +75,13 @@ inline constexpr OverlayFileDialog kLineFileDialog{"Line data (*.LIN)|*.LIN", "*
 // (*.DAT)"), as a Qt file dialog takes it.
 std::string NameFilter(const OverlayFileDialog& d);
 // The colour dialog of "Add l&ines" opens on black.
-inline constexpr int32_t kLineColourInitial = 0x00000000;
+inline constexpr int32_t kLineColorInitial = 0x00000000;
 
 enum class OverlayCommand { Points, Prefix, Text, Lines };
 
 struct OverlayStyle {
   LabelSide side = LabelSide::None;
-  int32_t colour = 0;         // the pen colour (lines: chosen in the dialog)
+  int32_t color = 0;         // the pen colour (lines: chosen in the dialog)
   bool setsFont = false;      // "Arial", not bold, at `fontSize`
   int16_t fontSize = 0;
   double rimLimitFactor = 0;  // x RangeKm, the limit in rim mode

@@ -26,7 +26,7 @@ DistBear ShortPath(const Projection& home, double lat, double lon) {
 }
 
 DistBear ShortPath(const DxHome& home, double lat, double lon) {
-  return ShortPath(Projection(home.HomeLat, home.HomeLon), lat, lon);
+  return ShortPath(Projection(home.homeLat, home.homeLon), lat, lon);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ long WholeBearing(double deg) {
 namespace {
 
 std::string DistanceText(const DxHome& home, double km) {
-  if (home.RangeInKm) return FormatNumber(km, "#####") + " Km";
+  if (home.inKm) return FormatNumber(km, "#####") + " Km";
   return FormatNumber(km / KmPerMile, "#####") + " mi";
 }
 
@@ -53,7 +53,7 @@ std::string DistanceText(const DxHome& home, double km) {
 namespace {
 
 bool HasDirection(const DxHome& home, double lat, double lon) {
-  return Projection(home.HomeLat, home.HomeLon).HasDirection(lat, lon);
+  return Projection(home.homeLat, home.homeLon).HasDirection(lat, lon);
 }
 
 }  // namespace
@@ -67,13 +67,13 @@ std::string DxPositionReadout(const DxHome& home, double lat, double lon) {
 
 DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
   DxInfo info;
-  info.Locator = LatLonToLocator(dx.PrefixLat, dx.PrefixLon);
-  info.Readout = DxPositionReadout(home, dx.PrefixLat, dx.PrefixLon) + "\n" + AnsiToUtf8(dx.NameText());
+  info.locator = LatLonToLocator(dx.PrefixLat, dx.PrefixLon);
+  info.readout = DxPositionReadout(home, dx.PrefixLat, dx.PrefixLon) + "\n" + AnsiToUtf8(dx.NameText());
   return info;
 }
 
 std::string LongPathText(const DxHome& home, double lat, double lon) {
-  const DistBear l = PathsTo(Projection(home.HomeLat, home.HomeLon), lat, lon).Long;
+  const DistBear l = PathsTo(Projection(home.homeLat, home.homeLon), lat, lon).Long;
   const std::string bearing =
       HasDirection(home, lat, lon) ? std::to_string(WholeBearing(l.BearingDeg)) + kDegreeSign : kAnyDirection;
   return "Long path: " + DistanceText(home, l.DistanceKm) + " / " + bearing;

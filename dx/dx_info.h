@@ -11,14 +11,14 @@ namespace vornel {
 // What the readout needs of the map: home in radians as the map state holds
 // it, and the km/miles choice of the settings.
 struct DxHome {
-  float HomeLat = 0;
-  float HomeLon = 0;
-  bool RangeInKm = true;
+  float homeLat = 0;
+  float homeLon = 0;
+  bool inKm = true;
 };
 
 struct DxInfo {
-  std::string Readout;  // UTF-8
-  std::string Locator;  // six characters, capitals
+  std::string readout;  // UTF-8
+  std::string locator;  // six characters, capitals
 };
 
 // "lat / lon", a line feed, the distance "#####" with " Km" (or in miles

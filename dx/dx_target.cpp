@@ -68,7 +68,7 @@ std::string DxTargetReadout(const DxHome& home, const DxTarget& target) {
       text = DxPositionReadout(home, target.Lat, target.Lon);
       break;
     case DxTarget::Kind::Prefix:
-      text = ShowDxInfo(home, target.Record).Readout;
+      text = ShowDxInfo(home, target.Record).readout;
       break;
     case DxTarget::Kind::Call:
       text = DxPositionReadout(home, target.Lat, target.Lon) + "\n" + CallCountryLine(target);

@@ -111,7 +111,7 @@ HeadingListDialog::HeadingListDialog(QWidget* parent, std::function<std::unique_
 }
 
 void HeadingListDialog::SetRows(const std::vector<HeadingRow>& rows, const DxHome& home, const QString& from) {
-  km_ = home.RangeInKm;
+  km_ = home.inKm;
   from_ = from;
   setWindowTitle(from.isEmpty() ? QStringLiteral("Beam headings") : QStringLiteral("Beam headings from ") + from);
   model_->setRowCount(0);

@@ -43,7 +43,7 @@ std::string CsvField(const std::string& s) {
 std::vector<HeadingRow> HeadingRows(const CountryFile& file, const DxHome& home) {
   std::vector<HeadingRow> rows;
   rows.reserve(file.Countries().size());
-  const Projection projection(home.HomeLat, home.HomeLon);
+  const Projection projection(home.homeLat, home.homeLon);
   for (const Country& c : file.Countries()) {
     HeadingRow r;
     r.Prefix = c.Prefix;
@@ -62,7 +62,7 @@ std::vector<HeadingRow> HeadingRows(const CountryFile& file, const DxHome& home)
   return rows;
 }
 
-long RowDistance(const DxHome& home, double km) { return std::lround(home.RangeInKm ? km : km / KmPerMile); }
+long RowDistance(const DxHome& home, double km) { return std::lround(home.inKm ? km : km / KmPerMile); }
 
 std::string HeadingTable(const std::vector<HeadingRow>& rows, const DxHome& home) {
   size_t prefixWidth = 6, nameWidth = 7;
@@ -70,7 +70,7 @@ std::string HeadingTable(const std::vector<HeadingRow>& rows, const DxHome& home
     prefixWidth = std::max(prefixWidth, Width(r.Prefix));
     nameWidth = std::max(nameWidth, Width(r.Country));
   }
-  const std::string unit = home.RangeInKm ? "km" : "mi";
+  const std::string unit = home.inKm ? "km" : "mi";
   const std::string gap = "  ";
   auto line = [&](const std::string& prefix, const std::string& name, const std::string& lat, const std::string& lon,
                   const std::string& sd, const std::string& sb, const std::string& ld, const std::string& lb) {
@@ -92,7 +92,7 @@ std::string HeadingTable(const std::vector<HeadingRow>& rows, const DxHome& home
 }
 
 std::string HeadingCsv(const std::vector<HeadingRow>& rows, const DxHome& home) {
-  const std::string unit = home.RangeInKm ? "km" : "mi";
+  const std::string unit = home.inKm ? "km" : "mi";
   std::string out = "prefix,country,lat,lon,short_" + unit + ",short_deg,long_" + unit + ",long_deg\n";
   for (const HeadingRow& r : rows) {
     out += CsvField(r.Prefix) + ',' + CsvField(r.Country) + ',' + Fixed2(r.Lat) + ',' + Fixed2(r.Lon) + ',' +

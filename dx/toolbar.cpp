@@ -1,5 +1,6 @@
 #include "dx/toolbar.h"
 
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -10,8 +11,10 @@
 #include <QWindow>
 
 #include "dx/ansi_text.h"
+#include "dx/dx_target.h"
 #include "dx/type_ahead.h"
 #include "geo/locator.h"
+#include "io/files.h"
 #include "settings/units.h"
 
 namespace vornel {
@@ -153,16 +156,16 @@ void PrefixCombo::keyPressEvent(QKeyEvent* e) {
   const int before = currentIndex();
   const TypeAheadStep step = TypeAhead(toolbar_.entriesUtf8_, {toolbar_.typedPrefix_, before}, key);
   toolbar_.host_.ShowStatus("");
-  if (step.Swallow) e->accept();
+  if (step.swallow) e->accept();
   else QComboBox::keyPressEvent(e);
-  toolbar_.typedPrefix_ = step.Typed;
+  toolbar_.typedPrefix_ = step.typed;
   // A search shows the entry found in the text field, but chooses nothing.
-  if (step.Selected >= 0 && (step.Selected != before || !step.Typed.empty())) {
-    setCurrentIndex(step.Selected);
-    setEditText(itemText(step.Selected));
+  if (step.selected >= 0 && (step.selected != before || !step.typed.empty())) {
+    setCurrentIndex(step.selected);
+    setEditText(itemText(step.selected));
   }
-  if (!step.Status.empty()) toolbar_.host_.ShowStatus(step.Status);
-  if (step.Choose) toolbar_.ShowPrefix(step.Selected);
+  if (!step.status.empty()) toolbar_.host_.ShowStatus(step.status);
+  if (step.choose) toolbar_.ShowPrefix(step.selected);
 }
 
 void PrefixCombo::focusOutEvent(QFocusEvent* e) {
@@ -202,58 +205,65 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
   setPalette(windowPal);
   setAutoFillBackground(true);
 
-  Picture1 = new ClosePicture(this);
-  Picture1->setObjectName("Picture1");
-  Picture1->move(-1, -1);
+  closePicture_ = new ClosePicture(this);
+  closePicture_->setObjectName("Picture1");
+  closePicture_->move(-1, -1);
 
-  Label1 = new CaptionStrip(QStringLiteral("DX position"), this);
-  Label1->setObjectName("Label1");
-  Label1->setAlignment(Qt::AlignCenter);
-  Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
-  Label1->setLineWidth(1);
+  captionStrip_ = new CaptionStrip(QStringLiteral("DX position"), this);
+  captionStrip_->setObjectName("Label1");
+  captionStrip_->setAlignment(Qt::AlignCenter);
+  captionStrip_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  captionStrip_->setLineWidth(1);
   QFont captionFont(QStringLiteral("Arial"), 8);
   captionFont.setBold(false);
-  Label1->setFont(captionFont);
+  captionStrip_->setFont(captionFont);
   QPalette captionPal = base;
   captionPal.setColor(QPalette::Window, base.color(QPalette::Highlight));
   captionPal.setColor(QPalette::WindowText, base.color(QPalette::HighlightedText));
-  Label1->setPalette(captionPal);
-  Label1->setAutoFillBackground(true);
-  Label1->setGeometry(Picture1->x() + Picture1->width() - 1, -1, 1, Picture1->height());
+  captionStrip_->setPalette(captionPal);
+  captionStrip_->setAutoFillBackground(true);
+  captionStrip_->setGeometry(closePicture_->x() + closePicture_->width() - 1, -1, 1, closePicture_->height());
 
-  fraDxpos = new QFrame(this);
-  fraDxpos->setObjectName("fraDxpos");
-  fraDxpos->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  frame_ = new QFrame(this);
+  frame_->setObjectName("fraDxpos");
+  frame_->setFrameStyle(QFrame::Panel | QFrame::Raised);
   QPalette framePal = base;
   framePal.setColor(QPalette::Window, base.color(QPalette::Window));  // set explicitly: not inherited
-  fraDxpos->setPalette(framePal);
-  fraDxpos->setAutoFillBackground(true);
-  fraDxpos->setGeometry(0, Label1->height(), TwipsToPixelsX(this, 2115), TwipsToPixelsY(this, 1575));
+  frame_->setPalette(framePal);
+  frame_->setAutoFillBackground(true);
+  // Room below "Keep line" for "Long path".
+  frame_->setGeometry(0, captionStrip_->height(), TwipsToPixelsX(this, 2115), TwipsToPixelsY(this, 1575 + 300));
 
   auto place = [this](QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsToPixelsX(this, left), TwipsToPixelsY(this, top), TwipsToPixelsX(this, width),
                    TwipsToPixelsY(this, height));
   };
-  Label3 = new QLabel(QStringLiteral("Locator"), fraDxpos);
-  Label3->setFont(SmallFont(this));
-  Label3->adjustSize();
-  Label3->move(TwipsToPixelsX(this, 120), TwipsToPixelsY(this, 240));
-  txtLoc = new LocatorEdit(*this, fraDxpos);
-  txtLoc->setObjectName("txtLoc");
-  place(txtLoc, 600, 240, 1335, 285);
-  Label2 = new QLabel(QStringLiteral("Pfx"), fraDxpos);
-  Label2->setFont(SmallFont(this));
-  Label2->adjustSize();
-  Label2->move(TwipsToPixelsX(this, 120), TwipsToPixelsY(this, 600));
-  cbopfx = new PrefixCombo(*this, fraDxpos);
-  cbopfx->setObjectName("cbopfx");
-  place(cbopfx, 360, 600, 1575, 315);
-  cmdKeepline = new QPushButton(QStringLiteral("Keep line"), fraDxpos);
-  cmdKeepline->setObjectName("cmdKeepline");
-  place(cmdKeepline, 480, 1080, 1095, 315);
+  locatorLabel_ = new QLabel(QStringLiteral("Locator"), frame_);
+  locatorLabel_->setObjectName("Label3");
+  locatorLabel_->setFont(SmallFont(this));
+  locatorLabel_->adjustSize();
+  locatorLabel_->move(TwipsToPixelsX(this, 120), TwipsToPixelsY(this, 240));
+  locatorBox_ = new LocatorEdit(*this, frame_);
+  locatorBox_->setObjectName("txtLoc");
+  place(locatorBox_, 600, 240, 1335, 285);
+  prefixLabel_ = new QLabel(QStringLiteral("Pfx"), frame_);
+  prefixLabel_->setObjectName("Label2");
+  prefixLabel_->setFont(SmallFont(this));
+  prefixLabel_->adjustSize();
+  prefixLabel_->move(TwipsToPixelsX(this, 120), TwipsToPixelsY(this, 600));
+  prefixBox_ = new PrefixCombo(*this, frame_);
+  prefixBox_->setObjectName("cbopfx");
+  place(prefixBox_, 360, 600, 1575, 315);
+  keepLineButton_ = new QPushButton(QStringLiteral("Keep line"), frame_);
+  keepLineButton_->setObjectName("cmdKeepline");
+  place(keepLineButton_, 480, 1080, 1095, 315);
+  longPathBox_ = new QCheckBox(QStringLiteral("Long path"), frame_);
+  longPathBox_->setObjectName("chkLongPath");
+  longPathBox_->setFont(SmallFont(this));
+  place(longPathBox_, 480, 1440, 1455, 285);
 
   // The frame and a border of 4 pixels all round below the caption strip.
-  resize(fraDxpos->width() + 8, Picture1->height() + fraDxpos->height() + 8);
+  resize(frame_->width() + 8, closePicture_->height() + frame_->height() + 8);
   minimumSize_ = size();
   setMinimumSize(minimumSize_);
   grip_ = new QSizeGrip(this);
@@ -264,16 +274,20 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
   entriesUtf8_.reserve(db_.Prefixes().size());
   for (const std::string& p : db_.Prefixes()) {
     entriesUtf8_.push_back(AnsiToUtf8(p));
-    cbopfx->addItem(QString::fromStdString(entriesUtf8_.back()));
+    prefixBox_->addItem(QString::fromStdString(entriesUtf8_.back()));
   }
-  cbopfx->setCurrentIndex(-1);
+  prefixBox_->setCurrentIndex(-1);
+  if (const std::string cty = FindFileInFolder(folder, kCountryFileName); !cty.empty()) {
+    if (const Status read = countries_.Read(cty); !read) countryProblem_ = read.message;
+  }
 
-  connect(cbopfx, &QComboBox::activated, this, &Toolbar::PrefixChoice);
-  connect(cbopfx->lineEdit(), &QLineEdit::textEdited, this, [this] { host_.ShowStatus(""); });
-  connect(cmdKeepline, &QPushButton::clicked, this, [this] { host_.KeepLine(); });
-  connect(Picture1, &ClosePicture::clicked, this, &Toolbar::CloseClicked);
-  connect(Picture1, &ClosePicture::released, this, [this] { host_.RefreshMain(); });
-  connect(Label1, &CaptionStrip::dragged, this, [this] { host_.RefreshMain(); });
+  connect(prefixBox_, &QComboBox::activated, this, &Toolbar::PrefixChoice);
+  connect(prefixBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { host_.ShowStatus(""); });
+  connect(keepLineButton_, &QPushButton::clicked, this, [this] { host_.KeepLine(); });
+  connect(longPathBox_, &QCheckBox::toggled, this, [this](bool on) { host_.SetLongPath(on); });
+  connect(closePicture_, &ClosePicture::clicked, this, &Toolbar::CloseClicked);
+  connect(closePicture_, &ClosePicture::released, this, [this] { host_.RefreshMain(); });
+  connect(captionStrip_, &CaptionStrip::dragged, this, [this] { host_.RefreshMain(); });
 }
 
 Toolbar::~Toolbar() = default;
@@ -281,20 +295,20 @@ Toolbar::~Toolbar() = default;
 void Toolbar::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // The caption strip reaches the right edge, its border just outside it.
-  Label1->resize(width() - Label1->x() + 1, Label1->height());
+  captionStrip_->resize(width() - captionStrip_->x() + 1, captionStrip_->height());
   const QSize g = grip_->sizeHint();
   grip_->setGeometry(width() - g.width(), height() - g.height(), g.width(), g.height());
 }
 
 void Toolbar::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  cbopfx->setFocus();
+  prefixBox_->setFocus();
 }
 
 void Toolbar::ClearEntries() {
-  cbopfx->setCurrentIndex(-1);
-  cbopfx->setEditText(QString());
-  txtLoc->clear();
+  prefixBox_->setCurrentIndex(-1);
+  prefixBox_->setEditText(QString());
+  locatorBox_->clear();
   typedPrefix_.clear();
 }
 
@@ -315,33 +329,52 @@ void Toolbar::ShowPrefix(int index) {
   const PrefixRecord& rec = *found;
   host_.DrawDxPath(rec.PrefixLat, rec.PrefixLon);
   const DxInfo info = ShowDxInfo(host_.Home(), rec);
-  host_.ShowStatus(info.Readout);
-  txtLoc->setText(QString::fromStdString(info.Locator));
+  host_.ShowStatus(info.readout + "\n" + LongPathText(host_.Home(), rec.PrefixLat, rec.PrefixLon));
+  locatorBox_->setText(QString::fromStdString(info.locator));
 }
 
 void Toolbar::LocatorEntry() {
-  txtLoc->setModified(false);
-  cbopfx->setCurrentIndex(-1);
-  cbopfx->setEditText(QString());
+  locatorBox_->setModified(false);
+  prefixBox_->setCurrentIndex(-1);
+  prefixBox_->setEditText(QString());
   host_.ShowStatus("");
-  const QString text = txtLoc->text();
+  const QString text = locatorBox_->text();
+  const bool locator = text.toStdU32String().size() == 6 && LocatorCentre(text.toStdString());
+  if (!locator && !countries_.Countries().empty() && LooksLikeCall(text.toStdString())) {
+    CallEntry(text);
+    return;
+  }
   if (text.toStdU32String().size() != 6) return;
   std::string loc = text.toUpper().toStdString();
   if (loc == host_.HomeLocator()) {
-    txtLoc->clear();
+    locatorBox_->clear();
     return;
   }
   if (host_.Busy()) return;
   host_.OpenWholeGlobe();
   const std::optional<GeoPoint> centre = LocatorCentre(loc);
   if (!centre) {
-    txtLoc->clear();
+    locatorBox_->clear();
     return;
   }
   const double lat = centre->lat, lon = centre->lon;
   host_.DrawDxPath(lat, lon);
-  txtLoc->setText(QString::fromStdString(LatLonToLocator(lat, lon)));
-  host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon));
+  locatorBox_->setText(QString::fromStdString(LatLonToLocator(lat, lon)));
+  host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon) + "\n" + LongPathText(host_.Home(), lat, lon));
+}
+
+void Toolbar::CallEntry(const QString& text) {
+  if (host_.Busy()) return;
+  const Expected<DxTarget> target = ResolveDxTarget(text.toStdString(), nullptr, &countries_);
+  if (!target) {
+    // The text stays as typed; the status box says why it names no place.
+    host_.ShowStatus(target.message());
+    return;
+  }
+  host_.OpenWholeGlobe();
+  host_.DrawDxPath(target->Lat, target->Lon);
+  locatorBox_->setText(QString::fromStdString(target->Call.Call));
+  host_.ShowStatus(DxTargetReadout(host_.Home(), *target));
 }
 
 void Toolbar::CloseClicked() {

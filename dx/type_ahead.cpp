@@ -51,29 +51,29 @@ int FindPrefixEntry(const std::vector<std::string>& entries, std::string_view te
 
 TypeAheadStep TypeAhead(const std::vector<std::string>& entries, const TypeAheadState& state, char32_t key) {
   TypeAheadStep step;
-  step.Typed = state.Typed;
-  step.Selected = state.Selected;
-  std::u32string typed = Utf8ToUnicode(state.Typed);
+  step.typed = state.typed;
+  step.selected = state.selected;
+  std::u32string typed = Utf8ToUnicode(state.typed);
 
   switch (key) {
     case kKeyBackspace:
-      step.Swallow = true;
+      step.swallow = true;
       if (!typed.empty()) {
         typed.pop_back();
-        step.Typed = UnicodeToUtf8(typed);
+        step.typed = UnicodeToUtf8(typed);
       } else if (!entries.empty()) {
-        step.Selected = 0;
-        step.Choose = true;
+        step.selected = 0;
+        step.choose = true;
       }
       return step;
     case kKeyEscape:
-      step.Swallow = true;
-      step.Typed.clear();
+      step.swallow = true;
+      step.typed.clear();
       return step;
     case kKeyEnter:
-      step.Swallow = true;
-      step.Typed.clear();
-      step.Choose = state.Selected >= 0 && state.Selected < static_cast<int>(entries.size());
+      step.swallow = true;
+      step.typed.clear();
+      step.choose = state.selected >= 0 && state.selected < static_cast<int>(entries.size());
       return step;
     default:
       break;
@@ -81,16 +81,16 @@ TypeAheadStep TypeAhead(const std::vector<std::string>& entries, const TypeAhead
 
   if (IsTypeAheadChar(key)) {
     typed += key;
-    step.Swallow = true;
+    step.swallow = true;
   }
   // Nothing typed searches nothing: a stray character keeps the selection.
   if (!typed.empty()) {
     const int found = FindPrefixEntry(entries, UnicodeToUtf8(typed));
     if (found < 0) typed.pop_back();
-    else step.Selected = found;
+    else step.selected = found;
   }
-  step.Typed = UnicodeToUtf8(typed);
-  step.Status = step.Typed;
+  step.typed = UnicodeToUtf8(typed);
+  step.status = step.typed;
   return step;
 }
 

@@ -12,22 +12,22 @@ constexpr char32_t kKeyEnter = 13;
 constexpr char32_t kKeyEscape = 27;
 
 struct TypeAheadState {
-  std::string Typed;  // the characters typed so far (UTF-8)
-  int Selected = -1;  // the list's selection, -1 for none
+  std::string typed;  // the characters typed so far (UTF-8)
+  int selected = -1;  // the list's selection, -1 for none
 };
 
 // What one key does to the list.
 struct TypeAheadStep {
-  std::string Typed;
-  int Selected = -1;
+  std::string typed;
+  int selected = -1;
   // The key does not reach the list's text field.
-  bool Swallow = false;
-  // The entry `Selected` counts as chosen: read its record, draw its path
+  bool swallow = false;
+  // The entry `selected` counts as chosen: read its record, draw its path
   // and show its readout.
-  bool Choose = false;
+  bool choose = false;
   // The status box's new text (empty clears it); a choice writes its
   // readout over it.
-  std::string Status;
+  std::string status;
 };
 
 // Letters, figures, the blank, '.', '/', and the code-page characters

@@ -34,16 +34,16 @@ bool LocatorShape(const std::string& loc) {
 
 void CheckReadouts(const DxHome& home, const PrefixRecord& rec) {
   const DxInfo info = ShowDxInfo(home, rec);
-  Check(LocatorShape(info.Locator), "a record on the globe has no proper locator");
-  Check(IsUtf8(info.Readout), "the readout is not UTF-8");
+  Check(LocatorShape(info.locator), "a record on the globe has no proper locator");
+  Check(IsUtf8(info.readout), "the readout is not UTF-8");
   // The position part ends at the second line feed; the name follows.
-  const size_t first = info.Readout.find('\n');
-  const size_t second = first == std::string::npos ? first : info.Readout.find('\n', first + 1);
+  const size_t first = info.readout.find('\n');
+  const size_t second = first == std::string::npos ? first : info.readout.find('\n', first + 1);
   Check(second != std::string::npos, "the readout has no name line");
-  const std::string position = info.Readout.substr(0, second);
+  const std::string position = info.readout.substr(0, second);
   Check(Finite(position), "the position readout is not finite");
-  Check(position.find(home.RangeInKm ? " Km\r" : " mi\r") != std::string::npos, "the distance has no unit");
-  Check(info.Readout.substr(second + 1) == AnsiToUtf8(rec.NameText()), "the name line is not the record's name");
+  Check(position.find(home.inKm ? " Km\r" : " mi\r") != std::string::npos, "the distance has no unit");
+  Check(info.readout.substr(second + 1) == AnsiToUtf8(rec.NameText()), "the name line is not the record's name");
 
   const std::string longPath = LongPathText(home, rec.PrefixLat, rec.PrefixLon);
   Check(Finite(longPath) && longPath.rfind("Long path: ", 0) == 0, "the long path text is not finite");
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (i >= kReadoutRecords) continue;
     CheckReadouts(home, rec);
     home = {static_cast<float>(rec.PrefixLat * RadPerDeg), static_cast<float>(rec.PrefixLon * RadPerDeg),
-            !home.RangeInKm};
+            !home.inKm};
   }
 
   // The same bytes as records of the index: every byte comes back.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "geo/constants.h"
 
@@ -59,12 +60,11 @@ int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int secon
   return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-std::optional<int64_t> ParseUtcTime(std::string_view text, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::optional<int64_t> {
-    if (error) *error = why;
-    return std::nullopt;
-  };
-  const std::string shown(text.substr(0, 40));
+Expected<int64_t> ParseUtcTime(std::string_view text) {
+  auto fail = [](const std::string& why) -> Expected<int64_t> { return Failure(why); };
+  std::string shown(text.substr(0, 40));
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';  // the message stays one line
   const std::string form = "not a UTC time like 2026-06-21T12:00:00Z: \"" + shown + "\"";
   size_t pos = 0;
   int y, mo, d, h, mi, s = 0;

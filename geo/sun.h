@@ -5,9 +5,10 @@
 // the sub-solar point, the sun's altitude anywhere, sunrise and sunset.
 // Moments are seconds since 1970-01-01T00:00:00Z (leap seconds not counted).
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/status.h"
 
 namespace vornel {
 
@@ -21,9 +22,9 @@ int64_t UtcSeconds(int year, int month, int day, int hour = 0, int minute = 0, i
 
 // A moment in ISO 8601 UTC: "2026-06-21T12:00:00Z", also without seconds
 // ("2026-06-21T12:00Z"), with a fraction of a second, with "+00:00" for
-// "Z", or a blank for "T". Nothing when the text is not such a moment or
-// its year is outside kSunFirstYear..kSunLastYear; `error` says why.
-std::optional<int64_t> ParseUtcTime(std::string_view text, std::string* error = nullptr);
+// "Z", or a blank for "T". Fails, saying why in one line, when the text is
+// not such a moment or its year is outside kSunFirstYear..kSunLastYear.
+Expected<int64_t> ParseUtcTime(std::string_view text);
 // "2026-06-21 12:00 UTC".
 std::string FormatUtcMinute(int64_t utcSeconds);
 

@@ -185,11 +185,8 @@ void AdifParser::Finish() {
   state_ = State::Text;
 }
 
-bool ParseAdifFile(const std::string& path, AdifParser& parser, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
+Status ParseAdifFile(const std::string& path, AdifParser& parser) {
+  auto fail = [](const std::string& why) { return Failure(why); };
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) return fail("no such file: " + path);
@@ -205,7 +202,7 @@ bool ParseAdifFile(const std::string& path, AdifParser& parser, std::string* err
   }
   if (std::ferror(f.get())) return fail("cannot read " + path);
   parser.Finish();
-  return true;
+  return {};
 }
 
 }  // namespace vornel

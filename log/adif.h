@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
+
 namespace vornel {
 
 // Longest tag (between '<' and '>') taken as one; a longer run is text.
@@ -73,9 +75,9 @@ class AdifParser {
   std::string stopped_;
 };
 
-// Streams a file through `parser` (then Finish). False, with `error`, when
-// it is not a regular file or cannot be read; the parser's own reasons are
-// its Stopped().
-bool ParseAdifFile(const std::string& path, AdifParser& parser, std::string* error = nullptr);
+// Streams a file through `parser` (then Finish). Fails when it is not a
+// regular file or cannot be read; the parser's own reasons are its
+// Stopped().
+Status ParseAdifFile(const std::string& path, AdifParser& parser);
 
 }  // namespace vornel

@@ -14,7 +14,7 @@ namespace {
 
 // The ring's radius as a share of the map radius (about 3 pixels on the
 // default map): larger than a point marker so the colour reads.
-constexpr double kRingShare = 0.006;
+constexpr double kRingShare = 0.008;
 
 std::string LegendLine(const std::pair<int, long long>& b) {
   return std::string(BandName(b.first)) + "  " + std::to_string(b.second);

@@ -4,8 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
+#include "dx/call_sign.h"
 #include "geo/locator.h"
+#include "io/files.h"
 #include "log/bands.h"
 
 namespace vornel {
@@ -79,6 +83,39 @@ std::optional<GeoPoint> PrefixCallLookup::operator()(std::string_view call) cons
     if (it != prefixes_.end() && it->prefix == want) return it->place;
   }
   return std::nullopt;
+}
+
+CallLookup CountryCallLookup(std::shared_ptr<const CountryFile> file) {
+  return [file](std::string_view call) -> std::optional<GeoPoint> {
+    const CallCountry c = ResolveCall(*file, call);
+    if (!c.Found || !(std::fabs(c.Data.Lat) <= 90 && std::fabs(c.Data.Lon) <= 180)) return std::nullopt;
+    return GeoPoint{c.Data.Lat, c.Data.Lon};
+  };
+}
+
+CallLookup FolderCallLookup(const std::string& folder, std::string& source) {
+  source.clear();
+  if (const std::string path = FindFileInFolder(folder, kCountryFileName); !path.empty()) {
+    auto file = std::make_shared<CountryFile>();
+    // A file with some damaged entries still places the calls of the rest.
+    (void)file->Read(path);
+    if (!file->Countries().empty()) {
+      source = kCountryFileName;
+      return CountryCallLookup(file);
+    }
+  }
+  if (const std::string path = FindFileInFolder(folder, kPrefixListFileName); !path.empty()) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > static_cast<unsigned long long>(kMaxPrefixListBytes)) return nullptr;
+    const Expected<std::string> text = ReadTextFile(path);
+    if (!text) return nullptr;
+    auto lookup = std::make_shared<const PrefixCallLookup>(ParsePrefixList(*text));
+    if (lookup->Empty()) return nullptr;
+    source = kPrefixListFileName;
+    return [lookup](std::string_view call) { return (*lookup)(call); };
+  }
+  return nullptr;
 }
 
 std::optional<double> ParseAdifLocation(std::string_view text, bool latitude) {
@@ -202,11 +239,11 @@ void QsoLogBuilder::ParseAll(std::string_view text) {
   Finished(parser);
 }
 
-bool QsoLogBuilder::ReadFile(const std::string& path, std::string* error) {
+Status QsoLogBuilder::ReadFile(const std::string& path) {
   AdifParser parser(Sink());
-  if (!ParseAdifFile(path, parser, error)) return false;
+  if (Status s = ParseAdifFile(path, parser); !s) return s;
   Finished(parser);
-  return true;
+  return {};
 }
 
 std::string QsoLogSummary(const QsoLog& log) {

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dx/country_file.h"
 #include "dx/prefix_db.h"
 #include "geo/projection.h"
 #include "log/adif.h"
@@ -38,6 +40,15 @@ class PrefixCallLookup {
   std::vector<Entry> prefixes_;  // sorted by prefix, first of equals kept
   size_t longest_ = 0;
 };
+
+// Call signs by the country file's rules (dx/call_sign.h): the place of
+// the call's country, or of its area where the file has one.
+CallLookup CountryCallLookup(std::shared_ptr<const CountryFile> file);
+
+// The call-sign rules of the program's folder: its country file "cty.dat"
+// when it has countries, else its prefix list "prefix.dat", else none (an
+// empty lookup). `source` gets the file's name, or "" for none.
+CallLookup FolderCallLookup(const std::string& folder, std::string& source);
 
 // ADIF's location form "XDDD MM.MMM" (N051 30.000, W000 07.500): the
 // degrees, or nothing when the text is not one (a latitude takes N or S
@@ -74,8 +85,8 @@ class QsoLogBuilder {
   QsoLog& Log() { return log_; }
   // Feeds `text` and finishes it.
   void ParseAll(std::string_view text);
-  // Reads a file; false and `error` when it cannot be read at all.
-  bool ReadFile(const std::string& path, std::string* error = nullptr);
+  // Reads a file; fails when it cannot be read at all.
+  Status ReadFile(const std::string& path);
 
  private:
   struct Fields {

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "geo/constants.h"
-#include "render/map_painter.h"
-#include "settings/record.h"
 
 namespace vornel {
 
@@ -88,18 +86,83 @@ void ApplyNightMask(uint32_t* pixels, const uint8_t* mask, size_t count) {
   }
 }
 
-void DrawSubSolarPoint(MapPainter& painter, const SunPosition& sun) {
-  const Projected p = painter.Proj().Project(sun.subSolarLat, sun.subSolarLon);
+void DrawSubSolarPoint(Surface& surface, const Projection& proj, const SunPosition& sun, double mapRadius) {
+  const Projected p = proj.Project(sun.subSolarLat, sun.subSolarLon);
   if (!p.drawn) return;
-  const double r = 0.012 * painter.MapRadius();
-  painter.SetForeColor(Rgb(255, 140, 0));
-  painter.SetPenWidth(2);
-  painter.Circle(p.x, p.y, r);
+  const double r = kSunMarkShare * mapRadius;
+  surface.SetForeColor(kSunMarkColour);
+  surface.SetPenWidth(2);
+  surface.Circle(p.x, p.y, r);
   for (int i = 0; i < 8; ++i) {
     const double a = i * Pi / 4, ca = std::cos(a), sa = std::sin(a);
-    painter.Line(p.x + 1.5 * r * ca, p.y + 1.5 * r * sa, p.x + 2.2 * r * ca, p.y + 2.2 * r * sa);
+    surface.Line(p.x + 1.5 * r * ca, p.y + 1.5 * r * sa, p.x + 2.2 * r * ca, p.y + 2.2 * r * sa);
   }
-  painter.SetPenWidth(1);
+  surface.SetPenWidth(1);
+}
+
+void DrawSunMark(uint32_t* pixels, const PixelGrid& grid, const Projection& proj, const SunPosition& sun,
+                 double mapRadius) {
+  const Projected p = proj.Project(sun.subSolarLat, sun.subSolarLon);
+  if (!p.drawn || grid.dx == 0 || grid.dy == 0) return;
+  const double cx = (p.x - grid.x0) / grid.dx, cy = (p.y - grid.y0) / grid.dy;
+  const double r = kSunMarkShare * mapRadius / std::fabs(grid.dx);
+  const double reach = 2.2 * r + 2;
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !(r < 1e4)) return;
+  constexpr double halfWidth = 1;  // the pen is 2 pixels wide
+  const uint32_t colour = 0xFF000000u | ((kSunMarkColour & 0xFF) << 16) | (kSunMarkColour & 0xFF00) |
+                          ((kSunMarkColour >> 16) & 0xFF);
+  const int i0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
+  const int i1 = std::min(grid.width - 1, static_cast<int>(std::ceil(cx + reach)));
+  const int j0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
+  const int j1 = std::min(grid.height - 1, static_cast<int>(std::ceil(cy + reach)));
+  for (int j = j0; j <= j1; ++j) {
+    for (int i = i0; i <= i1; ++i) {
+      const double dx = i - cx, dy = j - cy, d = std::hypot(dx, dy);
+      // Distance to the ring, and to the nearest ray (every 45 degrees,
+      // from 1.5 r to 2.2 r).
+      double dist = std::fabs(d - r);
+      if (d > 0) {
+        const double a = std::round(std::atan2(dy, dx) / (Pi / 4)) * (Pi / 4);
+        const double along = dx * std::cos(a) + dy * std::sin(a);
+        const double across = std::fabs(-dx * std::sin(a) + dy * std::cos(a));
+        const double t = std::clamp(along, 1.5 * r, 2.2 * r);
+        dist = std::min(dist, std::hypot(along - t, across));
+      }
+      const double cover = std::clamp(halfWidth + 0.5 - dist, 0.0, 1.0);
+      if (cover <= 0) continue;
+      uint32_t& px = pixels[static_cast<size_t>(j) * static_cast<size_t>(grid.width) + static_cast<size_t>(i)];
+      const uint32_t a8 = static_cast<uint32_t>(std::lround(cover * 255)), keep = 255 - a8;
+      uint32_t out = 0xFF000000u;
+      for (int shift : {0, 8, 16}) {
+        const uint32_t c = (((px >> shift) & 0xFF) * keep + ((colour >> shift) & 0xFF) * a8 + 127) / 255;
+        out |= c << shift;
+      }
+      px = out;
+    }
+  }
+}
+
+const std::vector<uint8_t>& NightShade::Mask(const PixelGrid& grid, const Projection& proj, int64_t utcSeconds) {
+  const int64_t minute = utcSeconds >= 0 ? utcSeconds / 60 : (utcSeconds - 59) / 60;
+  const bool same = valid_ && minute == minute_ && proj.HomeLat() == homeLat_ && proj.HomeLon() == homeLon_ &&
+                    grid.width == grid_.width && grid.height == grid_.height && grid.x0 == grid_.x0 &&
+                    grid.y0 == grid_.y0 && grid.dx == grid_.dx && grid.dy == grid_.dy;
+  if (!same) {
+    mask_ = NightMask(grid, proj, SunAt(static_cast<double>(minute * 60)));
+    grid_ = grid;
+    homeLat_ = proj.HomeLat();
+    homeLon_ = proj.HomeLon();
+    minute_ = minute;
+    valid_ = true;
+  }
+  return mask_;
+}
+
+void NightShade::Apply(uint32_t* pixels, const PixelGrid& grid, const Projection& proj, double mapRadius,
+                       int64_t utcSeconds) {
+  const std::vector<uint8_t>& mask = Mask(grid, proj, utcSeconds);
+  ApplyNightMask(pixels, mask.data(), mask.size());
+  DrawSunMark(pixels, grid, proj, SunAt(static_cast<double>(minute_ * 60)), mapRadius);
 }
 
 }  // namespace vornel

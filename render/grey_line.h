@@ -12,10 +12,9 @@
 
 #include "geo/projection.h"
 #include "geo/sun.h"
+#include "render/surface.h"
 
 namespace vornel {
-
-class MapPainter;
 
 // Where the sun's centre stands at the edges of the twilights, in degrees.
 inline constexpr double kCivilTwilightDeg = -6;
@@ -65,8 +64,36 @@ std::vector<uint8_t> NightMask(const PixelGrid& grid, const Projection& proj, co
 // its shade. `count` pixels of both.
 void ApplyNightMask(uint32_t* pixels, const uint8_t* mask, size_t count);
 
-// The sub-solar point: a small sun (a ring with rays) in orange on the
-// picture and the page, when the map shows the place.
-void DrawSubSolarPoint(MapPainter& painter, const SunPosition& sun);
+// The sub-solar point is marked by a small sun: an orange ring with eight
+// rays, its size a share of the map radius.
+inline constexpr int32_t kSunMarkColour = 0x00008CFF;  // 0x00BBGGRR: orange
+inline constexpr double kSunMarkShare = 0.012;
+
+// The sun on a surface (the printed page), when the map shows the place.
+void DrawSubSolarPoint(Surface& surface, const Projection& proj, const SunPosition& sun, double mapRadius);
+// The same sun straight onto pixels of `grid` (0xFFRRGGBB, row after row),
+// blended at its edges.
+void DrawSunMark(uint32_t* pixels, const PixelGrid& grid, const Projection& proj, const SunPosition& sun,
+                 double mapRadius);
+
+// The grey line of one map, kept between refreshes: the mask is made again
+// only when the grid, home or the minute shown changes, so shading a fresh
+// copy of the picture costs one blend.
+class NightShade {
+ public:
+  // Shades `pixels` (the grid's) for the minute of `utcSeconds` and marks
+  // the sub-solar point.
+  void Apply(uint32_t* pixels, const PixelGrid& grid, const Projection& proj, double mapRadius,
+             int64_t utcSeconds);
+  // The mask for that minute.
+  const std::vector<uint8_t>& Mask(const PixelGrid& grid, const Projection& proj, int64_t utcSeconds);
+
+ private:
+  std::vector<uint8_t> mask_;
+  bool valid_ = false;
+  PixelGrid grid_;
+  float homeLat_ = 0, homeLon_ = 0;
+  int64_t minute_ = 0;
+};
 
 }  // namespace vornel

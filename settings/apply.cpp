@@ -92,7 +92,7 @@ int16_t OptionState(bool selected) { return selected ? kTrue : kFalse; }
 
 }  // namespace
 
-int32_t& SwatchColour(SettingsRecord& r, Swatch s) {
+int32_t& SwatchColor(SettingsRecord& r, Swatch s) {
   switch (s) {
     case Swatch::Coast: return r.CoastColor;
     case Swatch::Background: return r.BackgroundColor;
@@ -113,8 +113,8 @@ int32_t& SwatchColour(SettingsRecord& r, Swatch s) {
   return r.CoastColor;
 }
 
-int32_t SwatchColour(const SettingsRecord& rec, Swatch s) {
-  return SwatchColour(const_cast<SettingsRecord&>(rec), s);
+int32_t SwatchColor(const SettingsRecord& rec, Swatch s) {
+  return SwatchColor(const_cast<SettingsRecord&>(rec), s);
 }
 
 bool BeginsWithNumber(const std::string& t) {
@@ -258,7 +258,7 @@ DialogControls LoadControls(const SettingsRecord& r) {
   c.detail = std::clamp<int>(r.OutlineDetail, 1, 5);
   c.mwdb = options.layers.mwdb;
   c.mapper = !c.mwdb;
-  for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColour(r, static_cast<Swatch>(i));
+  for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColor(r, static_cast<Swatch>(i));
   c.latitude = FormatNumber(r.CenterLat, kDegrees);
   c.longitude = FormatNumber(r.CenterLon, kDegrees);
   c.locator = Utf8(r.Locator());
@@ -321,9 +321,9 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
       (size >= 1000 && size <= 30001) ? static_cast<int16_t>(std::nearbyint(size)) : int16_t{15000};
 
   rec.CenterLat = static_cast<float>(lat);
-  result.HomeLat = static_cast<float>(rec.CenterLat * RadPerDeg);
+  result.homeLat = static_cast<float>(rec.CenterLat * RadPerDeg);
   rec.CenterLon = static_cast<float>(lon);
-  result.HomeLon = static_cast<float>(rec.CenterLon * RadPerDeg);
+  result.homeLon = static_cast<float>(rec.CenterLon * RadPerDeg);
   rec.SquareFontSize = fonts[0].value;
   rec.FieldFontSize = fonts[1].value;
   rec.PrefixFontSize = fonts[2].value;
@@ -352,7 +352,7 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
 ApplyResult ApplySettings(const DialogControls& c, SettingsRecord& rec, SettingsFile& file, SettingsHost& host) {
   ApplyResult result = StoreControls(c, rec, host.RangeWasMoved());
   if (!result.stored) return result;
-  host.SetHome(result.HomeLat, result.HomeLon);
+  host.SetHome(result.homeLat, result.homeLon);
   if (const Status s = file.Save(rec); !s)
     result.saved = Failure("The settings could not be saved; they are used until the program ends.\n\n" + s.message);
   if (result.switchOffCommands) host.SwitchOffMapCommands();

@@ -22,8 +22,8 @@ enum class Swatch {
 };
 inline constexpr int kSwatchCount = 15;
 // The record's field of a swatch's colour.
-int32_t& SwatchColour(SettingsRecord& rec, Swatch s);
-int32_t SwatchColour(const SettingsRecord& rec, Swatch s);
+int32_t& SwatchColor(SettingsRecord& rec, Swatch s);
+int32_t SwatchColor(const SettingsRecord& rec, Swatch s);
 
 // The controls' contents, named for what they hold. Texts are UTF-8 as
 // typed; check states are 0 (unchecked), 1 (checked), 2 (grey); an option
@@ -93,7 +93,7 @@ struct ApplyResult {
   // Failed: the file could not be written; the settings stay in memory.
   Status saved;
   // The projection's home position from the stored degrees, radians.
-  float HomeLat = 0, HomeLon = 0;
+  float homeLat = 0, homeLon = 0;
   // The range was moved since the last run: the overlay and DX commands
   // switch off.
   bool switchOffCommands = false;

@@ -92,20 +92,20 @@ QLabel* Label(const char* name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-ColourSwatch::ColourSwatch(QWidget* parent) : QFrame(parent) {
+ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::Box);
   setAutoFillBackground(true);
   setFixedSize(28, 16);
   setCursor(Qt::PointingHandCursor);
 }
 
-void ColourSwatch::SetColour(int32_t bgr) {
+void ColorSwatch::SetColor(int32_t bgr) {
   QPalette p = palette();
   p.setColor(QPalette::Window, QColor::fromRgb(BgrToArgb(bgr)));
   setPalette(p);
 }
 
-void ColourSwatch::mousePressEvent(QMouseEvent* e) {
+void ColorSwatch::mousePressEvent(QMouseEvent* e) {
   QFrame::mousePressEvent(e);
   if (onClick) onClick();
 }
@@ -131,7 +131,7 @@ frmTabopt::frmTabopt(SettingsRecord& rec, SettingsFile& file, SettingsHost& host
 void frmTabopt::Build() {
   auto* top = new QHBoxLayout(this);
   top->addWidget(BuildHomePanel());
-  top->addWidget(BuildColourPanel(), 0, Qt::AlignTop);
+  top->addWidget(BuildColorPanel(), 0, Qt::AlignTop);
 
   // Line edits: Enter and leaving a box run its step; keys in the position
   // boxes tell the host.
@@ -150,7 +150,7 @@ void frmTabopt::Build() {
   connect(mapperButton_, &QRadioButton::toggled, this, &frmTabopt::DatabaseChanged);
   for (QCheckBox* c : findChildren<QCheckBox*>())
     connect(c, &QCheckBox::clicked, c, [c] { c->setTristate(false); });
-  for (int i = 0; i < kSwatchCount; ++i) swatches_[i]->onClick = [this, i] { ChooseColour(static_cast<Swatch>(i)); };
+  for (int i = 0; i < kSwatchCount; ++i) swatches_[i]->onClick = [this, i] { ChooseColor(static_cast<Swatch>(i)); };
   connect(saveButton_, &QPushButton::clicked, this, &frmTabopt::Save);
   connect(cancelButton_, &QPushButton::clicked, this, &frmTabopt::Cancel);
 }
@@ -301,7 +301,7 @@ QWidget* frmTabopt::BuildHomePanel() {
   return panel;
 }
 
-QWidget* frmTabopt::BuildColourPanel() {
+QWidget* frmTabopt::BuildColorPanel() {
   auto* panel = Named(new QWidget(this), "picCol");
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -320,7 +320,7 @@ QWidget* frmTabopt::BuildColourPanel() {
     } else {
       grid->addWidget(new QLabel(QString::fromLatin1(r.caption), panel), row, 0);
     }
-    swatches_[i] = Named(new ColourSwatch(panel), r.swatch);
+    swatches_[i] = Named(new ColorSwatch(panel), r.swatch);
     grid->addWidget(swatches_[i], row, 1);
     if (r.fontBox) {
       auto* box = Named(new QLineEdit(panel), r.fontBox);
@@ -370,7 +370,7 @@ void frmTabopt::Show(const DialogControls& c) {
   }
   for (QButtonGroup* g : groups) g->setExclusive(true);
   DatabaseChanged();
-  for (int i = 0; i < kSwatchCount; ++i) swatches_[i]->SetColour(c.swatches[i]);
+  for (int i = 0; i < kSwatchCount; ++i) swatches_[i]->SetColor(c.swatches[i]);
 }
 
 void frmTabopt::LoadSettingsDialog() { Show(LoadControls(rec_)); }
@@ -395,7 +395,7 @@ DialogControls frmTabopt::Controls() const {
         },
         row.value);
   }
-  for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColour(rec_, static_cast<Swatch>(i));
+  for (int i = 0; i < kSwatchCount; ++i) c.swatches[i] = SwatchColor(rec_, static_cast<Swatch>(i));
   return c;
 }
 
@@ -416,12 +416,12 @@ void frmTabopt::DatabaseChanged() {
   islandsBox_->setEnabled(on);
 }
 
-void frmTabopt::ChooseColour(Swatch s) {
-  int32_t& colour = SwatchColour(rec_, s);
-  const QColor initial = QColor::fromRgb(BgrToArgb(colour));
+void frmTabopt::ChooseColor(Swatch s) {
+  int32_t& color = SwatchColor(rec_, s);
+  const QColor initial = QColor::fromRgb(BgrToArgb(color));
   const QColor chosen = chooser_ ? chooser_(initial) : QColorDialog::getColor(initial, this);
-  if (chosen.isValid()) colour = ArgbToBgr(chosen.rgb());
-  swatches_[static_cast<int>(s)]->SetColour(colour);
+  if (chosen.isValid()) color = ArgbToBgr(chosen.rgb());
+  swatches_[static_cast<int>(s)]->SetColor(color);
 }
 
 void frmTabopt::FinishEditing(QLineEdit* box) {

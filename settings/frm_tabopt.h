@@ -26,10 +26,10 @@ class SettingsHost;
 
 // A colour swatch: a small box filled with its colour; a click asks for a
 // new one.
-class ColourSwatch : public QFrame {
+class ColorSwatch : public QFrame {
  public:
-  explicit ColourSwatch(QWidget* parent = nullptr);
-  void SetColour(int32_t bgr);
+  explicit ColorSwatch(QWidget* parent = nullptr);
+  void SetColor(int32_t bgr);
   std::function<void()> onClick;
 
  protected:
@@ -55,8 +55,8 @@ class frmTabopt : public QDialog {
 
   // The colour chooser; it returns an invalid colour when cancelled. The
   // default opens the system's colour dialog.
-  using ColourChooser = std::function<QColor(const QColor& initial)>;
-  void SetColourChooser(ColourChooser chooser) { chooser_ = std::move(chooser); }
+  using ColorChooser = std::function<QColor(const QColor& initial)>;
+  void SetColorChooser(ColorChooser chooser) { chooser_ = std::move(chooser); }
   // Where messages go; the default is a message box titled "VRN".
   using MessageSink = std::function<void(const QString&)>;
   void SetMessageSink(MessageSink sink) { messages_ = std::move(sink); }
@@ -69,7 +69,7 @@ class frmTabopt : public QDialog {
  private:
   void Build();
   QWidget* BuildHomePanel();
-  QWidget* BuildColourPanel();
+  QWidget* BuildColorPanel();
   // Puts values into the controls, or reads them back, by kDialogControls.
   void Show(const DialogControls& c);
   void ShowPosition(const DialogControls& c);
@@ -78,7 +78,7 @@ class frmTabopt : public QDialog {
   void UpdateRangeLabel();
   void UnitsClicked();
   void DatabaseChanged();
-  void ChooseColour(Swatch s);
+  void ChooseColor(Swatch s);
   // The step of an edited box when Enter is pressed or it loses focus.
   void FinishEditing(QLineEdit* box);
   void Message(const QString& text);
@@ -86,7 +86,7 @@ class frmTabopt : public QDialog {
   SettingsRecord& rec_;
   SettingsFile& file_;
   SettingsHost& host_;
-  ColourChooser chooser_;
+  ColorChooser chooser_;
   MessageSink messages_;
 
   // The controls with behaviour of their own; the others are reached by
@@ -102,7 +102,7 @@ class frmTabopt : public QDialog {
   QCheckBox* beamHeadingsBox_ = nullptr;
   QCheckBox *bordersBox_ = nullptr, *islandsBox_ = nullptr;
   QLineEdit *fieldFontBox_ = nullptr, *squareFontBox_ = nullptr, *prefixFontBox_ = nullptr, *textFontBox_ = nullptr;
-  std::array<ColourSwatch*, kSwatchCount> swatches_{};
+  std::array<ColorSwatch*, kSwatchCount> swatches_{};
   QPushButton *saveButton_ = nullptr, *cancelButton_ = nullptr;
 };
 

@@ -95,24 +95,24 @@ void Fields(Visit& io, SettingsRecord& r) {
   io("ShowLakes", K::CheckState, r.ShowLakes);
   io("ShowRivers", K::CheckState, r.ShowRivers);
   io("SpareInt", K::Whole, r.SpareInt);
-  io("MeridianColor", K::Colour, r.MeridianColor);
-  io("SquareLineColor", K::Colour, r.SquareLineColor);
-  io("FieldLineColor", K::Colour, r.FieldLineColor);
-  io("SquareFontColor", K::Colour, r.SquareFontColor);
-  io("FieldFontColor", K::Colour, r.FieldFontColor);
-  io("CoastColor", K::Colour, r.CoastColor);
-  io("BackgroundColor", K::Colour, r.BackgroundColor);
-  io("BorderColor", K::Colour, r.BorderColor);
-  io("StateColor", K::Colour, r.StateColor);
-  io("IslandColor", K::Colour, r.IslandColor);
-  io("RiverColor", K::Colour, r.RiverColor);
-  io("LakeColor", K::Colour, r.LakeColor);
-  io("PointColor", K::Colour, r.PointColor);
-  io("PrefixColor", K::Colour, r.PrefixColor);
-  io("TextColor", K::Colour, r.TextColor);
-  static constexpr const char* kSpareColours[8] = {"SpareColor1", "SpareColor2", "SpareColor3", "SpareColor4",
+  io("MeridianColor", K::Color, r.MeridianColor);
+  io("SquareLineColor", K::Color, r.SquareLineColor);
+  io("FieldLineColor", K::Color, r.FieldLineColor);
+  io("SquareFontColor", K::Color, r.SquareFontColor);
+  io("FieldFontColor", K::Color, r.FieldFontColor);
+  io("CoastColor", K::Color, r.CoastColor);
+  io("BackgroundColor", K::Color, r.BackgroundColor);
+  io("BorderColor", K::Color, r.BorderColor);
+  io("StateColor", K::Color, r.StateColor);
+  io("IslandColor", K::Color, r.IslandColor);
+  io("RiverColor", K::Color, r.RiverColor);
+  io("LakeColor", K::Color, r.LakeColor);
+  io("PointColor", K::Color, r.PointColor);
+  io("PrefixColor", K::Color, r.PrefixColor);
+  io("TextColor", K::Color, r.TextColor);
+  static constexpr const char* kSpareColors[8] = {"SpareColor1", "SpareColor2", "SpareColor3", "SpareColor4",
                                                    "SpareColor5", "SpareColor6", "SpareColor7", "SpareColor8"};
-  for (size_t i = 0; i < r.SpareColor.size(); ++i) io(kSpareColours[i], K::Colour, r.SpareColor[i]);
+  for (size_t i = 0; i < r.SpareColor.size(); ++i) io(kSpareColors[i], K::Color, r.SpareColor[i]);
 }
 
 // Collects the fields as references.

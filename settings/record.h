@@ -101,7 +101,7 @@ struct SettingsRecord {
 
 // What a field holds: a 32-bit float, a 16-bit whole number, a boolean, a
 // check state, a colour (0x00BBGGRR) or 6 characters of text.
-enum class FieldKind { Number, Whole, Boolean, CheckState, Colour, Text };
+enum class FieldKind { Number, Whole, Boolean, CheckState, Color, Text };
 // A field of one record by its name ("RangeKm", "SpareColor1", ...).
 struct FieldRef {
   const char* name;

@@ -6,11 +6,12 @@ namespace vornel {
 class SettingsHost {
  public:
   virtual ~SettingsHost() = default;
-  // The range scroll bar moved (RangeChanged = 1).
+  // The range scroll bar moved; the window remembers it until the next run.
   virtual void RangeMoved() = 0;
-  // RangeChanged is 1: the range was moved since the last drawing run.
+  // Whether the range was moved since the last drawing run.
   virtual bool RangeWasMoved() const = 0;
-  // A key or a text change in a position box (StopDraw = True).
+  // A key or a text change in a position box: a drawing run in progress
+  // stops.
   virtual void PositionTyped() = 0;
   // The saved home position, radians, for the projection.
   virtual void SetHome(float latRad, float lonRad) = 0;

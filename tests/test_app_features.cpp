@@ -22,6 +22,7 @@
 #include "app/print_flow.h"
 #include "document/readout.h"
 #include "dx/toolbar.h"
+#include "tests/toolbar_controls.h"
 #include "geo/locator.h"
 #include "geo/projection.h"
 #include "render/outline_file.h"
@@ -112,10 +113,10 @@ struct Session {
   QList<bool> answers;      // their answers, taken from the front
   QString openAnswer;       // the file the open dialog returns ("" cancels)
   QString saveAnswer;       // the same for the save dialog
-  QColor colourAnswer;      // the colour dialog's answer (invalid cancels)
+  QColor colorAnswer;      // the colour dialog's answer (invalid cancels)
   QStringList openFilters;  // the filters the open dialog was shown with
   QString saveStart;        // what the save dialog suggested
-  QList<QColor> colourInitials;
+  QList<QColor> colorInitials;
   int printJobs = 0;
   std::unique_ptr<frmMap> w;
 
@@ -142,9 +143,9 @@ struct Session {
       saveStart = start;
       return saveAnswer;
     };
-    o.chooseColour = [this](const QColor& initial) {
-      colourInitials << initial;
-      return colourAnswer;
+    o.chooseColor = [this](const QColor& initial) {
+      colorInitials << initial;
+      return colorAnswer;
     };
     o.ask = [this](const QString& text) {
       asked << text;
@@ -298,10 +299,32 @@ class TestAppFeatures : public QObject {
     // The DX toolbar measures from the saved home too.
     s.Trigger("mnudxpos");
     auto* tb = w.findChild<Toolbar*>("Toolbar");
-    QTest::keyClicks(tb->cbopfx, "ja");
-    QTest::keyClick(tb->cbopfx, Qt::Key_Return);
-    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan"));
+    QTest::keyClicks(test::PrefixBox(*tb), "ja");
+    QTest::keyClick(test::PrefixBox(*tb), Qt::Key_Return);
+    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan\nLong path: 32261 Km / 227°"));
     QVERIFY(s.Picture() != saved);
+  }
+
+  // "Save as P&NG" writes the map's pixels as a PNG picture, alone; a file
+  // that cannot be written is named and nothing is left behind.
+  void pngSave() {
+    Session s;
+    frmMap& w = s.Open();
+    w.StartOrStopDrawing();
+    QVERIFY(s.Act("mnuSavePng")->isEnabled());
+    s.saveAnswer = s.Path("JP83RG");  // typed without an extension
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.saveStart, s.Path("JP83RG.png"));
+    QVERIFY2(s.messages.isEmpty(), qPrintable(s.messages.join('|')));
+    QCOMPARE(ReadAll(s.Path("JP83RG.png")).mid(1, 3), QByteArray("PNG"));
+    QCOMPARE(Rgb(QImage(s.Path("JP83RG.png"))), s.Picture());
+    QVERIFY(!QFile::exists(s.Path("JP83RG.VRN")));
+
+    s.saveAnswer = s.Path("gone/map.png");
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.messages.size(), 1);
+    QVERIFY2(s.messages[0].contains(s.Path("gone/map.png")), qPrintable(s.messages[0]));
+    QVERIFY(!QFileInfo::exists(s.Path("gone")));
   }
 
   // Without its companion the picture is shown, after the message naming
@@ -405,8 +428,8 @@ class TestAppFeatures : public QObject {
     const std::optional<std::string> expected = MouseReadout(
         Projection::FromDegrees(float(lat), float(lon)), true, (at.x() - side / 2.0) * k, (side / 2.0 - at.y()) * k);
     QCOMPARE(w.Status(), QString::fromStdString(expected.value_or("")));
-    QCOMPARE(w.Document().Home().HomeLat, float(float(lat) * M_PI / 180));
-    QCOMPARE(w.Document().Home().HomeLon, float(float(lon) * M_PI / 180));
+    QCOMPARE(w.Document().Home().homeLat, float(float(lat) * M_PI / 180));
+    QCOMPARE(w.Document().Home().homeLon, float(float(lon) * M_PI / 180));
   }
 
   // A bitmap cannot be loaded under the open page (it would scale the page
@@ -531,7 +554,7 @@ class TestAppFeatures : public QObject {
     set.PointColor = 0x000000FF;   // red
     set.PrefixColor = 0x0000C000;  // green
     set.TextColor = 0x00FF0000;    // blue
-    const QColor colour = FromBgr(command == "mnupnt" ? set.PointColor : command == "mnupfx" ? set.PrefixColor : set.TextColor);
+    const QColor color = FromBgr(command == "mnupnt" ? set.PointColor : command == "mnupfx" ? set.PrefixColor : set.TextColor);
     w.StartOrStopDrawing();
     const QImage before = s.Picture();
 
@@ -545,17 +568,17 @@ class TestAppFeatures : public QObject {
     for (const Place& p : kPlaces) {
       const QPointF m = s.PixelOf(p.lat, p.lon);
       int atMarker = 0, left = 0, right = 0;
-      bool inColour = false;
+      bool inColor = false;
       for (const QPoint& c : changed) {
         const double dx = c.x() - m.x(), dy = c.y() - m.y();
         if (std::abs(dy) > 20 || std::abs(dx) > 80) continue;
         if (std::abs(dx) <= 3 && std::abs(dy) <= 3) ++atMarker;
         if (dx < -4) ++left;
         if (dx > 4) ++right;
-        inColour = inColour || Tinted(after.pixelColor(c), colour);
+        inColor = inColor || Tinted(after.pixelColor(c), color);
       }
       QVERIFY2(atMarker > 0, p.name);
-      QVERIFY2(inColour, p.name);
+      QVERIFY2(inColor, p.name);
       QCOMPARE(left > 0, side < 0);
       QCOMPARE(right > 0, side > 0);
     }
@@ -579,10 +602,10 @@ class TestAppFeatures : public QObject {
     const QColor magenta(200, 0, 200);
     QCOMPARE(TintedIn(s.Picture(), magenta), 0);
     s.openAnswer = s.Path("route.LIN");
-    s.colourAnswer = magenta;
+    s.colorAnswer = magenta;
     s.Trigger("mnuline");
     QCOMPARE(s.openFilters, QStringList{"Line data (*.LIN)"});
-    QCOMPARE(s.colourInitials, QList<QColor>{QColor(Qt::black)});
+    QCOMPARE(s.colorInitials, QList<QColor>{QColor(Qt::black)});
     QVERIFY(s.messages.isEmpty());
     const QImage after = s.Picture();
     const QPointF london = s.PixelOf(51.5, -0.12), moscow = s.PixelOf(55.75, 37.62);
@@ -616,10 +639,10 @@ class TestAppFeatures : public QObject {
     WriteText(s.Path("route.LIN"), "1001,-0.12,51.5\n2,37.62,55.75\n");
     const QImage before = s.Picture();
     s.openAnswer = fileChosen ? s.Path("route.LIN") : QString();
-    s.colourAnswer = QColor();
+    s.colorAnswer = QColor();
     s.Trigger(qPrintable(command));
     QCOMPARE(s.openFilters.size(), 1);
-    QCOMPARE(s.colourInitials.size(), fileChosen ? 1 : 0);
+    QCOMPARE(s.colorInitials.size(), fileChosen ? 1 : 0);
     QCOMPARE(s.Picture(), before);
     QVERIFY(s.messages.isEmpty());
     QCOMPARE(s.Enabled(), kAll);
@@ -685,26 +708,26 @@ class TestAppFeatures : public QObject {
     s.Trigger("mnudxpos");
     QVERIFY(tb->isVisible());
     auto choose = [&](const char* typed) {
-      QTest::keyClicks(tb->cbopfx, typed);
-      QTest::keyClick(tb->cbopfx, Qt::Key_Return);
+      QTest::keyClicks(test::PrefixBox(*tb), typed);
+      QTest::keyClick(test::PrefixBox(*tb), Qt::Key_Return);
       return s.Picture();
     };
     const QImage base = s.Picture();
 
     const QImage japan = choose("ja");
     QVERIFY(!Changed(base, japan).isEmpty());
-    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan"));
-    QCOMPARE(w.Status().split('\n').size(), 4);
+    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan\nLong path: 32261 Km / 227°"));
+    QCOMPARE(w.Status().split('\n').size(), 5);
 
     // Another prefix replaces the line; back to the first gives its picture.
     const QImage mongolia = choose("jt");
     QVERIFY(mongolia != japan);
-    QVERIFY(w.Status().endsWith("\nMongolia"));
+    QVERIFY(w.Status().contains("\nMongolia\nLong path: "));
     QCOMPARE(choose("ja"), japan);
 
     // Kept: the line goes into the picture. Then another, and the first
     // again (one position for many prefixes): the kept line stays.
-    tb->cmdKeepline->click();
+    test::KeepLineButton(*tb)->click();
     const QImage kept = s.Picture();
     QVERIFY(kept == test::PictureImage(w.Document().Picture()));
     QVERIFY(Changed(base, kept).size() > 50);
@@ -718,12 +741,12 @@ class TestAppFeatures : public QObject {
         else QVERIFY2(both.pixel(p) == kept.pixel(p), qPrintable(QString("kept line lost at %1,%2").arg(p.x()).arg(p.y())));
       }
     }
-    QVERIFY(w.Status().endsWith("\nJapan"));
+    QVERIFY(w.Status().contains("\nJapan\nLong path: "));
 
     // The close picture: the unkept line goes, the kept one stays exactly.
-    const QPoint mid = tb->Picture1->rect().center();
-    QTest::mousePress(tb->Picture1, Qt::LeftButton, {}, mid);
-    QTest::mouseRelease(tb->Picture1, Qt::LeftButton, {}, mid);
+    const QPoint mid = test::ClosePictureOf(*tb)->rect().center();
+    QTest::mousePress(test::ClosePictureOf(*tb), Qt::LeftButton, {}, mid);
+    QTest::mouseRelease(test::ClosePictureOf(*tb), Qt::LeftButton, {}, mid);
     QTRY_VERIFY(tb->isHidden());
     QCOMPARE(s.Picture(), kept);
     QCOMPARE(w.Status(), QString());
@@ -746,8 +769,8 @@ class TestAppFeatures : public QObject {
     auto* tb = w.findChild<Toolbar*>("Toolbar");
     s.Trigger("mnudxpos");
     auto choose = [&](const char* typed) {
-      QTest::keyClicks(tb->cbopfx, typed);
-      QTest::keyClick(tb->cbopfx, Qt::Key_Return);
+      QTest::keyClicks(test::PrefixBox(*tb), typed);
+      QTest::keyClick(test::PrefixBox(*tb), Qt::Key_Return);
     };
     choose("ja");
     if (between == "run") {
@@ -755,7 +778,7 @@ class TestAppFeatures : public QObject {
     } else if (between == "lines") {
       WriteText(s.Path("route.LIN"), "1001,-0.12,51.5\n2,37.62,55.75\n");
       s.openAnswer = s.Path("route.LIN");
-      s.colourAnswer = QColor(200, 0, 200);
+      s.colorAnswer = QColor(200, 0, 200);
       s.Trigger("mnuline");
     } else {
       s.saveAnswer = s.Path("JP83RG.BMP");
@@ -767,9 +790,9 @@ class TestAppFeatures : public QObject {
     const QImage before = s.Picture();
     choose("jt");
     QVERIFY(s.Picture() != before);
-    const QPoint mid = tb->Picture1->rect().center();
-    QTest::mousePress(tb->Picture1, Qt::LeftButton, {}, mid);
-    QTest::mouseRelease(tb->Picture1, Qt::LeftButton, {}, mid);
+    const QPoint mid = test::ClosePictureOf(*tb)->rect().center();
+    QTest::mousePress(test::ClosePictureOf(*tb), Qt::LeftButton, {}, mid);
+    QTest::mouseRelease(test::ClosePictureOf(*tb), Qt::LeftButton, {}, mid);
     QCOMPARE(s.Picture(), before);
   }
 
@@ -790,8 +813,8 @@ class TestAppFeatures : public QObject {
     const QImage base = s.Picture();
     s.Trigger("mnudxpos");
     auto* tb = w.findChild<Toolbar*>("Toolbar");
-    QTest::keyClicks(tb->cbopfx, "ja");  // 7771 km away
-    QTest::keyClick(tb->cbopfx, Qt::Key_Return);
+    QTest::keyClicks(test::PrefixBox(*tb), "ja");  // 7771 km away
+    QTest::keyClick(test::PrefixBox(*tb), Qt::Key_Return);
     const QImage line = s.Picture();
     double reach = 0;
     const QPointF centre(base.width() / 2.0, base.height() / 2.0);

@@ -355,9 +355,9 @@ class TestDocument : public QObject {
     f.doc.Settings().RangeInKm = kFalse;
     f.doc.SetHome(0.5f, -1.25f);
     const DxHome home = f.doc.Home();
-    QCOMPARE(home.HomeLat, 0.5f);
-    QCOMPARE(home.HomeLon, -1.25f);
-    QVERIFY(!home.RangeInKm);
+    QCOMPARE(home.homeLat, 0.5f);
+    QCOMPARE(home.homeLon, -1.25f);
+    QVERIFY(!home.inKm);
     QCOMPARE(f.doc.Proj().Range(), 2500.0);
   }
 

@@ -24,7 +24,7 @@ DxHome HomeAt(double latDeg, double lonDeg, bool km = true) {
 // Haversine distance and initial bearing, on their own, from home as the
 // map holds it (32-bit radians).
 void Haversine(const DxHome& home, double lat, double lon, double& km, double& deg) {
-  const double p1 = double(home.HomeLat), l1 = double(home.HomeLon);
+  const double p1 = double(home.homeLat), l1 = double(home.homeLon);
   const double p2 = lat * kRad, dl = lon * kRad - l1;
   const double a = std::pow(std::sin((p2 - p1) / 2), 2) + std::cos(p1) * std::cos(p2) * std::pow(std::sin(dl / 2), 2);
   km = 2 * kR * std::asin(std::min(1.0, std::sqrt(a)));

@@ -20,7 +20,7 @@ DxHome Home(bool km) {
 // The place `km` away from home at bearing `deg` (great circle on the sphere).
 QPointF Destination(const DxHome& h, double deg, double km) {
   const double d = km / EarthRadiusKm, b = deg * RadPerDeg;
-  const double lat1 = h.HomeLat, lon1 = h.HomeLon;
+  const double lat1 = h.homeLat, lon1 = h.homeLon;
   const double lat2 = std::asin(std::sin(lat1) * std::cos(d) + std::cos(lat1) * std::sin(d) * std::cos(b));
   const double lon2 =
       lon1 + std::atan2(std::sin(b) * std::sin(d) * std::cos(lat1), std::cos(d) - std::sin(lat1) * std::sin(lat2));
@@ -71,8 +71,8 @@ class TestDxInfo : public QObject {
     QFETCH(QString, readout);
     QFETCH(QString, locator);
     const DxInfo info = ShowDxInfo(Home(km), MakePrefixRecord("X", name.toStdString(), float(lat), float(lon)));
-    QCOMPARE(QString::fromStdString(info.Readout), readout);
-    QCOMPARE(QString::fromStdString(info.Locator), locator);
+    QCOMPARE(QString::fromStdString(info.readout), readout);
+    QCOMPARE(QString::fromStdString(info.locator), locator);
   }
 
   void bearingRounding_data() {

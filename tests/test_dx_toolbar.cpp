@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 #include "dx/toolbar.h"
+#include "tests/toolbar_controls.h"
 #include "geo/constants.h"
 #include "settings/record.h"
 
@@ -29,11 +32,13 @@ class FakeHost : public DxHost {
   void KeepLine() override { ++kept; }
   void ToolbarClosing() override { ++closing; }
   void RefreshMain() override { ++refreshed; }
+  void SetLongPath(bool on) override { longPath << on; }
 
   bool busy = false;
   QList<QPointF> paths;
   QString status = "untouched";
   int wholeGlobe = 0, kept = 0, closing = 0, refreshed = 0;
+  QList<bool> longPath;
 };
 
 const QByteArray kList =
@@ -42,11 +47,22 @@ const QByteArray kList =
     "JT,Mongolia,46.77,102.17\n"
     "ZL,New Zealand,-41.83,173.27\n";
 
+const QByteArray kCountries =
+    "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+    "    DA,DB,DC,DD,DE,DF,DG,DH,DI,DJ,DK,DL,DM,DN,DO,DP,DQ,DR,Y2;\n"
+    "Hawaii:                   31:  61:  OC:   21.12:   157.48:    10.0:  KH6:\n"
+    "    AH6,AH7,KH6,KH7,NH6,NH7,WH6,WH7;\n";
+
 struct Fixture {
-  Fixture() {
+  // `withCountries`: a country file "cty.dat" beside the prefix list.
+  explicit Fixture(bool withCountries = false) {
     QFile f(dir.filePath("prefix.dat"));
     if (f.open(QIODevice::WriteOnly)) f.write(kList);
     f.close();
+    if (withCountries) {
+      QFile c(dir.filePath("cty.dat"));
+      if (c.open(QIODevice::WriteOnly)) c.write(kCountries);
+    }
     main.resize(400, 300);
     toolbar = new Toolbar(&main, host, dir.path().toStdString());
   }
@@ -69,14 +85,14 @@ class TestDxToolbar : public QObject {
     QVERIFY(tb.isWindow());
     QVERIFY(tb.windowFlags() & Qt::Tool);
     QVERIFY(tb.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(tb.cbopfx->count(), 4);
-    QCOMPARE(tb.cbopfx->itemText(0), QString("JA          "));
-    QCOMPARE(tb.cbopfx->currentIndex(), -1);
-    QVERIFY(tb.cbopfx->isEditable());
+    QCOMPARE(test::PrefixBox(tb)->count(), 4);
+    QCOMPARE(test::PrefixBox(tb)->itemText(0), QString("JA          "));
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), -1);
+    QVERIFY(test::PrefixBox(tb)->isEditable());
     QVERIFY(QFile::exists(fx.dir.filePath("pfx.tmp")));
     QVERIFY(tb.LoadProblem().empty());
-    QCOMPARE(tb.Label1->text(), QString("DX position"));
-    QCOMPARE(tb.cmdKeepline->text(), QString("Keep line"));
+    QCOMPARE(test::CaptionOf(tb)->text(), QString("DX position"));
+    QCOMPARE(test::KeepLineButton(tb)->text(), QString("Keep line"));
     // First placement at 4500 x 1230 twips.
     QCOMPARE(tb.pos(), QPoint(TwipsToPixelsX(&tb, 4500), TwipsToPixelsY(&tb, 1230)));
   }
@@ -86,59 +102,59 @@ class TestDxToolbar : public QObject {
     Toolbar& tb = *fx.toolbar;
     tb.show();
     const QSize min = tb.MinimumSize();
-    QCOMPARE(min, QSize(tb.fraDxpos->width() + 8, tb.Picture1->height() + tb.fraDxpos->height() + 8));
+    QCOMPARE(min, QSize(test::FrameOf(tb)->width() + 8, test::ClosePictureOf(tb)->height() + test::FrameOf(tb)->height() + 8));
     tb.resize(min.width() / 2, min.height() / 2);
     QCOMPARE(tb.size(), min);
     for (int w : {min.width(), min.width() + 120}) {
       tb.resize(w, min.height() + 10);
-      QCOMPARE(tb.Label1->x() + tb.Label1->width(), tb.width() + 1);
+      QCOMPARE(test::CaptionOf(tb)->x() + test::CaptionOf(tb)->width(), tb.width() + 1);
     }
-    QCOMPARE(tb.Picture1->geometry(), QRect(-1, -1, 15, 15));
-    QCOMPARE(tb.Label1->geometry().topLeft(), QPoint(13, -1));
-    QCOMPARE(tb.Label1->height(), tb.Picture1->height());
+    QCOMPARE(test::ClosePictureOf(tb)->geometry(), QRect(-1, -1, 15, 15));
+    QCOMPARE(test::CaptionOf(tb)->geometry().topLeft(), QPoint(13, -1));
+    QCOMPARE(test::CaptionOf(tb)->height(), test::ClosePictureOf(tb)->height());
   }
 
   void typeAheadAndEnter() {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "jt");
-    QCOMPARE(tb.cbopfx->currentIndex(), 2);
-    QCOMPARE(tb.cbopfx->currentText(), QString("JT          "));
+    QTest::keyClicks(test::PrefixBox(tb), "jt");
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 2);
+    QCOMPARE(test::PrefixBox(tb)->currentText(), QString("JT          "));
     QCOMPARE(fx.host.status, QString("jt"));
     QVERIFY(fx.host.paths.isEmpty());
-    QTest::keyClick(tb.cbopfx, Qt::Key_Escape);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Escape);
     QCOMPARE(fx.host.status, QString());
-    QTest::keyClicks(tb.cbopfx, "ja");
-    QCOMPARE(tb.cbopfx->currentIndex(), 0);
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QTest::keyClicks(test::PrefixBox(tb), "ja");
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 0);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
     QCOMPARE(fx.host.paths, QList<QPointF>{QPointF(36.40f, 138.38f)});
-    QCOMPARE(fx.host.status, QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\r47°\nJapan"));
-    QCOMPARE(tb.txtLoc->text(), QString("PM96EJ"));
+    QCOMPARE(fx.host.status, QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\r47°\nJapan\nLong path: 32261 Km / 227°"));
+    QCOMPARE(test::LocatorBox(tb)->text(), QString("PM96EJ"));
     QCOMPARE(tb.TypedPrefix(), std::string());
-    QCOMPARE(tb.cbopfx->count(), 4);  // Enter adds nothing to the list
+    QCOMPARE(test::PrefixBox(tb)->count(), 4);  // Enter adds nothing to the list
     // Down arrow chooses the next entry.
-    QTest::keyClick(tb.cbopfx, Qt::Key_Down);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Down);
     QCOMPARE(fx.host.paths.size(), 2);
     QCOMPARE(fx.host.paths.last(), QPointF(27.05f, 142.20f));
-    QVERIFY(fx.host.status.endsWith("Ogasawara"));
+    QVERIFY(fx.host.status.contains("\nOgasawara\nLong path: "));
   }
 
   void backspaceWithNothingTypedChoosesFirst() {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "zl");
-    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
+    QTest::keyClicks(test::PrefixBox(tb), "zl");
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Backspace);
     QCOMPARE(tb.TypedPrefix(), std::string("z"));
     QCOMPARE(fx.host.status, QString());
-    QCOMPARE(tb.cbopfx->currentIndex(), 3);
-    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 3);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Backspace);
     QVERIFY(fx.host.paths.isEmpty());
-    QTest::keyClick(tb.cbopfx, Qt::Key_Backspace);
-    QCOMPARE(tb.cbopfx->currentIndex(), 0);
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Backspace);
+    QCOMPARE(test::PrefixBox(tb)->currentIndex(), 0);
     QCOMPARE(fx.host.paths.size(), 1);
-    QVERIFY(fx.host.status.endsWith("Japan"));
+    QVERIFY(fx.host.status.contains("\nJapan\nLong path: "));
   }
 
   void locatorEntry_data() {
@@ -160,25 +176,92 @@ class TestDxToolbar : public QObject {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "jt");
-    QTest::keyClicks(tb.txtLoc, typed);
+    QTest::keyClicks(test::PrefixBox(tb), "jt");
+    QTest::keyClicks(test::LocatorBox(tb), typed);
     if (byEnter) {
-      QTest::keyClick(tb.txtLoc, Qt::Key_Return);
+      QTest::keyClick(test::LocatorBox(tb), Qt::Key_Return);
     } else {
       QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(tb.txtLoc, &out);
+      QApplication::sendEvent(test::LocatorBox(tb), &out);
     }
-    QCOMPARE(tb.txtLoc->text(), shown);
+    QCOMPARE(test::LocatorBox(tb)->text(), shown);
     QCOMPARE(fx.host.paths.size(), paths);
-    QCOMPARE(tb.cbopfx->currentText(), QString());
+    QCOMPARE(test::PrefixBox(tb)->currentText(), QString());
     if (paths) {
       QCOMPARE(fx.host.wholeGlobe, 1);
-      // Position, distance and bearing on three lines, no place name.
-      QCOMPARE(fx.host.status.count('\n') + fx.host.status.count('\r'), 2);
-      QVERIFY(fx.host.status.endsWith(QString::fromUtf8("47°")));
+      // Position, distance and bearing on three lines, no place name; the
+      // long path below.
+      const QStringList lines = fx.host.status.split('\n');
+      QCOMPARE(lines.size(), 3);
+      QVERIFY(lines[1].endsWith(QString::fromUtf8("\r47°")));
+      QCOMPARE(lines[2], QString::fromUtf8("Long path: 32261 Km / 227°"));
     } else {
       QCOMPARE(fx.host.status, QString());
     }
+  }
+
+  // With the country file a call sign typed into the locator box names
+  // its country; locators and texts that are no call keep their rules.
+  void callEntry_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QPointF>("path");  // (0, 0): none
+    QTest::addColumn<QString>("nameLine");
+    QTest::newRow("call") << "dl1abc" << true << "DL1ABC" << QPointF(51, 10) << "Fed. Rep. of Germany, CQ 14, ITU 28";
+    QTest::newRow("call with a prefix, left by the focus")
+        << "k1abc/kh6" << false << "K1ABC/KH6" << QPointF(21.12, -157.48) << "Hawaii, CQ 31, ITU 61";
+    QTest::newRow("maritime mobile") << "dl1abc/mm" << true << "dl1abc/mm" << QPointF()
+                                     << "DL1ABC/MM: /MM is maritime mobile, in no country";
+    QTest::newRow("unknown call") << "zz9zz" << true << "zz9zz" << QPointF()
+                                  << "ZZ9ZZ: no prefix of the country file begins ZZ9ZZ";
+    QTest::newRow("locator first") << "pm96ej" << true << "PM96EJ" << QPointF(36.395833, 138.375) << "";
+    QTest::newRow("short locator") << "jo65" << true << "jo65" << QPointF() << "";
+  }
+  void callEntry() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(QString, shown);
+    QFETCH(QPointF, path);
+    QFETCH(QString, nameLine);
+    Fixture fx(true);
+    Toolbar& tb = *fx.toolbar;
+    QVERIFY2(tb.CountryProblem().empty(), tb.CountryProblem().c_str());
+    tb.show();
+    QTest::keyClicks(test::LocatorBox(tb), typed);
+    if (byEnter) {
+      QTest::keyClick(test::LocatorBox(tb), Qt::Key_Return);
+    } else {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(test::LocatorBox(tb), &out);
+    }
+    QCOMPARE(test::LocatorBox(tb)->text(), shown);
+    const QStringList lines = fx.host.status.split('\n');
+    if (path.isNull()) {
+      QVERIFY(fx.host.paths.isEmpty());
+      QCOMPARE(fx.host.status, nameLine);
+      return;
+    }
+    QCOMPARE(fx.host.paths.size(), 1);
+    QVERIFY(std::fabs(fx.host.paths[0].x() - path.x()) < 1e-4 && std::fabs(fx.host.paths[0].y() - path.y()) < 1e-4);
+    QCOMPARE(fx.host.wholeGlobe, 1);
+    QVERIFY(lines.last().startsWith("Long path: "));
+    if (!nameLine.isEmpty()) QCOMPARE(lines[lines.size() - 2], nameLine);
+  }
+
+  void longPathBox() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    QCheckBox* box = test::LongPathBox(tb);
+    QCOMPARE(box->text(), QString("Long path"));
+    QVERIFY(!box->isChecked());
+    // Below "Keep line", inside the frame.
+    QVERIFY(box->y() > test::KeepLineButton(tb)->geometry().bottom());
+    QVERIFY(test::FrameOf(tb)->rect().contains(box->geometry()));
+    box->click();
+    box->click();
+    QCOMPARE(fx.host.longPath, (QList<bool>{true, false}));
   }
 
   void busyMapIsLeftAlone() {
@@ -186,17 +269,17 @@ class TestDxToolbar : public QObject {
     Toolbar& tb = *fx.toolbar;
     tb.show();
     fx.host.busy = true;
-    QTest::keyClicks(tb.cbopfx, "ja");
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
-    QTest::keyClicks(tb.txtLoc, "pm96ej");
-    QTest::keyClick(tb.txtLoc, Qt::Key_Return);
+    QTest::keyClicks(test::PrefixBox(tb), "ja");
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
+    QTest::keyClicks(test::LocatorBox(tb), "pm96ej");
+    QTest::keyClick(test::LocatorBox(tb), Qt::Key_Return);
     QVERIFY(fx.host.paths.isEmpty());
   }
 
   void keepLine() {
     Fixture fx;
     fx.toolbar->show();
-    QTest::mouseClick(fx.toolbar->cmdKeepline, Qt::LeftButton);
+    QTest::mouseClick(test::KeepLineButton(*fx.toolbar), Qt::LeftButton);
     QCOMPARE(fx.host.kept, 1);
   }
 
@@ -205,7 +288,7 @@ class TestDxToolbar : public QObject {
     Toolbar& tb = *fx.toolbar;
     tb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tb));
-    ClosePicture* pic = tb.Picture1;
+    ClosePicture* pic = test::ClosePictureOf(tb);
     const QPoint inside(7, 7);
     auto pixel = [&] { return pic->grab().toImage().pixelColor(3, 3); };
     QCOMPARE(pixel(), QColor(Qt::white));
@@ -234,19 +317,19 @@ class TestDxToolbar : public QObject {
 
     // Shown again as it was.
     tb.show();
-    QCOMPARE(tb.cbopfx->count(), 4);
+    QCOMPARE(test::PrefixBox(tb)->count(), 4);
   }
 
   void clearEntries() {
     Fixture fx;
     Toolbar& tb = *fx.toolbar;
     tb.show();
-    QTest::keyClicks(tb.cbopfx, "ja");
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QTest::keyClicks(test::PrefixBox(tb), "ja");
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
     tb.ClearEntries();
-    QCOMPARE(tb.cbopfx->currentText(), QString());
-    QCOMPARE(tb.txtLoc->text(), QString());
-    QTest::keyClick(tb.cbopfx, Qt::Key_Return);
+    QCOMPARE(test::PrefixBox(tb)->currentText(), QString());
+    QCOMPARE(test::LocatorBox(tb)->text(), QString());
+    QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
     QCOMPARE(fx.host.paths.size(), 1);
   }
 
@@ -256,9 +339,9 @@ class TestDxToolbar : public QObject {
     FakeHost host;
     Toolbar tb(&main, host, dir.path().toStdString());
     tb.show();
-    QCOMPARE(tb.cbopfx->count(), 0);
+    QCOMPARE(test::PrefixBox(tb)->count(), 0);
     QVERIFY(!QFile::exists(dir.filePath("pfx.tmp")));
-    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_J, Qt::Key_Down}) QTest::keyClick(tb.cbopfx, k);
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_J, Qt::Key_Down}) QTest::keyClick(test::PrefixBox(tb), k);
     QVERIFY(host.paths.isEmpty());
   }
 };

@@ -24,16 +24,16 @@ Outcome Type(const std::vector<std::string>& entries, const QString& keys, int s
   Outcome out{QString(), selected, QString(), {}, false};
   for (char32_t key : keys.toStdU32String()) {
     const TypeAheadStep step = TypeAhead(entries, state, key);
-    state = {step.Typed, step.Selected};
-    out.status = QString::fromStdString(step.Status);
-    if (step.Choose) {
-      out.choices << step.Selected;
+    state = {step.typed, step.selected};
+    out.status = QString::fromStdString(step.status);
+    if (step.choose) {
+      out.choices << step.selected;
       out.status = "readout";
     }
-    out.lastSwallowed = step.Swallow;
+    out.lastSwallowed = step.swallow;
   }
-  out.typed = QString::fromStdString(state.Typed);
-  out.selected = state.Selected;
+  out.typed = QString::fromStdString(state.typed);
+  out.selected = state.selected;
   return out;
 }
 

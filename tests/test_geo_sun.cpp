@@ -115,17 +115,17 @@ class TestGeoSun : public QObject {
     QTest::newRow("year outside") << "2200-01-01T00:00:00Z" << qint64(-1);
     QTest::newRow("empty") << "" << qint64(-1);
     QTest::newRow("word") << "now" << qint64(-1);
+    QTest::newRow("line break") << "2026-06-21T12:00:00Z\n" << qint64(-1);
   }
   void parseUtcTime() {
     QFETCH(QString, text);
     QFETCH(qint64, utc);
-    std::string error;
-    const std::optional<int64_t> t = ParseUtcTime(text.toStdString(), &error);
+    const Expected<int64_t> t = ParseUtcTime(text.toStdString());
     if (utc < 0) {
       QVERIFY(!t);
-      QVERIFY(!error.empty() && error.find('\n') == std::string::npos);
+      QVERIFY(!t.message().empty() && t.message().find('\n') == std::string::npos);
     } else {
-      QVERIFY2(t, error.c_str());
+      QVERIFY2(t, t.message().c_str());
       QCOMPARE(qint64(*t), utc);
     }
   }

@@ -1,3 +1,4 @@
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -176,8 +177,8 @@ class TestLogAdif : public QObject {
   // last record that runs past the end of the file.
   void stationLog() {
     QsoLogBuilder b(PrefixCallLookup(ParsePrefixList(kPrefixes)));
-    std::string error;
-    QVERIFY2(b.ReadFile(Fixture("station_log.adi"), &error), error.c_str());
+    const Status read = b.ReadFile(Fixture("station_log.adi"));
+    QVERIFY2(read, read.message.c_str());
     const QsoLog& log = b.Log();
     QCOMPARE(log.qsos.size(), size_t(7));
     QCOMPARE(log.bySource[size_t(QsoSource::Grid)], 4LL);
@@ -218,13 +219,35 @@ class TestLogAdif : public QObject {
     QCOMPARE(b.Log().skipped[size_t(QsoSkip::UnknownCall)], 1LL);
   }
 
+  // The folder's country file places calls by its rules (exact calls,
+  // areas); without one the prefix list does; without either nothing.
+  void callRulesOfTheFolder() {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    std::string source;
+    QVERIFY(!FolderCallLookup(folder, source));
+    QCOMPARE(source, std::string());
+    {
+      std::ofstream(folder + "/prefix.dat") << kPrefixes;
+    }
+    CallLookup byPrefix = FolderCallLookup(folder, source);
+    QCOMPARE(source, std::string("prefix.dat"));
+    QVERIFY(byPrefix && byPrefix("VE3ABC") && byPrefix("VE3ABC")->lat == double(50.0f));
+    QVERIFY(std::filesystem::copy_file(Fixture("cty_sample.dat"), folder + "/cty.dat"));
+    CallLookup byCountry = FolderCallLookup(folder, source);
+    QCOMPARE(source, std::string("cty.dat"));
+    QVERIFY(byCountry);
+    const std::optional<GeoPoint> fiji = byCountry("3D2AB");
+    QVERIFY(fiji && std::fabs(fiji->lat - -17.78) < 1e-9 && std::fabs(fiji->lon - 177.92) < 1e-9);
+    QVERIFY(!byCountry("QQ1Q"));
+  }
+
   void unreadableFiles() {
-    std::string error;
     QsoLogBuilder b(nullptr);
-    QVERIFY(!b.ReadFile(Fixture("no_such_log.adi"), &error));
-    QVERIFY(error.find("no such file") != std::string::npos);
-    QVERIFY(!b.ReadFile(std::string(VORNEL_SOURCE_DIR) + "/data/fixtures", &error));
-    QVERIFY(error.find("not a regular file") != std::string::npos);
+    const Status missing = b.ReadFile(Fixture("no_such_log.adi"));
+    QVERIFY(!missing && missing.message.find("no such file") != std::string::npos);
+    const Status folder = b.ReadFile(std::string(VORNEL_SOURCE_DIR) + "/data/fixtures");
+    QVERIFY(!folder && folder.message.find("not a regular file") != std::string::npos);
   }
 };
 

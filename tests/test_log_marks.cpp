@@ -40,7 +40,7 @@ class TestLogMarks : public QObject {
   // colour, and the legend lists the bands present with their counts.
   void stationLogOnTheMap() {
     QsoLogBuilder b(PrefixCallLookup(ParsePrefixList("PY,Brazil,-10.0,-53.0\nUA9,Asiatic Russia,55.0,73.0\n")));
-    QVERIFY(b.ReadFile(std::string(VORNEL_SOURCE_DIR) + "/data/fixtures/station_log.adi"));
+    QVERIFY(b.ReadFile(std::string(VORNEL_SOURCE_DIR) + "/data/fixtures/station_log.adi").ok);
     const std::vector<LoggedQso>& qsos = b.Log().qsos;
     QCOMPARE(qsos.size(), size_t(7));
 

@@ -158,22 +158,47 @@ class TestRenderGreyLine : public QObject {
     QCOMPARE(px.back(), kWhite);
   }
 
-  // The sub-solar point gets its sun: orange pixels there, none elsewhere.
+  // The sub-solar point gets its sun, drawn on a surface (the page) and
+  // straight onto pixels (the shaded copy): orange there, nothing elsewhere.
   void subSolarPointMarked() {
     Globe g(63.27, 17.46);
     const SunPosition sun = SunAt(static_cast<double>(UtcSeconds(2026, 6, 21, 12, 0)));
-    DrawSubSolarPoint(g.painter, sun);
     const QPoint at = g.PixelOf(sun.subSolarLat, sun.subSolarLon);
-    int near = 0, far = 0;
+    std::vector<uint32_t> copy(g.picture.Pixels().begin(), g.picture.Pixels().end());
+    DrawSubSolarPoint(g.picture, g.painter.Proj(), sun, g.painter.MapRadius());
+    DrawSunMark(copy.data(), PixelGridOf(g.picture), g.painter.Proj(), sun, g.painter.MapRadius());
     const int w = g.picture.DeviceWidth();
-    for (int y = 0; y < g.picture.DeviceHeight(); ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint32_t p = g.picture.Pixel(x, y);
-        if (p == kWhite) continue;
-        (std::hypot(x - at.x(), y - at.y()) < 20 ? near : far)++;
-      }
-    QVERIFY(near > 20);
-    QCOMPARE(far, 0);
+    for (bool surface : {true, false}) {
+      int near = 0, far = 0, orange = 0;
+      for (int y = 0; y < g.picture.DeviceHeight(); ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint32_t p = surface ? g.picture.Pixel(x, y) : copy[size_t(y * w + x)];
+          if (p == kWhite) continue;
+          (std::hypot(x - at.x(), y - at.y()) < 20 ? near : far)++;
+          orange += p == RasterSurface::ToPixel(kSunMarkColour);
+        }
+      QVERIFY(near > 20);
+      QVERIFY(orange > 5);
+      QCOMPARE(far, 0);
+    }
+  }
+
+  // The shade is made once a minute: the same minute gives the very same
+  // mask, the next one a mask moved by a quarter of a degree.
+  void shadeKeptForTheMinute() {
+    Globe g(63.27, 17.46);
+    NightShade night;
+    const PixelGrid grid = PixelGridOf(g.picture);
+    const int64_t t = UtcSeconds(2026, 6, 21, 12, 0);
+    const std::vector<uint8_t> first = night.Mask(grid, g.painter.Proj(), t);
+    const uint8_t* kept = night.Mask(grid, g.painter.Proj(), t + 59).data();
+    QCOMPARE(night.Mask(grid, g.painter.Proj(), t + 59), first);
+    QCOMPARE(night.Mask(grid, g.painter.Proj(), t + 30).data(), kept);
+    QVERIFY(night.Mask(grid, g.painter.Proj(), t + 60) != first);
+    std::vector<uint32_t> px(g.picture.Pixels().begin(), g.picture.Pixels().end());
+    night.Apply(px.data(), grid, g.painter.Proj(), g.painter.MapRadius(), t + 61);
+    const QPoint sydney = g.PixelOf(-33.9, 151.2);
+    QVERIFY(Luma(px[size_t(sydney.y() * grid.width + sydney.x())]) < 0.55 * 255);
   }
 };
 

@@ -35,7 +35,7 @@ struct Folder {
 };
 
 // Consecutive ops of one colour collapsed to one entry.
-std::vector<int32_t> ColourRuns(const std::vector<Op>& ops) {
+std::vector<int32_t> ColorRuns(const std::vector<Op>& ops) {
   std::vector<int32_t> runs;
   for (const Op& o : ops)
     if (runs.empty() || runs.back() != o.color) runs.push_back(o.color);
@@ -85,7 +85,7 @@ class TestRenderOutlines : public QObject {
   void layersBySettings_data() {
     QTest::addColumn<int>("database");
     QTest::addColumn<std::vector<int>>("switches");  // islands, borders, states, lakes, rivers
-    QTest::addColumn<std::vector<int32_t>>("colours");
+    QTest::addColumn<std::vector<int32_t>>("colors");
     QTest::addColumn<std::vector<std::string>>("statuses");
     // Colours: coast 1, island 2, border 3, state 4, lake 5, river 6.
     QTest::newRow("Mwdb, all on") << 1 << std::vector<int>{1, 1, 1, 1, 1} << std::vector<int32_t>{1, 2, 3, 4, 5, 6}
@@ -106,7 +106,7 @@ class TestRenderOutlines : public QObject {
   void layersBySettings() {
     QFETCH(int, database);
     QFETCH(std::vector<int>, switches);
-    QFETCH(std::vector<int32_t>, colours);
+    QFETCH(std::vector<int32_t>, colors);
     QFETCH(std::vector<std::string>, statuses);
     Folder folder;
     // Mapper's world outline is drawn in the coast colour.
@@ -124,9 +124,9 @@ class TestRenderOutlines : public QObject {
     set.CoastColor = 1, set.IslandColor = 2, set.BorderColor = 3;
     set.StateColor = 4, set.LakeColor = 5, set.RiverColor = 6;
     f.Draw(DrawOutlines);
-    QCOMPARE(ColourRuns(f.screen.ops), colours);
-    QCOMPARE(ColourRuns(f.page.ops), colours);
-    QCOMPARE(f.screen.ops.size(), 2 * colours.size());
+    QCOMPARE(ColorRuns(f.screen.ops), colors);
+    QCOMPARE(ColorRuns(f.page.ops), colors);
+    QCOMPARE(f.screen.ops.size(), 2 * colors.size());
     QCOMPARE(f.observer.statuses, statuses);
   }
 

@@ -13,7 +13,7 @@ using namespace vornel;
 
 namespace {
 
-enum Kind { Mixed, Noise, OneColour, Stripes };
+enum Kind { Mixed, Noise, OneColor, Stripes };
 
 // Test pictures: smooth colour with noise and flat runs (every byte value,
 // runs of every length); noise alone (no runs); one colour (runs across
@@ -31,7 +31,7 @@ std::vector<uint32_t> Picture(int w, int h, int stride, Kind kind) {
           if ((x / 17 + y / 5) % 3 == 0) v = 0xFFFFFF;
           break;
         case Noise: v = rng() & 0xFFFFFF; break;
-        case OneColour: v = 0x8090A0; break;
+        case OneColor: v = 0x8090A0; break;
         case Stripes: v = (x / 3) % 2 ? 0x000000 : 0xFFFFFF; break;
       }
       px[size_t(y) * size_t(stride) + size_t(x)] = v | (rng() & 0xFF000000u);  // top byte is no colour
@@ -70,8 +70,8 @@ class TestRenderPng : public QObject {
     QTest::newRow("map size") << 1000 << 1000 << 1000 << int(Mixed);
     QTest::newRow("odd size, padded rows") << 333 << 517 << 340 << int(Mixed);
     QTest::newRow("noise") << 257 << 64 << 257 << int(Noise);
-    QTest::newRow("one colour") << 700 << 90 << 700 << int(OneColour);
-    QTest::newRow("one colour, rows of one pixel") << 1 << 300 << 1 << int(OneColour);
+    QTest::newRow("one colour") << 700 << 90 << 700 << int(OneColor);
+    QTest::newRow("one colour, rows of one pixel") << 1 << 300 << 1 << int(OneColor);
     QTest::newRow("stripes") << 301 << 20 << 301 << int(Stripes);
     QTest::newRow("long rows") << 20000 << 3 << 20000 << int(Mixed);
     QTest::newRow("one pixel") << 1 << 1 << 1 << int(Noise);

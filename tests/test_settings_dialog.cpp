@@ -31,7 +31,7 @@ struct WindowState {
   SettingsRecord Settings;
   int RangeChanged = 0;
   bool StopDraw = false;
-  float HomeLat = 0, HomeLon = 0;
+  float homeLat = 0, homeLon = 0;
 };
 class TestHost : public SettingsHost {
  public:
@@ -40,8 +40,8 @@ class TestHost : public SettingsHost {
   bool RangeWasMoved() const override { return s_.RangeChanged == 1; }
   void PositionTyped() override { s_.StopDraw = true; }
   void SetHome(float latRad, float lonRad) override {
-    s_.HomeLat = latRad;
-    s_.HomeLon = lonRad;
+    s_.homeLat = latRad;
+    s_.homeLon = lonRad;
   }
   void SwitchOffMapCommands() override { switchOff_(); }
 
@@ -59,7 +59,7 @@ struct Fixture {
   TestHost host{state, [this] { ++switchedOff; }};
   std::unique_ptr<frmTabopt> dlg;
   QStringList messages;
-  QColor nextColour;  // what the colour chooser returns
+  QColor nextColor;  // what the colour chooser returns
 
   explicit Fixture(const SettingsRecord* start = nullptr) {
     const std::string folder = dir.path().toStdString();
@@ -71,7 +71,7 @@ struct Fixture {
     state.StopDraw = false;
     dlg = std::make_unique<frmTabopt>(state.Settings, file, host);
     dlg->SetMessageSink([this](const QString& m) { messages << m; });
-    dlg->SetColourChooser([this](const QColor&) { return nextColour; });
+    dlg->SetColorChooser([this](const QColor&) { return nextColor; });
     dlg->show();
     // Focus moves, and with it the leave-a-box steps, only in the active window.
     dlg->activateWindow();
@@ -180,7 +180,7 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(onDisk.LinesMeridians, kFalse);
     QCOMPARE(onDisk.RangeKm, int16_t{5000});
     QVERIFY(onDisk == f.state.Settings);
-    QCOMPARE(f.state.HomeLat, static_cast<float>(-12.5f * 3.14159265358979323846 / 180));
+    QCOMPARE(f.state.homeLat, static_cast<float>(-12.5f * 3.14159265358979323846 / 180));
     QCOMPARE(f.switchedOff, 1);
   }
 
@@ -210,8 +210,8 @@ class TestSettingsDialog : public QObject {
     f.Type("txtLatdec", "12");
     f.Type("txtfontcty", "15");
     f.Get<QRadioButton>("optmi")->click();
-    f.nextColour = QColor(1, 2, 3);
-    QTest::mouseClick(f.Get<ColourSwatch>("piccolrivers"), Qt::LeftButton);
+    f.nextColor = QColor(1, 2, 3);
+    QTest::mouseClick(f.Get<ColorSwatch>("piccolrivers"), Qt::LeftButton);
     f.Get<QScrollBar>("HScroll1")->setValue(3);
     f.state.RangeChanged = 0;
     f.Get<QScrollBar>("hsbZoom")->setValue(1000);
@@ -230,10 +230,10 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(f.state.RangeChanged, 1);
   }
 
-  void colourChooserCancelled() {
+  void colorChooserCancelled() {
     Fixture f;
-    f.nextColour = QColor();  // invalid: cancelled
-    QTest::mouseClick(f.Get<ColourSwatch>("piccolback"), Qt::LeftButton);
+    f.nextColor = QColor();  // invalid: cancelled
+    QTest::mouseClick(f.Get<ColorSwatch>("piccolback"), Qt::LeftButton);
     QCOMPARE(f.state.Settings.BackgroundColor, 0x00FFFFFF);
   }
 
