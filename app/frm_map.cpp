@@ -24,6 +24,7 @@
 
 #include "app/frm_about.h"
 #include "app/map_widgets.h"
+#include "io/file_ops.h"
 #include "document/companion.h"
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
@@ -490,8 +491,17 @@ std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
     const QString path = options_.saveFile ? options_.saveFile(filter, start)
                                            : QFileDialog::getSaveFileName(this, QString(), start, filter);
     if (path.isEmpty()) return nullptr;
+    // The printer fills a temporary file that replaces the PDF once the
+    // job is complete; a failed job leaves an earlier file whole.
+    const std::string target = WithDefaultExtension(path.toStdString(), "pdf");
+    pdfFile_ = std::make_unique<FileReplacement>();
+    if (const auto s = pdfFile_->Begin(target); !s) {
+      pdfFile_.reset();
+      Message(QString::fromStdString("Could not write " + target + ":\n" + s.message));
+      return nullptr;
+    }
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(WithDefaultExtension(path.toStdString(), "pdf")));
+    printer->setOutputFileName(QString::fromStdString(pdfFile_->TempPath()));
   }
   return printer;
 }
@@ -517,6 +527,7 @@ void frmMap::CarryOut(const PrintStep& step) {
     if (printer_) Message(QStringLiteral("The printer could not be opened; nothing was printed."));
     page_.reset();
     printer_.reset();
+    pdfFile_.reset();
     CarryOut(print_.OnFailure());
     return;
   }
@@ -540,7 +551,14 @@ void frmMap::EndPrintJob() {
   QApplication::restoreOverrideCursor();
   page_.reset();
   printer_.reset();
-  if (!ok) Message(QStringLiteral("The printer failed: the page could not be completed."));
+  if (!ok) {
+    pdfFile_.reset();
+    Message(QStringLiteral("The printer failed: the page could not be completed."));
+  } else if (pdfFile_) {
+    if (const auto s = pdfFile_->Commit("%%EOF"); !s)
+      Message(QString::fromStdString("Could not write " + pdfFile_->Target() + ":\n" + s.message));
+    pdfFile_.reset();
+  }
 }
 
 // ---- exit ----

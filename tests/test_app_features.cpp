@@ -267,8 +267,9 @@ class TestAppFeatures : public QObject {
     QCOMPARE(s.saveStart, s.Path("JP83RG.BMP"));
     QCOMPARE(ReadAll(s.Path("JP83RG.BMP")).left(2), QByteArray("BM"));
     QCOMPARE(Rgb(QImage(s.Path("JP83RG.BMP"))), saved);
-    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")), savedRecord);
-    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).size(), 186);
+    // The record, then what identifies the bitmap beside it.
+    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).left(186), savedRecord);
+    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).size(), 198);
 
     // Another range and home, drawn; the range move switches off the
     // overlays as the settings dialog's Save does.
@@ -419,7 +420,7 @@ class TestAppFeatures : public QObject {
     s.Trigger("mnuSave");
     QCOMPARE(s.saveStart, s.Path(locator + ".BMP"));
     QCOMPARE(Rgb(QImage(s.Path("again.bmp"))), picture);
-    QCOMPARE(ReadAll(s.Path("again.VRN")), record);
+    QCOMPARE(ReadAll(s.Path("again.VRN")).left(kRecordSize), record);
 
     const int side = picture.width();
     const QPoint at(side * 560 / 1000, side * 420 / 1000);

@@ -10,6 +10,7 @@
 #include "geo/constants.h"
 #include "geo/locator.h"
 #include "geo/projection.h"
+#include "document/companion.h"
 #include "document/map_document.h"
 #include "io/files.h"
 #include "tests/qimage_bitmaps.h"
@@ -18,26 +19,15 @@
 #include "render/qt_surface.h"
 #include "render/raster_surface.h"
 #include "settings/settings_file.h"
+#include "tests/run_tool.h"
 
 using namespace vornel;
 
 namespace {
 
-const QString kTool = QStringLiteral(VORNEL_BUILD_DIR "/vornel-render");
-
-struct Result {
-  int status;
-  QString out, err;
-};
-
-Result RunTool(const QStringList& args, const QString& workingDir = {}) {
-  QProcess p;
-  if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
-  p.start(kTool, args);
-  if (!p.waitForFinished(60000)) return {-1, {}, "did not finish"};
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
-}
+using test::kTool;
+using test::Result;
+using test::RunTool;
 
 // A few lines: one across Europe, one across the Pacific, and a line
 // whose middle point lies at home.
@@ -178,12 +168,12 @@ class TestRenderTool : public QObject {
 
   void refusesBadInput_data() {
     QTest::addColumn<bool>("folderExists");
-    QTest::addColumn<int>("settingsBytes");  // -1: no settings file
+    QTest::addColumn<int>("settingsBytes");  // -1: no settings file, -2: a folder of that name
     QTest::addColumn<QString>("outName");
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing folder") << false << -1 << "map.png" << QStringList{} << "no such folder";
-    QTest::newRow("missing settings") << true << -1 << "map.png" << QStringList{} << "no settings file";
+    QTest::newRow("settings file that is a folder") << true << -2 << "map.png" << QStringList{} << "is not a file";
     QTest::newRow("short settings") << true << kRecordSize - 1 << "map.png" << QStringList{}
                                     << "damaged settings file";
     QTest::newRow("unknown format") << true << kRecordSize << "map.gif" << QStringList{} << "must end in .png or .bmp";
@@ -203,6 +193,7 @@ class TestRenderTool : public QObject {
     QTemporaryDir dir;
     const QString folder = folderExists ? dir.path() : dir.filePath("nothing here");
     const QString out = dir.filePath(outName);
+    if (settingsBytes == -2) QVERIFY(QDir(dir.path()).mkdir("VRN.SET"));
     if (settingsBytes >= 0) {
       const RecordBytes bytes = EncodeRecord(SettingsRecord{});
       QFile f(dir.filePath("VRN.SET"));
@@ -448,8 +439,14 @@ class TestRenderTool : public QObject {
     QFile companion(f.Path("map.VRN")), settings(f.Path("VRN.SET"));
     QVERIFY(companion.open(QIODevice::ReadOnly) && settings.open(QIODevice::ReadOnly));
     const QByteArray bytes = companion.readAll();
-    QCOMPARE(bytes.size(), qsizetype(kRecordSize));
-    QCOMPARE(bytes, settings.read(kRecordSize));
+    QCOMPARE(bytes.left(kRecordSize), settings.read(kRecordSize));
+    // Then what identifies the bitmap beside it.
+    QFile bitmap(f.Path("map.bmp"));
+    QVERIFY(bitmap.open(QIODevice::ReadOnly));
+    const QByteArray picture = bitmap.readAll();
+    const std::vector<uint8_t> expect =
+        EncodeCompanion(f.set, IdentifyBitmap(reinterpret_cast<const uint8_t*>(picture.constData()), picture.size()));
+    QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(expect.data()), qsizetype(expect.size())));
   }
 
   // --pdf makes the print run on an A4 page in either orientation and,
