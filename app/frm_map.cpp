@@ -24,6 +24,7 @@
 
 #include "app/frm_about.h"
 #include "app/map_widgets.h"
+#include "io/file_ops.h"
 #include "document/companion.h"
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
@@ -159,6 +160,7 @@ void frmMap::BuildMenu() {
       {Cmd::Start, &frmMap::StartOrStopDrawing},
       {Cmd::Save, &frmMap::SaveBitmap},
       {Cmd::LoadBmp, &frmMap::LoadBitmap},
+      {Cmd::SavePng, &frmMap::SavePicturePng},
       {Cmd::Print, &frmMap::PrintOrEject},
       {Cmd::AddPoints, &frmMap::AddPoints},
       {Cmd::AddPrefix, &frmMap::AddPrefixes},
@@ -440,6 +442,18 @@ void frmMap::SaveBitmap() {
   if (const auto saved = doc_->SaveBitmap(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
 }
 
+void frmMap::SavePicturePng() {
+  const QString filter = QStringLiteral("PNG pictures (*.png)");
+  std::string name = SuggestedBitmapName(doc_->PictureSettings());
+  name = name.substr(0, name.rfind('.')) + ".png";
+  const QString start = QDir(saveFolder_).filePath(QString::fromStdString(name));
+  QString path = options_.saveFile ? options_.saveFile(filter, start)
+                                   : QFileDialog::getSaveFileName(this, QString(), start, filter);
+  if (path.isEmpty()) return;
+  path = QString::fromStdString(WithDefaultExtension(path.toStdString(), "png"));
+  if (const auto saved = doc_->SavePng(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
+}
+
 void frmMap::LoadBitmap() {
   const QString path = AskOpenFile(QString::fromLatin1(kLoadBitmapFilter), QStringLiteral("*.BMP"));
   if (path.isEmpty()) return;
@@ -473,8 +487,17 @@ std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
     const QString path = options_.saveFile ? options_.saveFile(filter, start)
                                            : QFileDialog::getSaveFileName(this, QString(), start, filter);
     if (path.isEmpty()) return nullptr;
+    // The printer fills a temporary file that replaces the PDF once the
+    // job is complete; a failed job leaves an earlier file whole.
+    const std::string target = WithDefaultExtension(path.toStdString(), "pdf");
+    pdfFile_ = std::make_unique<FileReplacement>();
+    if (const auto s = pdfFile_->Begin(target); !s) {
+      pdfFile_.reset();
+      Message(QString::fromStdString("Could not write " + target + ":\n" + s.message));
+      return nullptr;
+    }
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(WithDefaultExtension(path.toStdString(), "pdf")));
+    printer->setOutputFileName(QString::fromStdString(pdfFile_->TempPath()));
   }
   return printer;
 }
@@ -500,6 +523,7 @@ void frmMap::CarryOut(const PrintStep& step) {
     if (printer_) Message(QStringLiteral("The printer could not be opened; nothing was printed."));
     page_.reset();
     printer_.reset();
+    pdfFile_.reset();
     CarryOut(print_.OnFailure());
     return;
   }
@@ -526,7 +550,14 @@ void frmMap::EndPrintJob() {
   QApplication::restoreOverrideCursor();
   page_.reset();
   printer_.reset();
-  if (!ok) Message(QStringLiteral("The printer failed: the page could not be completed."));
+  if (!ok) {
+    pdfFile_.reset();
+    Message(QStringLiteral("The printer failed: the page could not be completed."));
+  } else if (pdfFile_) {
+    if (const auto s = pdfFile_->Commit("%%EOF"); !s)
+      Message(QString::fromStdString("Could not write " + pdfFile_->Target() + ":\n" + s.message));
+    pdfFile_.reset();
+  }
 }
 
 // ---- grey line and log ----

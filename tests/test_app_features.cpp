@@ -265,8 +265,9 @@ class TestAppFeatures : public QObject {
     QCOMPARE(s.saveStart, s.Path("JP83RG.BMP"));
     QCOMPARE(ReadAll(s.Path("JP83RG.BMP")).left(2), QByteArray("BM"));
     QCOMPARE(Rgb(QImage(s.Path("JP83RG.BMP"))), saved);
-    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")), savedRecord);
-    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).size(), 186);
+    // The record, then what identifies the bitmap beside it.
+    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).left(186), savedRecord);
+    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).size(), 198);
 
     // Another range and home, drawn; the range move switches off the
     // overlays as the settings dialog's Save does.
@@ -301,6 +302,28 @@ class TestAppFeatures : public QObject {
     QTest::keyClick(test::PrefixBox(*tb), Qt::Key_Return);
     QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan\nLong path: 32261 Km / 227°"));
     QVERIFY(s.Picture() != saved);
+  }
+
+  // "Save as P&NG" writes the map's pixels as a PNG picture, alone; a file
+  // that cannot be written is named and nothing is left behind.
+  void pngSave() {
+    Session s;
+    frmMap& w = s.Open();
+    w.StartOrStopDrawing();
+    QVERIFY(s.Act("mnuSavePng")->isEnabled());
+    s.saveAnswer = s.Path("JP83RG");  // typed without an extension
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.saveStart, s.Path("JP83RG.png"));
+    QVERIFY2(s.messages.isEmpty(), qPrintable(s.messages.join('|')));
+    QCOMPARE(ReadAll(s.Path("JP83RG.png")).mid(1, 3), QByteArray("PNG"));
+    QCOMPARE(Rgb(QImage(s.Path("JP83RG.png"))), s.Picture());
+    QVERIFY(!QFile::exists(s.Path("JP83RG.VRN")));
+
+    s.saveAnswer = s.Path("gone/map.png");
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.messages.size(), 1);
+    QVERIFY2(s.messages[0].contains(s.Path("gone/map.png")), qPrintable(s.messages[0]));
+    QVERIFY(!QFileInfo::exists(s.Path("gone")));
   }
 
   // Without its companion the picture is shown, after the message naming
@@ -395,7 +418,7 @@ class TestAppFeatures : public QObject {
     s.Trigger("mnuSave");
     QCOMPARE(s.saveStart, s.Path(locator + ".BMP"));
     QCOMPARE(Rgb(QImage(s.Path("again.bmp"))), picture);
-    QCOMPARE(ReadAll(s.Path("again.VRN")), record);
+    QCOMPARE(ReadAll(s.Path("again.VRN")).left(kRecordSize), record);
 
     const int side = picture.width();
     const QPoint at(side * 560 / 1000, side * 420 / 1000);

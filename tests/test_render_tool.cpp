@@ -10,6 +10,7 @@
 #include "geo/constants.h"
 #include "geo/locator.h"
 #include "geo/projection.h"
+#include "document/companion.h"
 #include "document/map_document.h"
 #include "io/files.h"
 #include "tests/qimage_bitmaps.h"
@@ -400,8 +401,14 @@ class TestRenderTool : public QObject {
     QFile companion(f.Path("map.VRN")), settings(f.Path("VRN.SET"));
     QVERIFY(companion.open(QIODevice::ReadOnly) && settings.open(QIODevice::ReadOnly));
     const QByteArray bytes = companion.readAll();
-    QCOMPARE(bytes.size(), qsizetype(kRecordSize));
-    QCOMPARE(bytes, settings.read(kRecordSize));
+    QCOMPARE(bytes.left(kRecordSize), settings.read(kRecordSize));
+    // Then what identifies the bitmap beside it.
+    QFile bitmap(f.Path("map.bmp"));
+    QVERIFY(bitmap.open(QIODevice::ReadOnly));
+    const QByteArray picture = bitmap.readAll();
+    const std::vector<uint8_t> expect =
+        EncodeCompanion(f.set, IdentifyBitmap(reinterpret_cast<const uint8_t*>(picture.constData()), picture.size()));
+    QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(expect.data()), qsizetype(expect.size())));
   }
 
   // --pdf makes the print run on an A4 page in either orientation and,

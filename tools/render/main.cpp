@@ -24,6 +24,7 @@
 #include "dx/dx_info.h"
 #include "dx/prefix_db.h"
 #include "geo/locator.h"
+#include "io/file_ops.h"
 #include "io/files.h"
 #include "io/places.h"
 #include "render/png_writer.h"
@@ -241,7 +242,10 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QPdfWriter writer(QString::fromStdString(args.pdf));
+  // The writer fills a temporary file that replaces the PDF once complete.
+  FileReplacement pdfFile;
+  if (const Status s = pdfFile.Begin(args.pdf); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
+  QPdfWriter writer(QString::fromStdString(pdfFile.TempPath()));
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageOrientation(args.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   writer.setTitle(QStringLiteral("Vornel"));
@@ -257,6 +261,7 @@ int main(int argc, char** argv) {
 #ifdef VORNEL_RENDER_PDF
   doc.ClosePage();
   if (!page.Finish()) return Fail("cannot write " + args.pdf, 1);
+  if (const Status s = pdfFile.Commit("%%EOF"); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
 #endif
 
   if (const std::string& fontProblem = doc.Picture().FontError(); !fontProblem.empty())
