@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -32,6 +34,7 @@
 #include "render/qt_night.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -115,7 +118,10 @@ class frmMap::DxView : public DxHost {
   }
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
-  void KeepLine() override { w_.doc_->KeepDxLine(); }
+  void KeepLine() override {
+    w_.doc_->KeepDxLine();
+    w_.RefreshMap();
+  }
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
@@ -355,6 +361,14 @@ void frmMap::RefreshMap() {
   // The grey line lies over the copy; the picture stays without it.
   if (!mapImage_.isNull() && mapImage_.bytesPerLine() == w * 4)
     doc_->ShadeShown(reinterpret_cast<uint32_t*>(mapImage_.bits()));
+  // The DX path line not yet kept lies above the picture, on the copy.
+  if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
+    QPainter p(&mapImage_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
+    // The picture's pixel centres are whole, the painter's half-way.
+    p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+  }
   picMapChild_->syncSize();
   picMapChild_->update();
 }
