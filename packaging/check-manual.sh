@@ -9,8 +9,11 @@ options=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help | grep -oE -- '--[
 [ -n "$options" ] || { echo "check-manual: $program --help lists no options" >&2; exit 1; }
 missing=""
 for o in $options; do
-  # roff writes a dash as \- ; the name ends there (--out is not --outline).
-  grep -qE -- "\\\\-\\\\-${o#--}([^a-z0-9\\]|\\\\[^-]|$)" "$page" || missing="$missing $o"
+  # roff writes a dash as \- (inside the name too, or not); the name ends
+  # there (--out is not --outline).
+  name=${o#--}
+  name=${name//-/(\\\\-|-)}
+  grep -qE -- "\\\\-\\\\-${name}([^a-z0-9\\]|\\\\[^-]|$)" "$page" || missing="$missing $o"
 done
 if [ -n "$missing" ]; then
   echo "check-manual: $(basename "$page") does not describe:$missing" >&2
