@@ -20,6 +20,7 @@ class DocumentRun : public RunObserver {
   DocumentRun(MapDocument& doc, RunObserver& outer) : doc_(doc), outer_(outer) {}
   void SetStatus(const std::string& utf8) override { outer_.SetStatus(utf8); }
   void ProcessEvents() override { outer_.ProcessEvents(); }
+  bool TakesEvents() const override { return outer_.TakesEvents(); }
   void Phase(const char* name) override { outer_.Phase(name); }
   void RunStarting() override {
     doc_.SetRangeChanged(false);

@@ -69,6 +69,7 @@ class TimingObserver : public RunObserver {
     Begin(name);
     inOutlines_ = name == std::string("Outlines");
   }
+  bool TakesEvents() const override { return false; }
   void SetStatus(const std::string& text) override {
     if (!inOutlines_) return;
     const std::string word = text.substr(0, text.find(' '));
@@ -307,5 +308,13 @@ int main(int argc, char** argv) {
     for (const TimingObserver::Step& step : observer.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
     std::printf("%-16s %8.1f ms\n", "Total", observer.NowMs());
   }
+#ifndef VORNEL_RENDER_PDF
+  // The picture is written, synced and in place: nothing is left to do but
+  // free memory and stop the drawing thread, which the exit does at once.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(0);
+#else
   return 0;
+#endif
 }
