@@ -104,7 +104,8 @@ class TestAppGreyLine : public QObject {
     // The next minute: shaded again from the picture, without a run.
     s.now += 60;
     auto* timer = w.findChild<QTimer*>("greyLineTimer");
-    QVERIFY(timer && timer->isActive() && timer->remainingTime() <= 30200);
+    // Due at the next minute (30 s on; a coarse timer may be a little late).
+    QVERIFY(timer && timer->isActive() && timer->remainingTime() <= 32000);
     timer->start(0);
     QTRY_COMPARE(w.Status(), QString("Grey line 2026-06-21 12:01 UTC"));
 
