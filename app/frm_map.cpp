@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -28,6 +30,7 @@
 #include "dx/toolbar.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -111,7 +114,10 @@ class frmMap::DxView : public DxHost {
   }
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
-  void KeepLine() override { w_.doc_->KeepDxLine(); }
+  void KeepLine() override {
+    w_.doc_->KeepDxLine();
+    w_.RefreshMap();
+  }
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
@@ -345,6 +351,14 @@ void frmMap::RefreshMap() {
   const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
   mapImage_ = w > 0 && h > 0 ? QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy()
                              : QImage();
+  // The DX path line not yet kept lies above the picture, on the copy.
+  if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
+    QPainter p(&mapImage_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
+    // The picture's pixel centres are whole, the painter's half-way.
+    p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+  }
   picMapChild_->syncSize();
   picMapChild_->update();
 }
