@@ -65,9 +65,10 @@ test: data
 package: data
 	cd $(BUILD) && cpack -G DEB
 
-# The tests again in a separate build with AddressSanitizer and UBSan.
+# The tests again in a separate build with AddressSanitizer and UBSan
+# (without the benchmarks, which only the release build runs).
 test-asan: data
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
