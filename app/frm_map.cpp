@@ -111,6 +111,10 @@ class frmMap::DxView : public DxHost {
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
   void KeepLine() override { w_.doc_->KeepDxLine(); }
+  void SetLongPath(bool on) override {
+    w_.doc_->SetDxLongPath(on);
+    w_.RefreshMap();
+  }
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();

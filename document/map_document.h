@@ -97,6 +97,9 @@ class MapDocument {
   // removed when the toolbar closes.
   void DrawDxPath(double lat, double lon);
   void KeepDxLine() { DxPath::Keep(painter_); }
+  // The long way round beside the DX path (see DxPath::SetLongPath).
+  void SetDxLongPath(bool on) { dxPath_.SetLongPath(painter_, on); }
+  bool DxLongPath() const { return dxPath_.LongPath(); }
   void CloseDxPath();
   // Every place on the globe passes the projection's cosine test (a typed
   // locator may lie near the antipode).

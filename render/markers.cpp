@@ -49,36 +49,82 @@ void DxPath::InvertLine(MapPainter& painter, double x, double y) {
   screen.Line(0, 0, x, y);
 }
 
+void DxPath::InvertPieces(MapPainter& painter, const std::vector<MapSegment>& pieces) {
+  Surface& screen = painter.Screen();
+  // Dotted, so that the long way round is told from the short path it
+  // continues.
+  screen.SetPenStyle(PenStyle::Dot);
+  for (const MapSegment& s : pieces) {
+    if (!screen.FitsDevice(s.x0, s.y0) || !screen.FitsDevice(s.x1, s.y1)) continue;
+    screen.SetDrawMode(DrawMode::Invert);
+    screen.Line(s.x0, s.y0, s.x1, s.y1);
+  }
+  screen.SetPenStyle(PenStyle::Solid);
+}
+
+std::vector<MapSegment> DxPath::LongPieces(const MapPainter& painter) const {
+  return LongPathSegments(endDeg_, endKm_, painter.Proj().Range());
+}
+
 void DxPath::Update(MapPainter& painter, double lat, double lon, bool clampToRim) {
   if (painter.Path() == PathLine::EraseRequested) {
     Remove(painter);
     return;
   }
   const bool wasShown = painter.Path() == PathLine::Shown;
+  // A kept line (or one a layer lifted the pens on) keeps its long path.
+  if (!wasShown) shownLong_.clear();
   const Projected p = painter.ProjectPoint(lat, lon, clampToRim);
   if (!p.drawn) {
     if (wasShown) {
       InvertLine(painter, endX_, endY_);
+      InvertPieces(painter, shownLong_);
       painter.LiftPens();
     }
+    shownLong_.clear();
     endX_ = endY_ = 0;
   } else {
-    if (wasShown) InvertLine(painter, endX_, endY_);
+    if (wasShown) {
+      InvertLine(painter, endX_, endY_);
+      InvertPieces(painter, shownLong_);
+    }
     InvertLine(painter, p.x, p.y);
     endX_ = p.x;
     endY_ = p.y;
+    const DistBear d = painter.Proj().DistanceBearing(lat, lon);
+    endKm_ = d.DistanceKm;
+    endDeg_ = d.BearingDeg;
+    shownLong_ = longPath_ ? LongPieces(painter) : std::vector<MapSegment>{};
+    InvertPieces(painter, shownLong_);
     painter.SetPath(PathLine::Shown);
     // The page keeps every path: drawn once, never removed.
     if (Surface* page = painter.Page()) {
       page->Line(0, 0, p.x, p.y);
+      page->SetPenStyle(PenStyle::Dot);
+      for (const MapSegment& s : shownLong_) page->Line(s.x0, s.y0, s.x1, s.y1);
+      page->SetPenStyle(PenStyle::Solid);
       painter.LowerPagePen();
     }
   }
   painter.Screen().SetDrawMode(DrawMode::Copy);
 }
 
+void DxPath::SetLongPath(MapPainter& painter, bool on) {
+  if (on == longPath_) return;
+  longPath_ = on;
+  if (painter.Path() != PathLine::Shown) return;
+  InvertPieces(painter, shownLong_);
+  shownLong_ = on ? LongPieces(painter) : std::vector<MapSegment>{};
+  InvertPieces(painter, shownLong_);
+  painter.Screen().SetDrawMode(DrawMode::Copy);
+}
+
 void DxPath::Remove(MapPainter& painter) {
-  if (painter.Path() != PathLine::None) InvertLine(painter, endX_, endY_);
+  if (painter.Path() != PathLine::None) {
+    InvertLine(painter, endX_, endY_);
+    InvertPieces(painter, shownLong_);
+  }
+  shownLong_.clear();
   painter.SetPath(PathLine::None);
   endX_ = endY_ = 0;
   painter.Screen().SetDrawMode(DrawMode::Copy);

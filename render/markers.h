@@ -3,6 +3,9 @@
 // overlays), and the rubber-band great-circle path from home to a DX
 // position, which on this map is a straight line from the centre.
 #include <string>
+#include <vector>
+
+#include "geo/long_path.h"
 
 #include "render/map_painter.h"
 
@@ -32,6 +35,11 @@ class DxPath {
   // Keeps the shown line as part of the picture; the next position starts
   // a new one.
   static void Keep(MapPainter& painter) { painter.LiftPens(); }
+  // The long path beside the short one, from the next position on; a shown
+  // line gets it (or loses it) at once. Its pieces are kept and removed
+  // with the short path.
+  void SetLongPath(MapPainter& painter, bool on);
+  bool LongPath() const { return longPath_; }
 
   double EndX() const { return endX_; }
   double EndY() const { return endY_; }
@@ -40,8 +48,16 @@ class DxPath {
   // The line from home to (x, y) in invert mode; left out when its end
   // does not fit the picture's device range.
   static void InvertLine(MapPainter& painter, double x, double y);
+  // The long path's pieces in invert mode, each left out when it does not
+  // fit the device range.
+  static void InvertPieces(MapPainter& painter, const std::vector<MapSegment>& pieces);
+  // The long path to the shown end, on the map's range.
+  std::vector<MapSegment> LongPieces(const MapPainter& painter) const;
 
   double endX_ = 0, endY_ = 0;
+  bool longPath_ = false;
+  double endKm_ = 0, endDeg_ = 0;      // true distance and bearing of the shown end
+  std::vector<MapSegment> shownLong_;  // the long path as drawn with the shown line
 };
 
 }  // namespace vornel

@@ -334,6 +334,80 @@ class TestRenderMarkers : public QObject {
     QCOMPARE(Lines(m.screen).size() % 2, size_t(0));
   }
 
+  // The long way round: from home along the opposite bearing to the rim,
+  // and from the station on to the rim; on the page too.
+  void longPathPieces_data() {
+    QTest::addColumn<int>("range");
+    QTest::addColumn<double>("km");  // along the bearing below
+    QTest::addColumn<bool>("clamp");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("whole globe") << 20000 << 5000.0 << false << 2;
+    QTest::newRow("station within a small map") << 5000 << 3000.0 << false << 2;
+    QTest::newRow("station beyond the rim") << 5000 << 12000.0 << true << 1;
+  }
+  void longPathPieces() {
+    QFETCH(int, range);
+    QFETCH(double, km);
+    QFETCH(bool, clamp);
+    QFETCH(int, pieces);
+    Recorded m(range, true);
+    const double bearing = 0.7;  // radians from north
+    const double ex = std::sin(bearing), ny = std::cos(bearing);
+    const GeoPoint g = m.At(km * ex, km * ny);
+    DxPath path;
+    path.SetLongPath(m.painter, true);
+    path.Update(m.painter, g.lat, g.lon, clamp);
+    const std::vector<Op> lines = Lines(m.screen);
+    QCOMPARE(int(lines.size()), 1 + pieces);
+    const double rim = std::min<double>(range, Pi * EarthRadiusKm);
+    auto near = [](double a, double b) { return std::abs(a - b) < 2; };
+    const Op& back = lines[1];
+    QVERIFY(near(back.x1, 0) && near(back.y1, 0) && near(back.x2, -rim * ex) && near(back.y2, -rim * ny));
+    if (pieces == 2) {
+      const Op& on = lines[2];
+      QVERIFY(near(on.x1, km * ex) && near(on.y1, km * ny) && near(on.x2, rim * ex) && near(on.y2, rim * ny));
+    }
+    for (const Op& l : lines) QCOMPARE(l.mode, DrawMode::Invert);
+    QCOMPARE(int(Lines(m.page).size()), 1 + pieces);
+  }
+
+  // The long path is shown, kept and erased with the short one, and the
+  // map below comes back exactly.
+  void longPathComesAndGoes() {
+    const int range = 20000;
+    Pictured m(range);
+    const QImage background = m.Image();
+    const GeoPoint a = m.At(3000, 4000), b = m.At(-6000, 2500);
+    DxPath path;
+    path.Update(m.painter, a.lat, a.lon, false);
+    const QImage shortOnly = m.Image();
+    path.SetLongPath(m.painter, true);  // the shown line gets it at once
+    const QImage withLong = m.Image();
+    QVERIFY(withLong != shortOnly);
+    path.SetLongPath(m.painter, false);
+    QVERIFY(m.Image() == shortOnly);
+    path.SetLongPath(m.painter, true);
+    QVERIFY(m.Image() == withLong);
+
+    // Kept, another position, then the toolbar closes: the kept one stays
+    // whole with its long path.
+    DxPath::Keep(m.painter);
+    path.Update(m.painter, b.lat, b.lon, false);
+    QVERIFY(m.Image() != withLong);
+    m.painter.SetPath(PathLine::EraseRequested);
+    path.Update(m.painter, 0, 0, false);
+    QVERIFY(m.Image() == withLong);
+
+    // Not kept: moving on and erasing leaves the background.
+    Pictured n(range);
+    DxPath other;
+    other.SetLongPath(n.painter, true);
+    other.Update(n.painter, a.lat, a.lon, false);
+    other.Update(n.painter, b.lat, b.lon, false);
+    other.Update(n.painter, kAntiLat, kAntiLon, false);
+    QVERIFY(n.Image() == background);
+  }
+
   // Whatever a call does, the picture is in copy mode afterwards.
   void copyModeAfterEveryCall() {
     Recorded m(100);
