@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -22,11 +24,13 @@
 
 #include "app/frm_about.h"
 #include "app/map_widgets.h"
+#include "io/file_ops.h"
 #include "document/companion.h"
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -110,7 +114,10 @@ class frmMap::DxView : public DxHost {
   }
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
-  void KeepLine() override { w_.doc_->KeepDxLine(); }
+  void KeepLine() override {
+    w_.doc_->KeepDxLine();
+    w_.RefreshMap();
+  }
   void SetLongPath(bool on) override {
     w_.doc_->SetDxLongPath(on);
     w_.RefreshMap();
@@ -159,6 +166,7 @@ void frmMap::BuildMenu() {
       {Cmd::Start, &frmMap::StartOrStopDrawing},
       {Cmd::Save, &frmMap::SaveBitmap},
       {Cmd::LoadBmp, &frmMap::LoadBitmap},
+      {Cmd::SavePng, &frmMap::SavePicturePng},
       {Cmd::Print, &frmMap::PrintOrEject},
       {Cmd::AddPoints, &frmMap::AddPoints},
       {Cmd::AddPrefix, &frmMap::AddPrefixes},
@@ -347,6 +355,17 @@ void frmMap::RefreshMap() {
   const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
   mapImage_ = w > 0 && h > 0 ? QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy()
                              : QImage();
+  // The DX path line not yet kept lies above the picture, on the copy.
+  if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
+    QPainter p(&mapImage_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
+    // The picture's pixel centres are whole, the painter's half-way.
+    p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1, Qt::DotLine));
+    for (const MapPainter::DeviceLine& l : doc_->ShownDxLongPath())
+      p.drawLine(QPointF(l.x1 + 0.5, l.y1 + 0.5), QPointF(l.x2 + 0.5, l.y2 + 0.5));
+  }
   picMapChild_->syncSize();
   picMapChild_->update();
 }
@@ -434,6 +453,18 @@ void frmMap::SaveBitmap() {
   if (const auto saved = doc_->SaveBitmap(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
 }
 
+void frmMap::SavePicturePng() {
+  const QString filter = QStringLiteral("PNG pictures (*.png)");
+  std::string name = SuggestedBitmapName(doc_->PictureSettings());
+  name = name.substr(0, name.rfind('.')) + ".png";
+  const QString start = QDir(saveFolder_).filePath(QString::fromStdString(name));
+  QString path = options_.saveFile ? options_.saveFile(filter, start)
+                                   : QFileDialog::getSaveFileName(this, QString(), start, filter);
+  if (path.isEmpty()) return;
+  path = QString::fromStdString(WithDefaultExtension(path.toStdString(), "png"));
+  if (const auto saved = doc_->SavePng(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
+}
+
 void frmMap::LoadBitmap() {
   const QString path = AskOpenFile(QString::fromLatin1(kLoadBitmapFilter), QStringLiteral("*.BMP"));
   if (path.isEmpty()) return;
@@ -467,8 +498,17 @@ std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
     const QString path = options_.saveFile ? options_.saveFile(filter, start)
                                            : QFileDialog::getSaveFileName(this, QString(), start, filter);
     if (path.isEmpty()) return nullptr;
+    // The printer fills a temporary file that replaces the PDF once the
+    // job is complete; a failed job leaves an earlier file whole.
+    const std::string target = WithDefaultExtension(path.toStdString(), "pdf");
+    pdfFile_ = std::make_unique<FileReplacement>();
+    if (const auto s = pdfFile_->Begin(target); !s) {
+      pdfFile_.reset();
+      Message(QString::fromStdString("Could not write " + target + ":\n" + s.message));
+      return nullptr;
+    }
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(WithDefaultExtension(path.toStdString(), "pdf")));
+    printer->setOutputFileName(QString::fromStdString(pdfFile_->TempPath()));
   }
   return printer;
 }
@@ -494,6 +534,7 @@ void frmMap::CarryOut(const PrintStep& step) {
     if (printer_) Message(QStringLiteral("The printer could not be opened; nothing was printed."));
     page_.reset();
     printer_.reset();
+    pdfFile_.reset();
     CarryOut(print_.OnFailure());
     return;
   }
@@ -517,7 +558,14 @@ void frmMap::EndPrintJob() {
   QApplication::restoreOverrideCursor();
   page_.reset();
   printer_.reset();
-  if (!ok) Message(QStringLiteral("The printer failed: the page could not be completed."));
+  if (!ok) {
+    pdfFile_.reset();
+    Message(QStringLiteral("The printer failed: the page could not be completed."));
+  } else if (pdfFile_) {
+    if (const auto s = pdfFile_->Commit("%%EOF"); !s)
+      Message(QString::fromStdString("Could not write " + pdfFile_->Target() + ":\n" + s.message));
+    pdfFile_.reset();
+  }
 }
 
 // ---- exit ----

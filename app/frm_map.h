@@ -25,6 +25,7 @@ class QWheelEvent;
 
 namespace vornel {
 
+class FileReplacement;
 class MapChild;
 class frmTabopt;
 class Toolbar;
@@ -120,6 +121,8 @@ class frmMap : public QMainWindow {
   // "&Save as bmp" and "&Load bmp".
   void SaveBitmap();
   void LoadBitmap();
+  // "Save as P&NG": the picture as a PNG file, to share.
+  void SavePicturePng();
   // "&Print" (and "&Eject" while the page is kept open for overlays).
   void PrintOrEject();
   // "E&xit": the about box, whose Exit ends the program.
@@ -164,6 +167,8 @@ class frmMap : public QMainWindow {
   PrintFlow print_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<PrinterPage> page_;  // while a print job is open
+  // A job printed to a PDF file: the file it replaces when complete.
+  std::unique_ptr<FileReplacement> pdfFile_;
   CommandTable commands_;
   std::array<QAction*, kCmdCount> actions_{};
   LayoutResult layout_;

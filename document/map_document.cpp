@@ -5,6 +5,7 @@
 #include "geo/constants.h"
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
+#include "render/png_writer.h"
 #include "render/title_block.h"
 #include "settings/map_options.h"
 
@@ -123,6 +124,8 @@ void RimLimit(MapPainter& painter, OverlayCommand cmd, const SettingsRecord& set
 }  // namespace
 
 PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayCommand cmd) {
+  // What draws over a shown DX path line makes it part of the picture.
+  painter_.KeepPath();
   // Where things go follows the picture; how they look, the settings.
   RimLimit(painter_, cmd, PictureSettings());
   const OverlayStyle style = StyleOf(cmd, settings_);
@@ -141,6 +144,7 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
 }
 
 LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t color, RunObserver& observer) {
+  painter_.KeepPath();  // as for point files
   RimLimit(painter_, OverlayCommand::Lines, PictureSettings());
   painter_.SetForeColor(color);
   run_.Begin();
@@ -170,6 +174,13 @@ Status MapDocument::SaveBitmap(const std::string& path) {
   return SaveMapBitmap(path, PictureSettings(), px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
 }
 
+Status MapDocument::SavePng(const std::string& path) {
+  const std::span<const uint32_t> px = picture_.Pixels();
+  PngOptions png;
+  png.dpi = picture_.LogicalDpi();
+  return WritePng(path, px.data(), picture_.DeviceWidth(), picture_.DeviceHeight(), picture_.DeviceWidth(), png);
+}
+
 MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   if (PageOpen())
     return {Failure("A bitmap cannot be loaded while the printed page is open:\nthe page is scaled for the map it "
@@ -196,7 +207,10 @@ MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   picture_.LoadPixels(r.image.pixels.data(), side, side, side);
   SetHomeFrom(painter_, settings_);
   painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
-  painter_.LiftPens();  // the new picture holds no DX path line
+  // The new picture shows no DX path line.
+  painter_.LiftPens();
+  painter_.DropPath();
+  painter_.SetPathColour(~settings_.BackgroundColor & 0x00FFFFFF);
   return {{}, r.notice};
 }
 
@@ -210,11 +224,7 @@ void MapDocument::DrawDxPath(double lat, double lon) {
   dxPath_.Update(painter_, lat, lon, Options(PictureSettings()).rim);
 }
 
-void MapDocument::CloseDxPath() {
-  if (painter_.Path() == PathLine::None) return;
-  painter_.SetPath(PathLine::EraseRequested);
-  dxPath_.Update(painter_, 0, 0, false);
-}
+void MapDocument::CloseDxPath() { dxPath_.Remove(painter_); }
 
 Status MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height) {
   return settingsFile_.StoreWindow(settings_, top, left, width, height);

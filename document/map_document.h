@@ -101,6 +101,12 @@ class MapDocument {
   void SetDxLongPath(bool on) { dxPath_.SetLongPath(painter_, on); }
   bool DxLongPath() const { return dxPath_.LongPath(); }
   void CloseDxPath();
+  // The shown (not yet kept) DX path line, for the window to draw over the
+  // picture: its ends in the picture's pixels, and its colour.
+  std::optional<MapPainter::DeviceLine> ShownDxLine() const { return painter_.ShownPathOnPicture(); }
+  int32_t DxLineColour() const { return painter_.PathColour(); }
+  // The shown line's long way round, when asked for, in the same pixels.
+  std::vector<MapPainter::DeviceLine> ShownDxLongPath() const { return painter_.ShownLongPathOnPicture(); }
   // Every place on the globe passes the projection's cosine test (a typed
   // locator may lie near the antipode).
   void OpenWholeGlobe() { painter_.Proj().SetCosLimit(-1); }
@@ -108,6 +114,9 @@ class MapDocument {
   // "&Save as bmp": the picture as a Windows bitmap under `path` with its
   // companion (the picture's record) beside it.
   Status SaveBitmap(const std::string& path);
+  // The picture as a PNG file (the pixels alone, at the picture's
+  // resolution), written as vornel-render writes it.
+  Status SavePng(const std::string& path);
   // "&Load bmp": the bitmap becomes the picture, at its own size, scaled
   // as a run scales a map of the range it was drawn at. With a companion
   // its settings are taken into memory ("VRN.SET" is not changed); without

@@ -64,6 +64,8 @@ void MapPainter::SetUpSurfaces(int mapWindowTwips, int rangeKm) {
     }
   }
   screen_.SetScale(-S, S, S, -S);
+  screenScale_.SetDeviceSize(screen_.DeviceWidth(), screen_.DeviceHeight());
+  screenScale_.SetCorners(-S, S, S, -S);
   mapRadius_ = S / kMapSpan;
 }
 
@@ -119,7 +121,66 @@ void MapPainter::Circle(double x, double y, double radius) {
 void MapPainter::LiftPens() {
   screenPenUp_ = true;
   pagePenUp_ = true;
+}
+
+void MapPainter::ShowPath(double x, double y) {
+  path_ = PathLine::Shown;
+  pathX_ = x, pathY_ = y;
+  longPath_.clear();
+}
+
+void MapPainter::ShowLongPath(std::vector<MapSegment> pieces) {
+  if (path_ == PathLine::Shown) longPath_ = std::move(pieces);
+}
+
+std::vector<MapPainter::DeviceLine> MapPainter::ShownLongPathOnPicture() const {
+  std::vector<DeviceLine> out;
+  if (path_ != PathLine::Shown) return out;
+  const UserScale& s = screenScale_;
+  for (const MapSegment& m : longPath_)
+    if (screen_.FitsDevice(m.x0, m.y0) && screen_.FitsDevice(m.x1, m.y1))
+      out.push_back({s.DeviceX(m.x0), s.DeviceY(m.y0), s.DeviceX(m.x1), s.DeviceY(m.y1)});
+  return out;
+}
+
+std::optional<std::pair<double, double>> MapPainter::FittingPathEnd() const {
+  if (path_ != PathLine::Shown) return std::nullopt;
+  double x = pathX_, y = pathY_;
+  if (!screen_.FitsDevice(x, y)) {
+    // Beyond the picture anyway: the same line to twice the corner's
+    // distance shows the same pixels.
+    const double reach = 2 * std::sqrt(2.0) * kMapSpan * mapRadius_, length = std::hypot(x, y);
+    if (!(length > reach)) return std::nullopt;
+    x *= reach / length, y *= reach / length;
+    if (!screen_.FitsDevice(x, y)) return std::nullopt;
+  }
+  return std::pair{x, y};
+}
+
+void MapPainter::KeepPath() {
+  const std::optional<std::pair<double, double>> end = FittingPathEnd();
+  const std::vector<MapSegment> longPath = std::move(longPath_);
   path_ = PathLine::None;
+  longPath_.clear();
+  if (!end) return;
+  Flush();
+  screen_.SetDrawMode(DrawMode::Copy);
+  screen_.SetForeColor(pathColour_);
+  screen_.SetPenWidth(1);
+  screen_.SetPenStyle(PenStyle::Solid);
+  screen_.Line(0, 0, end->first, end->second);
+  // The long way round dotted, told apart from the short path it goes on from.
+  screen_.SetPenStyle(PenStyle::Dot);
+  for (const MapSegment& m : longPath)
+    if (screen_.FitsDevice(m.x0, m.y0) && screen_.FitsDevice(m.x1, m.y1)) screen_.Line(m.x0, m.y0, m.x1, m.y1);
+  screen_.SetPenStyle(PenStyle::Solid);
+}
+
+std::optional<MapPainter::DeviceLine> MapPainter::ShownPathOnPicture() const {
+  const std::optional<std::pair<double, double>> end = FittingPathEnd();
+  if (!end) return std::nullopt;
+  const UserScale& s = screenScale_;
+  return DeviceLine{s.DeviceX(0), s.DeviceY(0), s.DeviceX(end->first), s.DeviceY(end->second)};
 }
 
 Projected MapPainter::ProjectPoint(double lat, double lon, bool clampToRim) {

@@ -1,5 +1,7 @@
 #include "render/markers.h"
 
+#include "geo/projection.h"
+
 namespace vornel {
 
 namespace {
@@ -42,92 +44,45 @@ void DrawPointMarker(MapPainter& painter, double lat, double lon, const std::str
   LabelAt(*page, pageLeft, p.y + page->TextHeight(text) / 2, text);
 }
 
-void DxPath::InvertLine(MapPainter& painter, double x, double y) {
-  Surface& screen = painter.Screen();
-  if (!screen.FitsDevice(x, y)) return;
-  screen.SetDrawMode(DrawMode::Invert);
-  screen.Line(0, 0, x, y);
-}
-
-void DxPath::InvertPieces(MapPainter& painter, const std::vector<MapSegment>& pieces) {
-  Surface& screen = painter.Screen();
-  // Dotted, so that the long way round is told from the short path it
-  // continues.
-  screen.SetPenStyle(PenStyle::Dot);
-  for (const MapSegment& s : pieces) {
-    if (!screen.FitsDevice(s.x0, s.y0) || !screen.FitsDevice(s.x1, s.y1)) continue;
-    screen.SetDrawMode(DrawMode::Invert);
-    screen.Line(s.x0, s.y0, s.x1, s.y1);
-  }
-  screen.SetPenStyle(PenStyle::Solid);
-}
-
-std::vector<MapSegment> DxPath::LongPieces(const MapPainter& painter) const {
-  return LongPathSegments(endDeg_, endKm_, painter.Proj().Range());
-}
-
 void DxPath::Update(MapPainter& painter, double lat, double lon, bool clampToRim) {
-  if (painter.Path() == PathLine::EraseRequested) {
-    Remove(painter);
+  // A path reaches any place on the globe, whatever limits the map's own
+  // layers keep; a place with no direction of its own gets no line.
+  Projection whole = painter.Proj();
+  whole.SetCosLimit(-1);
+  Projected p;
+  if (whole.HasDirection(lat, lon)) p = whole.Project(lat, lon, clampToRim);
+  if (!p.drawn) {
+    painter.DropPath();
+    painter.LiftPens();
+    endX_ = endY_ = 0;
     return;
   }
-  const bool wasShown = painter.Path() == PathLine::Shown;
-  // A kept line (or one a layer lifted the pens on) keeps its long path.
-  if (!wasShown) shownLong_.clear();
-  const Projected p = painter.ProjectPoint(lat, lon, clampToRim);
-  if (!p.drawn) {
-    if (wasShown) {
-      InvertLine(painter, endX_, endY_);
-      InvertPieces(painter, shownLong_);
-      painter.LiftPens();
-    }
-    shownLong_.clear();
-    endX_ = endY_ = 0;
-  } else {
-    if (wasShown) {
-      InvertLine(painter, endX_, endY_);
-      InvertPieces(painter, shownLong_);
-    }
-    InvertLine(painter, p.x, p.y);
-    endX_ = p.x;
-    endY_ = p.y;
-    const DistBear d = painter.Proj().DistanceBearing(lat, lon);
-    endKm_ = d.DistanceKm;
-    endDeg_ = d.BearingDeg;
-    shownLong_ = longPath_ ? LongPieces(painter) : std::vector<MapSegment>{};
-    InvertPieces(painter, shownLong_);
-    painter.SetPath(PathLine::Shown);
-    // The page keeps every path: drawn once, never removed.
-    if (Surface* page = painter.Page()) {
-      page->Line(0, 0, p.x, p.y);
-      page->SetPenStyle(PenStyle::Dot);
-      for (const MapSegment& s : shownLong_) page->Line(s.x0, s.y0, s.x1, s.y1);
-      page->SetPenStyle(PenStyle::Solid);
-      painter.LowerPagePen();
-    }
+  painter.ShowPath(p.x, p.y);
+  endX_ = p.x;
+  endY_ = p.y;
+  end_ = whole.DistanceBearing(lat, lon);
+  const std::vector<MapSegment> longWay =
+      longPath_ ? LongPathSegments(end_.BearingDeg, end_.DistanceKm, painter.Proj().Range()) : std::vector<MapSegment>{};
+  painter.ShowLongPath(longWay);
+  // The page keeps every path: drawn once, never removed.
+  if (Surface* page = painter.Page()) {
+    page->Line(0, 0, p.x, p.y);
+    page->SetPenStyle(PenStyle::Dot);
+    for (const MapSegment& m : longWay) page->Line(m.x0, m.y0, m.x1, m.y1);
+    page->SetPenStyle(PenStyle::Solid);
+    painter.LowerPagePen();
   }
-  painter.Screen().SetDrawMode(DrawMode::Copy);
 }
 
 void DxPath::SetLongPath(MapPainter& painter, bool on) {
-  if (on == longPath_) return;
   longPath_ = on;
-  if (painter.Path() != PathLine::Shown) return;
-  InvertPieces(painter, shownLong_);
-  shownLong_ = on ? LongPieces(painter) : std::vector<MapSegment>{};
-  InvertPieces(painter, shownLong_);
-  painter.Screen().SetDrawMode(DrawMode::Copy);
+  painter.ShowLongPath(on ? LongPathSegments(end_.BearingDeg, end_.DistanceKm, painter.Proj().Range())
+                          : std::vector<MapSegment>{});
 }
 
 void DxPath::Remove(MapPainter& painter) {
-  if (painter.Path() != PathLine::None) {
-    InvertLine(painter, endX_, endY_);
-    InvertPieces(painter, shownLong_);
-  }
-  shownLong_.clear();
-  painter.SetPath(PathLine::None);
+  painter.DropPath();
   endX_ = endY_ = 0;
-  painter.Screen().SetDrawMode(DrawMode::Copy);
 }
 
 }  // namespace vornel
