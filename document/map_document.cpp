@@ -20,6 +20,7 @@ class DocumentRun : public RunObserver {
   DocumentRun(MapDocument& doc, RunObserver& outer) : doc_(doc), outer_(outer) {}
   void SetStatus(const std::string& utf8) override { outer_.SetStatus(utf8); }
   void ProcessEvents() override { outer_.ProcessEvents(); }
+  bool TakesEvents() const override { return outer_.TakesEvents(); }
   void Phase(const char* name) override { outer_.Phase(name); }
   void RunStarting() override {
     doc_.SetRangeChanged(false);
@@ -159,6 +160,7 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t color, 
       painter_.LiftPens();  // no place on Earth: the line breaks there
       return true;
     }
+    if (p.afterSkipped) painter_.LiftPens();
     painter_.LineTo(p.lat, p.lon);
     return true;
   });

@@ -72,6 +72,7 @@ class TimingObserver : public RunObserver {
     Begin(name);
     inOutlines_ = name == std::string("Outlines");
   }
+  bool TakesEvents() const override { return false; }
   void SetStatus(const std::string& text) override {
     if (!inOutlines_) return;
     const std::string word = text.substr(0, text.find(' '));
@@ -161,7 +162,10 @@ std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) 
   const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
                              : add.kind == Addition::Prefixes ? OverlayCommand::Prefix
                                                               : OverlayCommand::Text;
-  return doc.AddPointFile(add.arg, cmd).status.message;
+  const PointReadResult r = doc.AddPointFile(add.arg, cmd);
+  if (const std::string report = PointReadReport(r, add.arg); !report.empty())
+    std::fprintf(stderr, "vornel-render: %s\n", report.c_str());
+  return r.status.message;
 }
 
 int Fail(const std::string& message, int status) {
@@ -329,5 +333,13 @@ int main(int argc, char** argv) {
     for (const TimingObserver::Step& step : observer.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
     std::printf("%-16s %8.1f ms\n", "Total", observer.NowMs());
   }
+#ifndef VORNEL_RENDER_PDF
+  // The picture is written, synced and in place: nothing is left to do but
+  // free memory and stop the drawing thread, which the exit does at once.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(0);
+#else
   return 0;
+#endif
 }
