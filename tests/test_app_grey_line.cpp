@@ -144,9 +144,8 @@ class TestAppGreyLine : public QObject {
     s.openAnswer = s.Path("log.adi");
     s.Act("mnuShowLog")->trigger();
     QVERIFY(s.messages.isEmpty());
-    QVERIFY2(w.Status().startsWith("7 QSOs marked (4 by grid square, 1 by LAT/LON, 2 by call sign)"),
-             qPrintable(w.Status()));
-    QVERIFY(w.Status().contains("3 skipped"));
+    QCOMPARE(w.Status().split('\n').mid(0, 5),
+             (QStringList{"7 QSOs marked:", "  4 by grid square,", "  1 by LAT/LON,", "  2 by call sign", "3 skipped:"}));
     QVERIFY(PictureImage(w.Document().Picture()) != before);
 
     // A file that is not there: a message, nothing drawn.
