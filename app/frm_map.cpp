@@ -636,8 +636,14 @@ void frmMap::ShowLog() {
     return;
   }
   RefreshMap();
-  // A line for each part: what was marked, what skipped, what went wrong.
-  SetStatus(QString::fromStdString(r.summary).replace(QStringLiteral("; "), QStringLiteral("\n")));
+  // The status box is narrow: a line for each part (what was marked, what
+  // skipped, what went wrong) and its details indented under it.
+  QString text = QString::fromStdString(r.summary);
+  text.replace(QStringLiteral("; "), QStringLiteral("\n"))
+      .replace(QStringLiteral(" ("), QStringLiteral(":\n  "))
+      .replace(QStringLiteral(", "), QStringLiteral(",\n  "))
+      .remove(QLatin1Char(')'));
+  SetStatus(text);
 }
 
 // ---- exit ----
