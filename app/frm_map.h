@@ -142,6 +142,11 @@ class frmMap : public QMainWindow {
   void ShowLog();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
+  // "&Fit to window" (Ctrl+0) and "&Actual size" (Ctrl+1): the picture
+  // scaled to the window, or pixel for pixel on the screen. Files keep the
+  // picture's own size either way.
+  void FitToWindow();
+  void ShowActualSize();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -149,6 +154,9 @@ class frmMap : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Widget pixels per picture pixel for the view's mode.
+  double ViewScale() const;
+  bool fitToWindow_ = false;
   class RunView;
   class SettingsView;
   class DxView;
