@@ -26,6 +26,7 @@ class QWheelEvent;
 namespace vornel {
 
 class MapChild;
+class RotatorControl;
 class frmTabopt;
 class Toolbar;
 class MapView;
@@ -126,6 +127,13 @@ class frmMap : public QMainWindow {
   void AskExit();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
+  // "&Rotator...", "Turn &short path", "Turn l&ong path" (to the DX
+  // target), and Ctrl+click at `pos`: turns the antenna to its bearing.
+  void ShowRotatorSettings();
+  void TurnShortPath();
+  void TurnLongPath();
+  void TurnToPosition(QPointF pos);
+  RotatorControl& Rotator() { return *rotator_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -146,6 +154,8 @@ class frmMap : public QMainWindow {
   void PlaceSurface(int left, int top);
   void ForwardWheel(QWheelEvent* e);
   void AddPointOverlay(OverlayCommand cmd);
+  void RotatorChanged();
+  void TurnToDx(bool longPath);
   void CarryOut(const PrintStep& step);
   void EndPrintJob();
   std::unique_ptr<QPrinter> OpenPrinter();
@@ -169,6 +179,8 @@ class frmMap : public QMainWindow {
   LayoutResult layout_;
   QImage mapImage_;  // what the view shows of the picture
   bool running_ = false;  // the caption of the start command is "&Stop"
+  RotatorControl* rotator_ = nullptr;
+  QString statusText_;  // the status box without the rotator's line
   bool exited_ = false;
 
   MapView* picMap_ = nullptr;
