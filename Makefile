@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
-           libfreetype-dev libpng-dev zlib1g-dev \
+           libfreetype-dev libpng-dev zlib1g-dev libfontconfig-dev libexpat1-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files ghostscript \
            groff desktop-file-utils librsvg2-bin appstream dpkg-dev \
            libhamlib-dev libhamlib-utils

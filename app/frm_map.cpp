@@ -160,6 +160,7 @@ void frmMap::BuildMenu() {
       {Cmd::Start, &frmMap::StartOrStopDrawing},
       {Cmd::Save, &frmMap::SaveBitmap},
       {Cmd::LoadBmp, &frmMap::LoadBitmap},
+      {Cmd::SavePng, &frmMap::SavePicturePng},
       {Cmd::Print, &frmMap::PrintOrEject},
       {Cmd::AddPoints, &frmMap::AddPoints},
       {Cmd::AddPrefix, &frmMap::AddPrefixes},
@@ -455,6 +456,18 @@ void frmMap::SaveBitmap() {
   if (path.isEmpty()) return;
   path = QString::fromStdString(WithDefaultExtension(path.toStdString(), kBitmapDefaultExtension));
   if (const auto saved = doc_->SaveBitmap(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
+}
+
+void frmMap::SavePicturePng() {
+  const QString filter = QStringLiteral("PNG pictures (*.png)");
+  std::string name = SuggestedBitmapName(doc_->PictureSettings());
+  name = name.substr(0, name.rfind('.')) + ".png";
+  const QString start = QDir(saveFolder_).filePath(QString::fromStdString(name));
+  QString path = options_.saveFile ? options_.saveFile(filter, start)
+                                   : QFileDialog::getSaveFileName(this, QString(), start, filter);
+  if (path.isEmpty()) return;
+  path = QString::fromStdString(WithDefaultExtension(path.toStdString(), "png"));
+  if (const auto saved = doc_->SavePng(path.toStdString()); !saved) Message(QString::fromStdString(saved.message));
 }
 
 void frmMap::LoadBitmap() {

@@ -121,6 +121,8 @@ class frmMap : public QMainWindow {
   // "&Save as bmp" and "&Load bmp".
   void SaveBitmap();
   void LoadBitmap();
+  // "Save as P&NG": the picture as a PNG file, to share.
+  void SavePicturePng();
   // "&Print" (and "&Eject" while the page is kept open for overlays).
   void PrintOrEject();
   // "E&xit": the about box, whose Exit ends the program.

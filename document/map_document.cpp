@@ -5,6 +5,7 @@
 #include "geo/constants.h"
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
+#include "render/png_writer.h"
 #include "render/title_block.h"
 #include "settings/map_options.h"
 
@@ -168,6 +169,13 @@ Status MapDocument::SaveBitmap(const std::string& path) {
   const std::span<const uint32_t> px = picture_.Pixels();
   const int w = picture_.DeviceWidth();
   return SaveMapBitmap(path, PictureSettings(), px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
+}
+
+Status MapDocument::SavePng(const std::string& path) {
+  const std::span<const uint32_t> px = picture_.Pixels();
+  PngOptions png;
+  png.dpi = picture_.LogicalDpi();
+  return WritePng(path, px.data(), picture_.DeviceWidth(), picture_.DeviceHeight(), picture_.DeviceWidth(), png);
 }
 
 MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {

@@ -105,6 +105,9 @@ class MapDocument {
   // "&Save as bmp": the picture as a Windows bitmap under `path` with its
   // companion (the picture's record) beside it.
   Status SaveBitmap(const std::string& path);
+  // The picture as a PNG file (the pixels alone, at the picture's
+  // resolution), written as vornel-render writes it.
+  Status SavePng(const std::string& path);
   // "&Load bmp": the bitmap becomes the picture, at its own size, scaled
   // as a run scales a map of the range it was drawn at. With a companion
   // its settings are taken into memory ("VRN.SET" is not changed); without

@@ -114,4 +114,24 @@ CallCountry ResolveCall(const CountryFile& file, std::string_view call) {
   return r;
 }
 
+bool LooksLikeCall(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.empty() || text.size() > kMaxCallChars) return false;
+  std::string_view longest;
+  for (std::string_view rest = text;;) {
+    const size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    const bool callChars = std::all_of(part.begin(), part.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+    if (part.empty() || !callChars) return false;
+    if (part.size() > longest.size()) longest = part;
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  const char last = longest.back();
+  return longest.find_first_of("0123456789") != std::string_view::npos && !(last >= '0' && last <= '9');
+}
+
 }  // namespace vornel

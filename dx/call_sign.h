@@ -29,4 +29,9 @@ struct CallCountry {
 // - that part, or the call, by the longest prefix of the file it begins with.
 CallCountry ResolveCall(const CountryFile& file, std::string_view call);
 
+// A text shaped like a call sign: letters and figures in parts between
+// '/', the longest part holding a figure and ending in a letter. A short
+// locator (JO65) or a bare prefix (DL) is none.
+bool LooksLikeCall(std::string_view text);
+
 }  // namespace vornel

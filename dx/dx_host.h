@@ -35,6 +35,10 @@ class DxHost {
   // The close picture: a shown line that was not kept is removed; kept
   // lines stay.
   virtual void ToolbarClosing() = 0;
+  // The toolbar's "Long path": the path line shows the long way round too
+  // (from home along the opposite bearing to the rim, and from the rim to
+  // the station), now and for the positions that follow.
+  virtual void SetLongPath(bool /*on*/) {}
   // After a drag of the toolbar or a release on its close picture: the main
   // window is repainted (or given the focus).
   virtual void RefreshMain() {}

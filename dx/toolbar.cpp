@@ -1,5 +1,6 @@
 #include "dx/toolbar.h"
 
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -10,8 +11,10 @@
 #include <QWindow>
 
 #include "dx/ansi_text.h"
+#include "dx/dx_target.h"
 #include "dx/type_ahead.h"
 #include "geo/locator.h"
+#include "io/files.h"
 #include "settings/units.h"
 
 namespace vornel {
@@ -228,7 +231,8 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
   framePal.setColor(QPalette::Window, base.color(QPalette::Window));  // set explicitly: not inherited
   frame_->setPalette(framePal);
   frame_->setAutoFillBackground(true);
-  frame_->setGeometry(0, captionStrip_->height(), TwipsToPixelsX(this, 2115), TwipsToPixelsY(this, 1575));
+  // Room below "Keep line" for "Long path".
+  frame_->setGeometry(0, captionStrip_->height(), TwipsToPixelsX(this, 2115), TwipsToPixelsY(this, 1575 + 300));
 
   auto place = [this](QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsToPixelsX(this, left), TwipsToPixelsY(this, top), TwipsToPixelsX(this, width),
@@ -253,6 +257,10 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
   keepLineButton_ = new QPushButton(QStringLiteral("Keep line"), frame_);
   keepLineButton_->setObjectName("cmdKeepline");
   place(keepLineButton_, 480, 1080, 1095, 315);
+  longPathBox_ = new QCheckBox(QStringLiteral("Long path"), frame_);
+  longPathBox_->setObjectName("chkLongPath");
+  longPathBox_->setFont(SmallFont(this));
+  place(longPathBox_, 480, 1440, 1455, 285);
 
   // The frame and a border of 4 pixels all round below the caption strip.
   resize(frame_->width() + 8, closePicture_->height() + frame_->height() + 8);
@@ -269,10 +277,14 @@ Toolbar::Toolbar(QWidget* mainWindow, DxHost& host, const std::string& folder, c
     prefixBox_->addItem(QString::fromStdString(entriesUtf8_.back()));
   }
   prefixBox_->setCurrentIndex(-1);
+  if (const std::string cty = FindFileInFolder(folder, kCountryFileName); !cty.empty()) {
+    if (const Status read = countries_.Read(cty); !read) countryProblem_ = read.message;
+  }
 
   connect(prefixBox_, &QComboBox::activated, this, &Toolbar::PrefixChoice);
   connect(prefixBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { host_.ShowStatus(""); });
   connect(keepLineButton_, &QPushButton::clicked, this, [this] { host_.KeepLine(); });
+  connect(longPathBox_, &QCheckBox::toggled, this, [this](bool on) { host_.SetLongPath(on); });
   connect(closePicture_, &ClosePicture::clicked, this, &Toolbar::CloseClicked);
   connect(closePicture_, &ClosePicture::released, this, [this] { host_.RefreshMain(); });
   connect(captionStrip_, &CaptionStrip::dragged, this, [this] { host_.RefreshMain(); });
@@ -317,7 +329,7 @@ void Toolbar::ShowPrefix(int index) {
   const PrefixRecord& rec = *found;
   host_.DrawDxPath(rec.PrefixLat, rec.PrefixLon);
   const DxInfo info = ShowDxInfo(host_.Home(), rec);
-  host_.ShowStatus(info.readout);
+  host_.ShowStatus(info.readout + "\n" + LongPathText(host_.Home(), rec.PrefixLat, rec.PrefixLon));
   locatorBox_->setText(QString::fromStdString(info.locator));
 }
 
@@ -327,6 +339,11 @@ void Toolbar::LocatorEntry() {
   prefixBox_->setEditText(QString());
   host_.ShowStatus("");
   const QString text = locatorBox_->text();
+  const bool locator = text.toStdU32String().size() == 6 && LocatorCentre(text.toStdString());
+  if (!locator && !countries_.Countries().empty() && LooksLikeCall(text.toStdString())) {
+    CallEntry(text);
+    return;
+  }
   if (text.toStdU32String().size() != 6) return;
   std::string loc = text.toUpper().toStdString();
   if (loc == host_.HomeLocator()) {
@@ -343,7 +360,21 @@ void Toolbar::LocatorEntry() {
   const double lat = centre->lat, lon = centre->lon;
   host_.DrawDxPath(lat, lon);
   locatorBox_->setText(QString::fromStdString(LatLonToLocator(lat, lon)));
-  host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon));
+  host_.ShowStatus(DxPositionReadout(host_.Home(), lat, lon) + "\n" + LongPathText(host_.Home(), lat, lon));
+}
+
+void Toolbar::CallEntry(const QString& text) {
+  if (host_.Busy()) return;
+  const Expected<DxTarget> target = ResolveDxTarget(text.toStdString(), nullptr, &countries_);
+  if (!target) {
+    // The text stays as typed; the status box says why it names no place.
+    host_.ShowStatus(target.message());
+    return;
+  }
+  host_.OpenWholeGlobe();
+  host_.DrawDxPath(target->Lat, target->Lon);
+  locatorBox_->setText(QString::fromStdString(target->Call.Call));
+  host_.ShowStatus(DxTargetReadout(host_.Home(), *target));
 }
 
 void Toolbar::CloseClicked() {

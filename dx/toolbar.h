@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dx/country_file.h"
 #include "dx/dx_host.h"
 #include "dx/prefix_db.h"
 
+class QCheckBox;
 class QFrame;
 class QPushButton;
 class QSizeGrip;
@@ -110,6 +112,11 @@ class Toolbar : public QWidget {
   const PrefixDatabase& Database() const { return db_; }
   // What the prefix database's load reported; empty when all was well.
   const std::string& LoadProblem() const { return loadProblem_; }
+  // The country file "cty.dat" beside the prefix list, for call signs
+  // typed into the locator box (empty without one), and what its reading
+  // reported.
+  const CountryFile& Countries() const { return countries_; }
+  const std::string& CountryProblem() const { return countryProblem_; }
   const std::string& TypedPrefix() const { return typedPrefix_; }
   // The size after loading, which the window never goes below (pixels).
   QSize MinimumSize() const { return minimumSize_; }
@@ -129,12 +136,16 @@ class Toolbar : public QWidget {
   void PrefixChoice(int index);
   // Draws the path to the entry's position and shows its readout.
   void ShowPrefix(int index);
-  // The locator box's text is entered (Enter, or leaving the box).
+  // The locator box's text is entered (Enter, or leaving the box): a
+  // locator, or a call sign when the country file is there.
   void LocatorEntry();
+  void CallEntry(const QString& text);
   void CloseClicked();
 
   DxHost& host_;
   PrefixDatabase db_;
+  CountryFile countries_;
+  std::string countryProblem_;
   std::vector<std::string> entriesUtf8_;
   std::string loadProblem_;
   std::string typedPrefix_;
@@ -149,6 +160,7 @@ class Toolbar : public QWidget {
   QLabel* prefixLabel_ = nullptr;
   PrefixCombo* prefixBox_ = nullptr;
   QPushButton* keepLineButton_ = nullptr;
+  QCheckBox* longPathBox_ = nullptr;  // "chkLongPath": the long path too
   QSizeGrip* grip_ = nullptr;
 };
 

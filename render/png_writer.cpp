@@ -1,6 +1,10 @@
 #include "render/png_writer.h"
 
+#include <unistd.h>
+
 #include <png.h>
+
+#include "io/file_ops.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -12,7 +16,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -242,8 +245,17 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
   for (int y = 0; y < height; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
   const size_t size = deflate.Finish();
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return Failure("cannot write " + path + ": " + std::strerror(errno));
+  // Through the one safe write: an earlier picture stays whole until the
+  // new one is complete on the disk.
+  FileReplacement replacement;
+  if (const Status begun = replacement.Begin(path); !begun) return Failure("cannot write " + path + ": " + begun.message);
+  const int fd = ::dup(replacement.Fd());
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!file) {
+    const int why = errno;
+    if (fd >= 0) ::close(fd);
+    return Failure("cannot write " + path + ": " + std::strerror(why));
+  }
   // The whole file in a few writes, not hundreds of 4 KiB ones.
   std::vector<char> buffer(size_t(1) << 20);
   std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
@@ -254,12 +266,9 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
     ok = false;
     err.message = std::strerror(errno);
   }
-  if (!ok) {
-    // A partly written file is no picture; a device or pipe is left alone.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-    return Failure("cannot write " + path + ": " + err.message);
-  }
+  if (!ok) return Failure("cannot write " + path + ": " + err.message);
+  if (const Status committed = replacement.Commit(); !committed)
+    return Failure("cannot write " + path + ": " + committed.message);
   return {};
 }
 

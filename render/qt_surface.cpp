@@ -188,6 +188,18 @@ void PainterSurface::Circle(double x, double y, double radius) {
   p->drawEllipse(Pixel(ToDevice(x, y)), r, r);
 }
 
+void PainterSurface::DrawImageOverDevice(const QImage& image) {
+  Flush();
+  QPainter* p = Painter();
+  if (!p) return;
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p->drawImage(QRectF(0, 0, DeviceWidth(), DeviceHeight()), image);
+  p->restore();
+  Invalidate();
+}
+
 void PainterSurface::MoveTo(double x, double y) {
   pen_.x = x, pen_.y = y;
   runOpen_ = false;

@@ -69,6 +69,10 @@ class PainterSurface : public Surface {
   // off for a reference drawing).
   void SetVertexMerging(bool on);
 
+  // An image laid over the whole device, blended by its alpha and scaled
+  // smoothly (the grey line's shade on the page).
+  void DrawImageOverDevice(const QImage& image);
+
   // 0x00BBGGRR to a colour and back.
   static QColor ToQColor(int32_t bgr);
   static int32_t FromQColor(QColor c);

@@ -5,7 +5,10 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
+#include <future>
 
 namespace vornel {
 
@@ -36,7 +39,84 @@ std::string FontFileName(const std::string& name, bool bold) {
   return bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf";
 }
 
-RasterFonts::RasterFonts(std::string folder) : folder_(std::move(folder)) {}
+namespace {
+
+// The families whose faces share Arial's metrics.
+bool ArialMetric(const std::string& family) {
+  return family == "Arial" || family == "Liberation Sans" || family == "Arimo";
+}
+
+// Both faces of the map's text from one reading of the configuration.
+struct FontMatches {
+  FontMatch regular, bold;
+};
+
+FontMatch Match(FcConfig* config, bool bold) {
+  FontMatch m;
+  FcPattern* want = FcPatternCreate();
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>("Arial"));
+  FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(want, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(want, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(config, want, &result);
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  FcBool scalable = FcFalse;
+  if (found && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file && *file &&
+      FcPatternGetBool(found, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+    m.file = reinterpret_cast<const char*>(file);
+    if (FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch && family &&
+        !ArialMetric(reinterpret_cast<const char*>(family)))
+      m.note = std::string("the map's text is drawn in ") + reinterpret_cast<const char*>(family) +
+               ", which measures otherwise than Arial (install the Debian package fonts-liberation)";
+  } else {
+    m.note = "no font for the map's text: fontconfig finds no face for Arial "
+             "(install the Debian package fonts-liberation)";
+  }
+  if (found) FcPatternDestroy(found);
+  FcPatternDestroy(want);
+  return m;
+}
+
+FontMatches MatchBoth() {
+  FontMatches both;
+  // The process's configuration, read now unless the window's toolkit has
+  // read it already.
+  FcConfig* config = FcConfigReference(nullptr);
+  if (!config) {
+    both.regular.note = both.bold.note = "no font for the map's text: fontconfig could not read its configuration";
+    return both;
+  }
+  both.regular = Match(config, false);
+  both.bold = Match(config, true);
+  FcConfigDestroy(config);
+  return both;
+}
+
+}  // namespace
+
+namespace {
+// Reading fontconfig's configuration takes about 10 ms: it runs on a thread
+// of its own from the first ask on.
+const std::shared_future<FontMatches>& Matches() {
+  static const std::shared_future<FontMatches> matches = std::async(std::launch::async, MatchBoth).share();
+  return matches;
+}
+}  // namespace
+
+void PrefetchMatchedFonts() { (void)Matches(); }
+
+const FontMatch& MatchedFont(bool bold) {
+  const FontMatches& both = Matches().get();
+  return bold ? both.bold : both.regular;
+}
+
+RasterFonts::RasterFonts(std::string folder) : folder_(std::move(folder)) {
+  if (folder_.empty()) PrefetchMatchedFonts();
+}
 
 RasterFonts::~RasterFonts() {
   sizes_.clear();  // sizes belong to faces, faces to the library
@@ -44,8 +124,8 @@ RasterFonts::~RasterFonts() {
   if (library_) FT_Done_FreeType(Lib(library_));
 }
 
-RasterFonts::Face* RasterFonts::OpenFace(const std::string& file) {
-  auto it = faces_.find(file);
+RasterFonts::Face* RasterFonts::OpenFace(const std::string& path) {
+  auto it = faces_.find(path);
   if (it != faces_.end()) return it->second.get();
   if (!library_) {
     FT_Library lib = nullptr;
@@ -55,23 +135,31 @@ RasterFonts::Face* RasterFonts::OpenFace(const std::string& file) {
     }
     library_ = lib;
   }
-  const std::string path = folder_ + "/" + file;
   auto f = std::make_unique<Face>();
   if (FT_New_Face(Lib(library_), path.c_str(), 0, &f->face) != 0 || !f->face || !FT_IS_SCALABLE(f->face) ||
       f->face->units_per_EM == 0) {
     f->face = nullptr;
     error_ = "cannot use the font file " + path + " (Debian package fonts-liberation)";
-    faces_.emplace(file, nullptr);
+    faces_.emplace(path, nullptr);
     return nullptr;
   }
-  return faces_.emplace(file, std::move(f)).first->second.get();
+  return faces_.emplace(path, std::move(f)).first->second.get();
 }
 
 bool RasterFonts::Select(const std::string& name, int pixelSize, bool bold) {
   pixelSize = pixelSize < 1 ? 1 : pixelSize > kMaxPixelSize ? kMaxPixelSize : pixelSize;
   face_ = nullptr;
   size_ = nullptr;
-  Face* f = OpenFace(FontFileName(name, bold));
+  std::string path;
+  if (folder_.empty()) {
+    const FontMatch& m = MatchedFont(bold);
+    if (!m.note.empty()) error_ = m.note;
+    if (m.file.empty()) return false;
+    path = m.file;
+  } else {
+    path = folder_ + "/" + FontFileName(name, bold);
+  }
+  Face* f = OpenFace(path);
   if (!f || !f->face) return false;
   const uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(f)) << 12) ^ uint64_t(pixelSize);
   auto it = sizes_.find(key);

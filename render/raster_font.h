@@ -10,12 +10,26 @@
 
 namespace vornel {
 
-// Where Debian's fonts-liberation puts its files.
-inline constexpr const char* kDefaultFontFolder = "/usr/share/fonts/truetype/liberation";
+// Empty: the faces are found as the desktop finds them (fontconfig).
+inline constexpr const char* kDefaultFontFolder = "";
 
-// The file of a font: "Arial" and every other name map to the metric-
-// compatible Liberation Sans; no font lookup service is asked.
+// The file of a font in a font folder: "Arial" and every other name map to
+// the metric-compatible Liberation Sans.
 std::string FontFileName(const std::string& name, bool bold);
+
+// The face of the map's text as fontconfig resolves "Arial" (its alias
+// rules give the metric-compatible Liberation Sans): the file, empty when
+// fontconfig has none, and a note when the face found is not Arial-metric
+// (text then draws, but measures otherwise) or none was found. Asked once
+// a process.
+struct FontMatch {
+  std::string file;
+  std::string note;
+};
+const FontMatch& MatchedFont(bool bold);
+// Starts the search on a thread of its own (it takes about 10 ms), for a
+// program that draws soon after its start; MatchedFont waits for it.
+void PrefetchMatchedFonts();
 
 // One rendered glyph: 8-bit coverage, `left`/`top` from the pen position
 // on the baseline (top up, as FreeType gives it).
@@ -26,6 +40,7 @@ struct RasterGlyph {
 
 class RasterFonts {
  public:
+  // `folder`: the folder of the Liberation Sans files; empty: fontconfig.
   explicit RasterFonts(std::string folder = kDefaultFontFolder);
   ~RasterFonts();
   RasterFonts(const RasterFonts&) = delete;
@@ -75,7 +90,7 @@ class RasterFonts {
   const Glyph& GlyphFor(uint32_t cp, int quarter);
   // 26.6 adjustment between two glyphs of the face (its kerning table).
   int64_t Kerning(uint32_t left, uint32_t right) const;
-  Face* OpenFace(const std::string& file);
+  Face* OpenFace(const std::string& path);
 
   std::string folder_;
   std::string error_;

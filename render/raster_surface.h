@@ -24,7 +24,8 @@ namespace vornel {
 class RasterSurface : public Surface {
  public:
   // `logicalDpi` fixes twips to pixels (96: 15 twips a pixel) and the size
-  // of fonts given in points. `fontFolder` holds the Liberation Sans files.
+  // of fonts given in points. `fontFolder` holds the Liberation Sans files;
+  // empty: the Arial-metric face fontconfig finds.
   explicit RasterSurface(double logicalDpi = 96, std::string fontFolder = kDefaultFontFolder);
   ~RasterSurface() override;
   RasterSurface(const RasterSurface&) = delete;

@@ -299,8 +299,30 @@ class TestAppFeatures : public QObject {
     auto* tb = w.findChild<Toolbar*>("Toolbar");
     QTest::keyClicks(test::PrefixBox(*tb), "ja");
     QTest::keyClick(test::PrefixBox(*tb), Qt::Key_Return);
-    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan"));
+    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan\nLong path: 32261 Km / 227°"));
     QVERIFY(s.Picture() != saved);
+  }
+
+  // "Save as P&NG" writes the map's pixels as a PNG picture, alone; a file
+  // that cannot be written is named and nothing is left behind.
+  void pngSave() {
+    Session s;
+    frmMap& w = s.Open();
+    w.StartOrStopDrawing();
+    QVERIFY(s.Act("mnuSavePng")->isEnabled());
+    s.saveAnswer = s.Path("JP83RG");  // typed without an extension
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.saveStart, s.Path("JP83RG.png"));
+    QVERIFY2(s.messages.isEmpty(), qPrintable(s.messages.join('|')));
+    QCOMPARE(ReadAll(s.Path("JP83RG.png")).mid(1, 3), QByteArray("PNG"));
+    QCOMPARE(Rgb(QImage(s.Path("JP83RG.png"))), s.Picture());
+    QVERIFY(!QFile::exists(s.Path("JP83RG.VRN")));
+
+    s.saveAnswer = s.Path("gone/map.png");
+    s.Trigger("mnuSavePng");
+    QCOMPARE(s.messages.size(), 1);
+    QVERIFY2(s.messages[0].contains(s.Path("gone/map.png")), qPrintable(s.messages[0]));
+    QVERIFY(!QFileInfo::exists(s.Path("gone")));
   }
 
   // Without its companion the picture is shown, after the message naming
@@ -692,20 +714,20 @@ class TestAppFeatures : public QObject {
 
     const QImage japan = choose("ja");
     QVERIFY(!Changed(base, japan).isEmpty());
-    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan"));
-    QCOMPARE(w.Status().split('\n').size(), 4);
+    QCOMPARE(w.Status(), QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\n47°\nJapan\nLong path: 32261 Km / 227°"));
+    QCOMPARE(w.Status().split('\n').size(), 5);
 
     // Another prefix replaces the line; back to the first gives its picture.
     const QImage mongolia = choose("jt");
     QVERIFY(mongolia != japan);
-    QVERIFY(w.Status().endsWith("\nMongolia"));
+    QVERIFY(w.Status().contains("\nMongolia\nLong path: "));
     QCOMPARE(choose("ja"), japan);
 
     // Kept, then another: both lines.
     test::KeepLineButton(*tb)->click();
     const QImage both = choose("zl");
     QVERIFY(both != japan);
-    QVERIFY(w.Status().endsWith("\nNew Zealand"));
+    QVERIFY(w.Status().contains("\nNew Zealand\nLong path: "));
     const QPointF centre(base.width() / 2.0, base.height() / 2.0);
     int kept = 0;
     for (const QPoint& p : Changed(base, japan)) {

@@ -269,6 +269,25 @@ class TestDxCountryFile : public QObject {
     QCOMPARE(r.Country, -1);
     QVERIFY2(QString::fromStdString(r.Error).contains(error), r.Error.c_str());
   }
+
+  void looksLikeCall_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("call");
+    QTest::newRow("call") << "dl1abc" << true;
+    QTest::newRow("slash forms") << "VP2E/K1ABC/P" << true;
+    QTest::newRow("area digit") << "K1ABC/4" << true;
+    QTest::newRow("special") << "4U1A" << true;
+    QTest::newRow("short locator") << "jo65" << false;
+    QTest::newRow("prefix") << "DL" << false;
+    QTest::newRow("figures only") << "1234" << false;
+    QTest::newRow("empty part") << "K1ABC//P" << false;
+    QTest::newRow("other characters") << "K1-ABC" << false;
+  }
+  void looksLikeCall() {
+    QFETCH(QString, text);
+    QFETCH(bool, call);
+    QCOMPARE(LooksLikeCall(text.toStdString()), call);
+  }
 };
 
 QTEST_APPLESS_MAIN(TestDxCountryFile)

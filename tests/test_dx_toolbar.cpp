@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 #include "dx/toolbar.h"
 #include "tests/toolbar_controls.h"
 #include "geo/constants.h"
@@ -30,11 +32,13 @@ class FakeHost : public DxHost {
   void KeepLine() override { ++kept; }
   void ToolbarClosing() override { ++closing; }
   void RefreshMain() override { ++refreshed; }
+  void SetLongPath(bool on) override { longPath << on; }
 
   bool busy = false;
   QList<QPointF> paths;
   QString status = "untouched";
   int wholeGlobe = 0, kept = 0, closing = 0, refreshed = 0;
+  QList<bool> longPath;
 };
 
 const QByteArray kList =
@@ -43,11 +47,22 @@ const QByteArray kList =
     "JT,Mongolia,46.77,102.17\n"
     "ZL,New Zealand,-41.83,173.27\n";
 
+const QByteArray kCountries =
+    "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+    "    DA,DB,DC,DD,DE,DF,DG,DH,DI,DJ,DK,DL,DM,DN,DO,DP,DQ,DR,Y2;\n"
+    "Hawaii:                   31:  61:  OC:   21.12:   157.48:    10.0:  KH6:\n"
+    "    AH6,AH7,KH6,KH7,NH6,NH7,WH6,WH7;\n";
+
 struct Fixture {
-  Fixture() {
+  // `withCountries`: a country file "cty.dat" beside the prefix list.
+  explicit Fixture(bool withCountries = false) {
     QFile f(dir.filePath("prefix.dat"));
     if (f.open(QIODevice::WriteOnly)) f.write(kList);
     f.close();
+    if (withCountries) {
+      QFile c(dir.filePath("cty.dat"));
+      if (c.open(QIODevice::WriteOnly)) c.write(kCountries);
+    }
     main.resize(400, 300);
     toolbar = new Toolbar(&main, host, dir.path().toStdString());
   }
@@ -114,7 +129,7 @@ class TestDxToolbar : public QObject {
     QCOMPARE(test::PrefixBox(tb)->currentIndex(), 0);
     QTest::keyClick(test::PrefixBox(tb), Qt::Key_Return);
     QCOMPARE(fx.host.paths, QList<QPointF>{QPointF(36.40f, 138.38f)});
-    QCOMPARE(fx.host.status, QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\r47°\nJapan"));
+    QCOMPARE(fx.host.status, QString::fromUtf8("36.40 N / 138.38 E\n7771 Km\r47°\nJapan\nLong path: 32261 Km / 227°"));
     QCOMPARE(test::LocatorBox(tb)->text(), QString("PM96EJ"));
     QCOMPARE(tb.TypedPrefix(), std::string());
     QCOMPARE(test::PrefixBox(tb)->count(), 4);  // Enter adds nothing to the list
@@ -122,7 +137,7 @@ class TestDxToolbar : public QObject {
     QTest::keyClick(test::PrefixBox(tb), Qt::Key_Down);
     QCOMPARE(fx.host.paths.size(), 2);
     QCOMPARE(fx.host.paths.last(), QPointF(27.05f, 142.20f));
-    QVERIFY(fx.host.status.endsWith("Ogasawara"));
+    QVERIFY(fx.host.status.contains("\nOgasawara\nLong path: "));
   }
 
   void backspaceWithNothingTypedChoosesFirst() {
@@ -139,7 +154,7 @@ class TestDxToolbar : public QObject {
     QTest::keyClick(test::PrefixBox(tb), Qt::Key_Backspace);
     QCOMPARE(test::PrefixBox(tb)->currentIndex(), 0);
     QCOMPARE(fx.host.paths.size(), 1);
-    QVERIFY(fx.host.status.endsWith("Japan"));
+    QVERIFY(fx.host.status.contains("\nJapan\nLong path: "));
   }
 
   void locatorEntry_data() {
@@ -174,12 +189,79 @@ class TestDxToolbar : public QObject {
     QCOMPARE(test::PrefixBox(tb)->currentText(), QString());
     if (paths) {
       QCOMPARE(fx.host.wholeGlobe, 1);
-      // Position, distance and bearing on three lines, no place name.
-      QCOMPARE(fx.host.status.count('\n') + fx.host.status.count('\r'), 2);
-      QVERIFY(fx.host.status.endsWith(QString::fromUtf8("47°")));
+      // Position, distance and bearing on three lines, no place name; the
+      // long path below.
+      const QStringList lines = fx.host.status.split('\n');
+      QCOMPARE(lines.size(), 3);
+      QVERIFY(lines[1].endsWith(QString::fromUtf8("\r47°")));
+      QCOMPARE(lines[2], QString::fromUtf8("Long path: 32261 Km / 227°"));
     } else {
       QCOMPARE(fx.host.status, QString());
     }
+  }
+
+  // With the country file a call sign typed into the locator box names
+  // its country; locators and texts that are no call keep their rules.
+  void callEntry_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QPointF>("path");  // (0, 0): none
+    QTest::addColumn<QString>("nameLine");
+    QTest::newRow("call") << "dl1abc" << true << "DL1ABC" << QPointF(51, 10) << "Fed. Rep. of Germany, CQ 14, ITU 28";
+    QTest::newRow("call with a prefix, left by the focus")
+        << "k1abc/kh6" << false << "K1ABC/KH6" << QPointF(21.12, -157.48) << "Hawaii, CQ 31, ITU 61";
+    QTest::newRow("maritime mobile") << "dl1abc/mm" << true << "dl1abc/mm" << QPointF()
+                                     << "DL1ABC/MM: /MM is maritime mobile, in no country";
+    QTest::newRow("unknown call") << "zz9zz" << true << "zz9zz" << QPointF()
+                                  << "ZZ9ZZ: no prefix of the country file begins ZZ9ZZ";
+    QTest::newRow("locator first") << "pm96ej" << true << "PM96EJ" << QPointF(36.395833, 138.375) << "";
+    QTest::newRow("short locator") << "jo65" << true << "jo65" << QPointF() << "";
+  }
+  void callEntry() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(QString, shown);
+    QFETCH(QPointF, path);
+    QFETCH(QString, nameLine);
+    Fixture fx(true);
+    Toolbar& tb = *fx.toolbar;
+    QVERIFY2(tb.CountryProblem().empty(), tb.CountryProblem().c_str());
+    tb.show();
+    QTest::keyClicks(test::LocatorBox(tb), typed);
+    if (byEnter) {
+      QTest::keyClick(test::LocatorBox(tb), Qt::Key_Return);
+    } else {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(test::LocatorBox(tb), &out);
+    }
+    QCOMPARE(test::LocatorBox(tb)->text(), shown);
+    const QStringList lines = fx.host.status.split('\n');
+    if (path.isNull()) {
+      QVERIFY(fx.host.paths.isEmpty());
+      QCOMPARE(fx.host.status, nameLine);
+      return;
+    }
+    QCOMPARE(fx.host.paths.size(), 1);
+    QVERIFY(std::fabs(fx.host.paths[0].x() - path.x()) < 1e-4 && std::fabs(fx.host.paths[0].y() - path.y()) < 1e-4);
+    QCOMPARE(fx.host.wholeGlobe, 1);
+    QVERIFY(lines.last().startsWith("Long path: "));
+    if (!nameLine.isEmpty()) QCOMPARE(lines[lines.size() - 2], nameLine);
+  }
+
+  void longPathBox() {
+    Fixture fx;
+    Toolbar& tb = *fx.toolbar;
+    tb.show();
+    QCheckBox* box = test::LongPathBox(tb);
+    QCOMPARE(box->text(), QString("Long path"));
+    QVERIFY(!box->isChecked());
+    // Below "Keep line", inside the frame.
+    QVERIFY(box->y() > test::KeepLineButton(tb)->geometry().bottom());
+    QVERIFY(test::FrameOf(tb)->rect().contains(box->geometry()));
+    box->click();
+    box->click();
+    QCOMPARE(fx.host.longPath, (QList<bool>{true, false}));
   }
 
   void busyMapIsLeftAlone() {

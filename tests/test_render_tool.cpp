@@ -187,8 +187,12 @@ class TestRenderTool : public QObject {
     QTest::newRow("short settings") << true << kRecordSize - 1 << "map.png" << QStringList{}
                                     << "damaged settings file";
     QTest::newRow("unknown format") << true << kRecordSize << "map.gif" << QStringList{} << "must end in .png or .bmp";
-    QTest::newRow("unknown argument") << true << kRecordSize << "map.png" << QStringList{"--colour"}
-                                      << "unknown or incomplete argument";
+    QTest::newRow("unknown option") << true << kRecordSize << "map.png" << QStringList{"--colour"}
+                                    << "unknown option --colour";
+    QTest::newRow("option without its value") << true << kRecordSize << "map.png" << QStringList{"--dx"}
+                                              << "--dx needs a value";
+    QTest::newRow("a word that is no option") << true << kRecordSize << "map.png" << QStringList{"JA"}
+                                              << "unexpected argument JA";
   }
   void refusesBadInput() {
     QFETCH(bool, folderExists);
@@ -211,6 +215,30 @@ class TestRenderTool : public QObject {
     QVERIFY(r.err.trimmed().split('\n').last().startsWith("vornel-render: "));
     QVERIFY(!QFile::exists(out));
   }
+  // --help and --version answer on standard output; a bad option gets the
+  // usage on standard error; "--opt=value" is "--opt value".
+  void commandLineConventions() {
+    const Result help = RunTool({"--help"});
+    QCOMPARE(help.status, 0);
+    QVERIFY2(help.out.startsWith("usage: vornel-render") && help.out.contains("--dx PREFIX|LOCATOR"),
+             qPrintable(help.out));
+    QVERIFY(help.err.isEmpty());
+    const Result version = RunTool({"--version"});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QString("vornel-render " VORNEL_VERSION "\n"));
+    const Result unknown = RunTool({"--no-such-option"});
+    QCOMPARE(unknown.status, 2);
+    QVERIFY(unknown.out.isEmpty());
+    QVERIFY2(unknown.err.startsWith("usage: vornel-render"), qPrintable(unknown.err));
+
+    Folder f;
+    const Result spaced = RunTool({"--folder", f.dir.path(), "--out", f.Path("a.png"), "--dx", "JA"});
+    const Result joined = RunTool({"--folder=" + f.dir.path(), "--out=" + f.Path("b.png"), "--dx=JA"});
+    QVERIFY2(spaced.status == 0 && joined.status == 0, qPrintable(spaced.err + joined.err));
+    QCOMPARE(joined.out, spaced.out);
+    QCOMPARE(Rgb32(f.Path("b.png")), Rgb32(f.Path("a.png")));
+  }
+
   // Each --dx prints its readout, line by line, and its long path, and
   // leaves its line from home on the picture: prefixes from the folder's
   // list, a locator anywhere on the globe.

@@ -1,4 +1,4 @@
-// vornel-render [--folder DIR] [--out FILE] [--pdf FILE] [--timings] [ADDITION ...]
+// vornel-render [OPTION]... (options.cpp lists them)
 // Draws the map of DIR's "VRN.SET" and outline files, as "&Start" does, into
 // a PNG or BMP image, then the additions in the order given, as the window's
 // commands draw them. The picture path links no Qt; a print run onto a PDF
@@ -27,9 +27,11 @@
 #include "io/files.h"
 #include "io/places.h"
 #include "render/png_writer.h"
+#include "render/raster_font.h"
 #include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
+#include "tools/render/options.h"
 
 #ifdef VORNEL_RENDER_PDF
 #include <QGuiApplication>
@@ -48,16 +50,6 @@ namespace {
 // The picture's resolution: 15 twips a pixel, so the default map window
 // is 1000 pixels.
 constexpr double kToolDpi = 96;
-
-const char* const kUsage =
-    "usage: vornel-render [--folder DIR] [--out FILE.png|FILE.bmp] [--pdf FILE.pdf [--landscape]] [--timings]\n"
-    "                     [--points FILE] [--prefixes FILE] [--texts FILE] [--lines FILE[:RRGGBB]]\n"
-    "                     [--dx PREFIX|LOCATOR] ...\n"
-    "  --points, --prefixes, --texts  markers from a point file, alone, with prefixes, with texts\n"
-    "  --lines                        lines from a line file (colour RRGGBB, black by default)\n"
-    "  --dx PREFIX|LOCATOR            the path to a DX position, kept; prints its readout and long path\n"
-    "  --out FILE.bmp                 also writes the settings companion FILE.VRN\n"
-    "  --pdf FILE.pdf                 the print run on an A4 page (portrait, or --landscape)\n";
 
 // Times the run's steps; inside the outline step every outline file is a
 // step of its own, told apart by its status word.
@@ -93,39 +85,6 @@ class TimingObserver : public RunObserver {
   double started_ = 0;
   bool inOutlines_ = false;
 };
-
-// What is drawn on the map after the run, in the order given.
-struct Addition {
-  enum Kind { Points, Prefixes, Texts, Lines, Dx } kind;
-  std::string arg;  // the file, or the DX prefix or locator
-  int32_t color;   // lines: 0x00BBGGRR
-  // A DX position: where, its readout, and whether it was typed as a
-  // locator (which opens the whole globe, as the toolbar's locator box does).
-  double lat = 0, lon = 0;
-  bool locator = false;
-  PrefixRecord record;
-};
-
-std::optional<Addition::Kind> AdditionKind(const std::string& option) {
-  if (option == "--points") return Addition::Points;
-  if (option == "--prefixes") return Addition::Prefixes;
-  if (option == "--texts") return Addition::Texts;
-  if (option == "--lines") return Addition::Lines;
-  if (option == "--dx") return Addition::Dx;
-  return std::nullopt;
-}
-
-// "FILE:RRGGBB" into the file and the colour; a plain FILE keeps `colour`.
-bool SplitColor(std::string& arg, int32_t& color) {
-  const size_t colon = arg.rfind(':');
-  if (colon == std::string::npos || arg.size() - colon - 1 != 6) return true;
-  const std::string hex = arg.substr(colon + 1);
-  if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-  const long rgb = std::strtol(hex.c_str(), nullptr, 16);
-  color = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  arg.resize(colon);
-  return true;
-}
 
 std::string Trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
@@ -221,42 +180,22 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder, out, pdf;
-  bool timings = false, landscape = false;
-  std::vector<Addition> additions;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if ((a == "--folder" || a == "--out" || a == "--pdf") && i + 1 < argc) {
-      (a == "--folder" ? folder : a == "--out" ? out : pdf) = argv[++i];
-    } else if (a == "--landscape") {
-      landscape = true;
-    } else if (std::optional<Addition::Kind> kind = AdditionKind(a); kind && i + 1 < argc) {
-      Addition add{*kind, argv[++i], kLineColorInitial, 0, 0, false, {}};
-      if (*kind == Addition::Lines && !SplitColor(add.arg, add.color))
-        return Fail("a line colour is six hex digits RRGGBB: " + add.arg, 2);
-      additions.push_back(add);
-    } else if (a == "--timings") {
-      timings = true;
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else {
-      std::fputs(kUsage, stderr);
-      return Fail("unknown or incomplete argument: " + a, 2);
-    }
-  }
+  // The map's font is looked up while the arguments, settings and data are read.
+  PrefetchMatchedFonts();
+  ToolArgs args;
+  if (const std::optional<int> status = ParseArguments(argc, argv, args)) return *status;
   // The data and the settings: DIR, the program's folder, or an installed
   // program's data and the user's settings folder.
-  const ProgramPlaces places = DecidePlaces(ProcessPlaceInputs(folder));
+  const ProgramPlaces places = DecidePlaces(ProcessPlaceInputs(args.folder));
   // A print run alone writes no picture unless one is asked for.
-  if (out.empty() && pdf.empty()) out = "map.png";
-  if (landscape && pdf.empty()) return Fail("--landscape goes with --pdf", 2);
-  const std::string suffix = Lower(fs::path(out).extension().string());
-  if (!out.empty() && suffix != ".png" && suffix != ".bmp")
-    return Fail("the output file must end in .png or .bmp: " + out, 2);
+  if (args.out.empty() && args.pdf.empty()) args.out = "map.png";
+  if (args.landscape && args.pdf.empty()) return Fail("--landscape goes with --pdf", 2);
+  const std::string suffix = Lower(fs::path(args.out).extension().string());
+  if (!args.out.empty() && suffix != ".png" && suffix != ".bmp")
+    return Fail("the output file must end in .png or .bmp: " + args.out, 2);
 
 #ifndef VORNEL_RENDER_PDF
-  if (!pdf.empty()) {
+  if (!args.pdf.empty()) {
     // The page needs Qt: its renderer takes over with the same arguments.
     const std::string pdfTool = PdfRendererPath(ExecutableFolder());
     argv[0] = const_cast<char*>(pdfTool.c_str());
@@ -282,7 +221,7 @@ int main(int argc, char** argv) {
 
   // Every DX position is known before anything is drawn.
   std::optional<PrefixList> prefixes;
-  for (Addition& add : additions) {
+  for (Addition& add : args.additions) {
     if (add.kind != Addition::Dx) continue;
     if (std::string problem = ResolveDx(add, folderPath, prefixes); !problem.empty()) return Fail(problem, 2);
   }
@@ -302,22 +241,22 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QPdfWriter writer(QString::fromStdString(pdf));
+  QPdfWriter writer(QString::fromStdString(args.pdf));
   writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  writer.setPageOrientation(args.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   writer.setTitle(QStringLiteral("Vornel"));
   PrinterPage page(&writer);
-  if (!page.IsOpen()) return Fail("cannot write " + pdf, 1);
+  if (!page.IsOpen()) return Fail("cannot write " + args.pdf, 1);
   doc.PrintDrawing(page, observer, options);
 #else
   doc.RunDrawing(observer, options);
 #endif
-  for (const Addition& add : additions) {
+  for (const Addition& add : args.additions) {
     if (std::string problem = Apply(doc, add, observer); !problem.empty()) return Fail(problem, 2);
   }
 #ifdef VORNEL_RENDER_PDF
   doc.ClosePage();
-  if (!page.Finish()) return Fail("cannot write " + pdf, 1);
+  if (!page.Finish()) return Fail("cannot write " + args.pdf, 1);
 #endif
 
   if (const std::string& fontProblem = doc.Picture().FontError(); !fontProblem.empty())
@@ -327,18 +266,18 @@ int main(int argc, char** argv) {
   if (suffix == ".bmp") {
     // With its companion, so that the map loads in the window with working
     // readouts.
-    if (const Status saved = doc.SaveBitmap(out); !saved) return Fail(saved.message, 1);
-  } else if (!out.empty()) {
+    if (const Status saved = doc.SaveBitmap(args.out); !saved) return Fail(saved.message, 1);
+  } else if (!args.out.empty()) {
     const std::span<const uint32_t> px = picture.Pixels();
     PngOptions png;
     png.dpi = picture.LogicalDpi();
     if (const Status written =
-            WritePng(out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png);
+            WritePng(args.out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png);
         !written)
       return Fail(written.message, 1);
   }
   observer.Phase("");
-  if (timings) {
+  if (args.timings) {
     for (const TimingObserver::Step& step : observer.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
     std::printf("%-16s %8.1f ms\n", "Total", observer.NowMs());
   }

@@ -1,0 +1,111 @@
+#include "tools/render/options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "document/overlay_files.h"
+#include "settings/record.h"
+
+namespace vornel {
+
+namespace {
+
+// "FILE:RRGGBB" into the file and the colour; a plain FILE keeps `color`.
+bool SplitColor(std::string& arg, int32_t& color) {
+  const size_t colon = arg.rfind(':');
+  if (colon == std::string::npos || arg.size() - colon - 1 != 6) return true;
+  const std::string hex = arg.substr(colon + 1);
+  if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  const long rgb = std::strtol(hex.c_str(), nullptr, 16);
+  color = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  arg.resize(colon);
+  return true;
+}
+
+std::string Add(ToolArgs& a, Addition::Kind kind, const std::string& value) {
+  Addition add{kind, value, kLineColorInitial, 0, 0, false, {}};
+  if (kind == Addition::Lines && !SplitColor(add.arg, add.color))
+    return "--lines: a line colour is six hex digits RRGGBB: " + value;
+  a.additions.push_back(add);
+  return {};
+}
+
+}  // namespace
+
+// One row an option; the usage lists them in this order.
+const std::vector<ToolOption> kToolOptions = {
+    {"folder", "DIR", "the map data and VRN.SET (default: beside the program, or the installed data)",
+     [](ToolArgs& a, const std::string& v) { return a.folder = v, std::string(); }},
+    {"out", "FILE", "the picture, .png or .bmp (with its companion FILE.VRN); default map.png",
+     [](ToolArgs& a, const std::string& v) { return a.out = v, std::string(); }},
+    {"pdf", "FILE", "the print run on an A4 page of a PDF file",
+     [](ToolArgs& a, const std::string& v) { return a.pdf = v, std::string(); }},
+    {"landscape", nullptr, "the PDF page in landscape",
+     [](ToolArgs& a, const std::string&) { return a.landscape = true, std::string(); }},
+    {"timings", nullptr, "print how long each step of the run took",
+     [](ToolArgs& a, const std::string&) { return a.timings = true, std::string(); }},
+    {"points", "FILE", "markers from a point file",
+     [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Points, v); }},
+    {"prefixes", "FILE", "markers with prefixes from a point file",
+     [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Prefixes, v); }},
+    {"texts", "FILE", "markers with texts from a point file",
+     [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Texts, v); }},
+    {"lines", "FILE[:RRGGBB]", "lines from a line file (black unless a colour is given)",
+     [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Lines, v); }},
+    {"dx", "PREFIX|LOCATOR", "the path to a DX position, kept; prints its readout and long path",
+     [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Dx, v); }},
+};
+
+std::string Usage() {
+  std::string text = "usage: vornel-render [OPTION]...\nDraws the map of the settings, then the additions in the order given.\n";
+  for (const ToolOption& o : kToolOptions) {
+    std::string left = std::string("  --") + o.name + (o.argument ? std::string(" ") + o.argument : "");
+    if (left.size() < 28) left.resize(28, ' ');
+    else left += "\n" + std::string(28, ' ');
+    text += left + o.help + "\n";
+  }
+  text += "  --help                    this text\n  --version                 the program's version\n";
+  return text;
+}
+
+std::optional<int> ParseArguments(int argc, char** argv, ToolArgs& args) {
+  enum { kHelp = 1, kVersion = 2, kFirstRow = 256 };
+  std::vector<option> longOptions;
+  for (size_t i = 0; i < kToolOptions.size(); ++i)
+    longOptions.push_back({kToolOptions[i].name, kToolOptions[i].argument ? required_argument : no_argument, nullptr,
+                           static_cast<int>(kFirstRow + i)});
+  longOptions.push_back({"help", no_argument, nullptr, kHelp});
+  longOptions.push_back({"version", no_argument, nullptr, kVersion});
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  auto refuse = [](const std::string& problem, bool usage = true) {
+    if (usage) std::fputs(Usage().c_str(), stderr);
+    std::fprintf(stderr, "vornel-render: %s\n", problem.c_str());
+    return 2;
+  };
+  opterr = 0;  // the messages are ours
+  optind = 1;
+  // "+": the options end at the first word that is none.
+  for (int c; (c = getopt_long(argc, argv, "+:h", longOptions.data(), nullptr)) != -1;) {
+    const std::string given = argv[optind - 1];
+    if (c == kHelp || c == 'h') {
+      std::fputs(Usage().c_str(), stdout);
+      return 0;
+    }
+    if (c == kVersion) {
+      std::puts("vornel-render " VORNEL_VERSION);
+      return 0;
+    }
+    if (c == ':') return refuse(given + " needs a value");
+    if (c == '?') return refuse("unknown option " + given);
+    const ToolOption& row = kToolOptions[c - kFirstRow];
+    // A bad value is told in one line.
+    if (std::string problem = row.take(args, optarg ? optarg : ""); !problem.empty()) return refuse(problem, false);
+  }
+  if (optind < argc) return refuse(std::string("unexpected argument ") + argv[optind]);
+  return std::nullopt;
+}
+
+}  // namespace vornel
