@@ -1,5 +1,7 @@
 #include "app/frm_about.h"
 
+#include "io/places.h"
+
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -99,7 +101,11 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
                 "keep their own licences.",
                 "Label4");
   Label7 = Text(this, "More on the program and its data:", "Label7");
-  Label8 = Text(this, "README.md beside the sources.", "Label8");
+  // An installed program has its manual; a build has its sources' README.
+  Label8 = Text(this,
+                IsInstalledProgram(ExecutableFolder()) ? "The manual: F1 in the map window, or \"man vornel\"."
+                                                       : "README.md beside the sources.",
+                "Label8");
   Label9 = Text(this, "Thanks to everyone who tried Vornel out and told us what they found.", "Label9");
 
   Image1 = new QLabel(this);

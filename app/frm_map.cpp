@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPen>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -22,6 +24,7 @@
 
 #include "app/frm_about.h"
 #include "app/map_widgets.h"
+#include "io/file_ops.h"
 #include "document/companion.h"
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
@@ -30,6 +33,7 @@
 #include "rotator/rotator_control.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
+#include "settings/units.h"
 
 namespace vornel {
 
@@ -114,7 +118,10 @@ class frmMap::DxView : public DxHost {
   }
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
-  void KeepLine() override { w_.doc_->KeepDxLine(); }
+  void KeepLine() override {
+    w_.doc_->KeepDxLine();
+    w_.RefreshMap();
+  }
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
@@ -371,6 +378,14 @@ void frmMap::RefreshMap() {
   const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
   mapImage_ = w > 0 && h > 0 ? QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy()
                              : QImage();
+  // The DX path line not yet kept lies above the picture, on the copy.
+  if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
+    QPainter p(&mapImage_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
+    // The picture's pixel centres are whole, the painter's half-way.
+    p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+  }
   picMapChild_->syncSize();
   picMapChild_->update();
 }
@@ -503,8 +518,17 @@ std::unique_ptr<QPrinter> frmMap::OpenPrinter() {
     const QString path = options_.saveFile ? options_.saveFile(filter, start)
                                            : QFileDialog::getSaveFileName(this, QString(), start, filter);
     if (path.isEmpty()) return nullptr;
+    // The printer fills a temporary file that replaces the PDF once the
+    // job is complete; a failed job leaves an earlier file whole.
+    const std::string target = WithDefaultExtension(path.toStdString(), "pdf");
+    pdfFile_ = std::make_unique<FileReplacement>();
+    if (const auto s = pdfFile_->Begin(target); !s) {
+      pdfFile_.reset();
+      Message(QString::fromStdString("Could not write " + target + ":\n" + s.message));
+      return nullptr;
+    }
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(WithDefaultExtension(path.toStdString(), "pdf")));
+    printer->setOutputFileName(QString::fromStdString(pdfFile_->TempPath()));
   }
   return printer;
 }
@@ -530,6 +554,7 @@ void frmMap::CarryOut(const PrintStep& step) {
     if (printer_) Message(QStringLiteral("The printer could not be opened; nothing was printed."));
     page_.reset();
     printer_.reset();
+    pdfFile_.reset();
     CarryOut(print_.OnFailure());
     return;
   }
@@ -553,7 +578,14 @@ void frmMap::EndPrintJob() {
   QApplication::restoreOverrideCursor();
   page_.reset();
   printer_.reset();
-  if (!ok) Message(QStringLiteral("The printer failed: the page could not be completed."));
+  if (!ok) {
+    pdfFile_.reset();
+    Message(QStringLiteral("The printer failed: the page could not be completed."));
+  } else if (pdfFile_) {
+    if (const auto s = pdfFile_->Commit("%%EOF"); !s)
+      Message(QString::fromStdString("Could not write " + pdfFile_->Target() + ":\n" + s.message));
+    pdfFile_.reset();
+  }
 }
 
 // ---- exit ----

@@ -25,6 +25,7 @@ class QWheelEvent;
 
 namespace vornel {
 
+class FileReplacement;
 class MapChild;
 class RotatorControl;
 class frmTabopt;
@@ -176,6 +177,8 @@ class frmMap : public QMainWindow {
   PrintFlow print_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<PrinterPage> page_;  // while a print job is open
+  // A job printed to a PDF file: the file it replaces when complete.
+  std::unique_ptr<FileReplacement> pdfFile_;
   CommandTable commands_;
   std::array<QAction*, kCmdCount> actions_{};
   LayoutResult layout_;

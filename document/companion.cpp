@@ -6,12 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "geo/locator.h"
+#include "io/file_ops.h"
+#include "io/files.h"
 #include "settings/settings_file.h"
 
 namespace vornel {
 
 namespace {
+
+constexpr char kTrailerMagic[4] = {'V', 'B', 'M', 'P'};
 
 // Where the file name part of `path` starts.
 size_t FileNameStart(const std::string& path) {
@@ -54,8 +60,33 @@ std::string SuggestedBitmapName(const SettingsRecord& rec) {
   return base + "." + kBitmapDefaultExtension;
 }
 
-Status WriteCompanion(const std::string& path, const SettingsRecord& rec) {
-  return WriteRecordFile(path, rec);
+BitmapIdentity IdentifyBitmap(const uint8_t* data, size_t size) {
+  BitmapIdentity id;
+  id.size = static_cast<uint32_t>(size);
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  // zlib takes at most 4 GiB a call; a bitmap is far smaller.
+  for (size_t done = 0; done < size;) {
+    const uInt n = static_cast<uInt>(std::min<size_t>(size - done, 1u << 30));
+    crc = ::crc32(crc, data + done, n);
+    done += n;
+  }
+  id.crc = static_cast<uint32_t>(crc);
+  return id;
+}
+
+std::vector<uint8_t> EncodeCompanion(const SettingsRecord& rec, const std::optional<BitmapIdentity>& bitmap) {
+  const RecordBytes record = EncodeRecord(rec);
+  std::vector<uint8_t> out(record.begin(), record.end());
+  if (!bitmap) return out;
+  out.insert(out.end(), kTrailerMagic, kTrailerMagic + 4);
+  for (uint32_t v : {bitmap->size, bitmap->crc})
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return out;
+}
+
+Status WriteCompanion(const std::string& path, const SettingsRecord& rec, const std::optional<BitmapIdentity>& bitmap) {
+  const std::vector<uint8_t> bytes = EncodeCompanion(rec, bitmap);
+  return ReplaceFile(path, bytes.data(), bytes.size());
 }
 
 Status CheckCompanion(const SettingsRecord& rec) {
@@ -63,23 +94,31 @@ Status CheckCompanion(const SettingsRecord& rec) {
   return CheckRecord(rec);
 }
 
-Expected<SettingsRecord> ReadCompanion(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Failure(std::strerror(errno));
-  // One byte more than a record tells a longer file from an exact one.
-  uint8_t bytes[kRecordSize + 1];
-  size_t got = std::fread(bytes, 1, sizeof bytes, f);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return Failure(std::strerror(errno));
-  if (got != static_cast<size_t>(kRecordSize))
+Expected<Companion> ReadCompanion(const std::string& path) {
+  // Anything far beyond a companion is not read into memory.
+  const Expected<std::vector<uint8_t>> read = ReadFileBytes(path, kMaxSettingsFileBytes);
+  if (!read) return read.status();
+  const std::vector<uint8_t>& bytes = *read;
+  const size_t got = bytes.size();
+  const bool withTrailer = got == kRecordSize + kCompanionTrailerSize &&
+                           std::equal(kTrailerMagic, kTrailerMagic + 4, bytes.begin() + kRecordSize);
+  if (got != static_cast<size_t>(kRecordSize) && !withTrailer)
     return Failure(got < static_cast<size_t>(kRecordSize)
                        ? "the file is " + std::to_string(got) + " bytes long, a settings record has " +
                              std::to_string(kRecordSize)
                        : "the file is longer than one settings record of " + std::to_string(kRecordSize) + " bytes");
-  SettingsRecord loaded = DecodeRecord(bytes, got);
-  if (Status s = CheckCompanion(loaded); !s) return s;
-  return loaded;
+  Companion out;
+  out.settings = DecodeRecord(bytes.data(), kRecordSize);
+  if (Status s = CheckCompanion(out.settings); !s) return s;
+  if (withTrailer) {
+    auto u32 = [&](size_t at) {
+      uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+      return v;
+    };
+    out.bitmap = BitmapIdentity{u32(kRecordSize + 4), u32(kRecordSize + 8)};
+  }
+  return out;
 }
 
 }  // namespace vornel

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "document/companion.h"
+#include "io/file_ops.h"
+#include "io/files.h"
 #include "settings/settings_file.h"
 
 namespace vornel {
@@ -26,19 +29,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-Status WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return Failure(std::strerror(errno));
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::string problem = ok ? "" : std::strerror(errno);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    problem = std::strerror(errno);
-  }
-  if (!ok) return Failure(problem);
-  return {};
-}
-
 }  // namespace
 
 std::string MissingCompanionMessage(const std::string& companion) {
@@ -50,43 +40,51 @@ Status SaveMapBitmap(const std::string& path, const SettingsRecord& rec, const u
   const std::string companion = CompanionName(path);
   if (strcasecmp(companion.c_str(), path.c_str()) == 0)
     return Failure("Could not save " + path + ":\nthat name is kept for the settings file of a bitmap");
-  const std::string bmpTemp = path + ".tmp", vrnTemp = companion + ".tmp";
   std::vector<uint8_t> bytes;
-  Status s = EncodeBmp(pixels, width, height, strideBytes, bytes);
-  if (s) s = WriteBytes(bmpTemp, bytes);
-  bool ok = s.ok;
-  std::string why = s.message;
-  std::string failed = path;
-  if (ok) {
-    if (Status c = WriteCompanion(vrnTemp, rec); !c) ok = false, why = c.message, failed = companion;
+  if (Status s = EncodeBmp(pixels, width, height, strideBytes, bytes); !s)
+    return Failure("Could not save " + path + ":\n" + s.message);
+  const std::vector<uint8_t> settings = EncodeCompanion(rec, IdentifyBitmap(bytes.data(), bytes.size()));
+
+  // Both files are written whole before either is put in place. Should the
+  // run end between the two renames, the companion names another picture
+  // than the bitmap beside it, and the load says so.
+  FileReplacement bmp, vrn;
+  auto fail = [&](const std::string& name, const Status& s) { return Failure("Could not save " + name + ":\n" + s.message); };
+  if (Status s = bmp.Begin(path); !s) return fail(path, s);
+  if (Status s = bmp.Write(bytes.data(), bytes.size()); !s) return fail(path, s);
+  if (Status s = vrn.Begin(companion); !s) return fail(companion, s);
+  if (Status s = vrn.Write(settings.data(), settings.size()); !s) return fail(companion, s);
+  if (Status s = bmp.Commit(); !s) return fail(path, s);
+  if (Status s = vrn.Commit(); !s) {
+    // An old companion would not describe the new picture.
+    ::unlink(companion.c_str());
+    return fail(companion, s);
   }
-  if (ok && std::rename(bmpTemp.c_str(), path.c_str()) != 0) ok = false, why = std::strerror(errno);
-  if (ok && std::rename(vrnTemp.c_str(), companion.c_str()) != 0) {
-    ok = false, why = std::strerror(errno), failed = companion;
-    std::remove(companion.c_str());  // an old companion would not match the new picture
-  }
-  std::remove(bmpTemp.c_str());
-  std::remove(vrnTemp.c_str());
-  if (!ok) return Failure("Could not save " + failed + ":\n" + why);
   return {};
 }
 
 MapBitmapLoad LoadMapBitmap(const std::string& path) {
   MapBitmapLoad out;
   out.companion = CompanionName(path);
-  Expected<BmpImage> image = ReadBmpFile(path);
+  const Expected<std::vector<uint8_t>> bytes = ReadFileBytes(path, kBmpMaxFileBytes);
+  Expected<BmpImage> image = bytes ? DecodeBmp(bytes->data(), bytes->size()) : Expected<BmpImage>(bytes.status());
   if (!image) {
     out.status = Failure("Could not load " + path + ":\n" + image.message());
     return out;
   }
   out.image = std::move(*image);
+  auto unusable = [&](const std::string& why) {
+    out.notice = "Couldn't use " + out.companion + ": " + why + ".\nYou have to fill in\n" + kFillInLines;
+  };
   if (!Exists(out.companion)) {
     out.notice = MissingCompanionMessage(out.companion);
-  } else if (const Expected<SettingsRecord> settings = ReadCompanion(out.companion)) {
-    out.settings = *settings;
-    out.hasSettings = true;
+  } else if (const Expected<Companion> companion = ReadCompanion(out.companion); !companion) {
+    unusable(companion.message());
+  } else if (companion->bitmap && *companion->bitmap != IdentifyBitmap(bytes->data(), bytes->size())) {
+    unusable("it was saved with another picture than " + path);
   } else {
-    out.notice = "Couldn't use " + out.companion + ": " + settings.message() + ".\nYou have to fill in\n" + kFillInLines;
+    out.settings = companion->settings;
+    out.hasSettings = true;
   }
   return out;
 }

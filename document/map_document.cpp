@@ -20,6 +20,7 @@ class DocumentRun : public RunObserver {
   DocumentRun(MapDocument& doc, RunObserver& outer) : doc_(doc), outer_(outer) {}
   void SetStatus(const std::string& utf8) override { outer_.SetStatus(utf8); }
   void ProcessEvents() override { outer_.ProcessEvents(); }
+  bool TakesEvents() const override { return outer_.TakesEvents(); }
   void Phase(const char* name) override { outer_.Phase(name); }
   void RunStarting() override {
     doc_.SetRangeChanged(false);
@@ -124,6 +125,8 @@ void RimLimit(MapPainter& painter, OverlayCommand cmd, const SettingsRecord& set
 }  // namespace
 
 PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayCommand cmd) {
+  // What draws over a shown DX path line makes it part of the picture.
+  painter_.KeepPath();
   // Where things go follows the picture; how they look, the settings.
   RimLimit(painter_, cmd, PictureSettings());
   const OverlayStyle style = StyleOf(cmd, settings_);
@@ -142,6 +145,7 @@ PointReadResult MapDocument::AddPointFile(const std::string& path, OverlayComman
 }
 
 LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t color, RunObserver& observer) {
+  painter_.KeepPath();  // as for point files
   RimLimit(painter_, OverlayCommand::Lines, PictureSettings());
   painter_.SetForeColor(color);
   run_.Begin();
@@ -204,7 +208,10 @@ MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   picture_.LoadPixels(r.image.pixels.data(), side, side, side);
   SetHomeFrom(painter_, settings_);
   painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
-  painter_.LiftPens();  // the new picture holds no DX path line
+  // The new picture shows no DX path line.
+  painter_.LiftPens();
+  painter_.DropPath();
+  painter_.SetPathColour(~settings_.BackgroundColor & 0x00FFFFFF);
   return {{}, r.notice};
 }
 
@@ -218,11 +225,7 @@ void MapDocument::DrawDxPath(double lat, double lon) {
   dxPath_.Update(painter_, lat, lon, Options(PictureSettings()).rim);
 }
 
-void MapDocument::CloseDxPath() {
-  if (painter_.Path() == PathLine::None) return;
-  painter_.SetPath(PathLine::EraseRequested);
-  dxPath_.Update(painter_, 0, 0, false);
-}
+void MapDocument::CloseDxPath() { dxPath_.Remove(painter_); }
 
 Status MapDocument::StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height) {
   return settingsFile_.StoreWindow(settings_, top, left, width, height);

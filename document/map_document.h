@@ -98,6 +98,10 @@ class MapDocument {
   void DrawDxPath(double lat, double lon);
   void KeepDxLine() { DxPath::Keep(painter_); }
   void CloseDxPath();
+  // The shown (not yet kept) DX path line, for the window to draw over the
+  // picture: its ends in the picture's pixels, and its colour.
+  std::optional<MapPainter::DeviceLine> ShownDxLine() const { return painter_.ShownPathOnPicture(); }
+  int32_t DxLineColour() const { return painter_.PathColour(); }
   // Every place on the globe passes the projection's cosine test (a typed
   // locator may lie near the antipode).
   void OpenWholeGlobe() { painter_.Proj().SetCosLimit(-1); }

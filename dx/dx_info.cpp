@@ -13,6 +13,9 @@ namespace vornel {
 namespace {
 
 constexpr const char* kDegreeSign = "\xC2\xB0";
+// What stands for the bearing at home's antipode, where every heading
+// leads to the place alike (the DX path draws no line there either).
+constexpr const char* kAnyDirection = "any direction";
 
 DistBear ShortPath(const Projection& home, double lat, double lon) {
   DistBear d = home.DistanceBearing(lat, lon);
@@ -47,10 +50,19 @@ std::string DistanceText(const DxHome& home, double km) {
 
 }  // namespace
 
+namespace {
+
+bool HasDirection(const DxHome& home, double lat, double lon) {
+  return Projection(home.homeLat, home.homeLon).HasDirection(lat, lon);
+}
+
+}  // namespace
+
 std::string DxPositionReadout(const DxHome& home, double lat, double lon) {
   const DistBear d = ShortPath(home, lat, lon);
-  return LatitudeText(lat) + " / " + LongitudeText(lon) + "\n" + DistanceText(home, d.DistanceKm) + "\r" +
-         FormatNumber(d.BearingDeg, "##0") + kDegreeSign;
+  const std::string bearing =
+      HasDirection(home, lat, lon) ? FormatNumber(d.BearingDeg, "##0") + kDegreeSign : kAnyDirection;
+  return LatitudeText(lat) + " / " + LongitudeText(lon) + "\n" + DistanceText(home, d.DistanceKm) + "\r" + bearing;
 }
 
 DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
@@ -62,8 +74,9 @@ DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
 
 std::string LongPathText(const DxHome& home, double lat, double lon) {
   const DistBear l = PathsTo(Projection(home.homeLat, home.homeLon), lat, lon).Long;
-  return "Long path: " + DistanceText(home, l.DistanceKm) + " / " + std::to_string(WholeBearing(l.BearingDeg)) +
-         kDegreeSign;
+  const std::string bearing =
+      HasDirection(home, lat, lon) ? std::to_string(WholeBearing(l.BearingDeg)) + kDegreeSign : kAnyDirection;
+  return "Long path: " + DistanceText(home, l.DistanceKm) + " / " + bearing;
 }
 
 }  // namespace vornel

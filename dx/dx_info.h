@@ -22,7 +22,8 @@ struct DxInfo {
 };
 
 // "lat / lon", a line feed, the distance "#####" with " Km" (or in miles
-// with " mi"), a carriage return, the bearing "##0" and a degree sign. A
+// with " mi"), a carriage return, the bearing "##0" and a degree sign, or
+// "any direction" near home's antipode (Projection::HasDirection). A
 // distance that rounds to 0 km has no digits and bearing 0; a bearing of
 // 359.6 reads 360.
 std::string DxPositionReadout(const DxHome& home, double lat, double lon);
@@ -46,7 +47,7 @@ long WholeBearing(double deg);
 
 // The long way round: the Earth's circumference less the short path, the
 // short path's bearing turned by 180 degrees (0..359), in the same units:
-// "Long path: 32851 Km / 19°".
+// "Long path: 32851 Km / 19°" ("any direction" near the antipode).
 std::string LongPathText(const DxHome& home, double lat, double lon);
 
 }  // namespace vornel

@@ -243,6 +243,10 @@ DistBear Projection::DistanceBearing(double lat, double lon) const {
   return r;
 }
 
+bool Projection::HasDirection(double lat, double lon) const {
+  return DistanceBearing(lat, lon).DistanceKm < Pi * EarthRadiusKm - kAntipodeZoneKm;
+}
+
 GeoPoint Projection::Inverse(double x, double y) const {
   const double lat0 = homeLat_, lon0 = homeLon_;
   const double c = std::hypot(x, y) / EarthRadiusKm;  // angular distance

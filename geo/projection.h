@@ -19,6 +19,12 @@ inline constexpr double kIdleCosLimit = -0.9999;
 // Distance limit in km when none applies: beyond half the circumference.
 inline constexpr double kNoDistanceLimitKm = 32000;
 
+// Within this distance of home's antipode a place has no direction of its
+// own: every heading leads there alike, and a position a kilometre off
+// turns the bearing by more than 5 degrees. It gets no DX path line, and
+// the readouts say so.
+inline constexpr double kAntipodeZoneKm = 10;
+
 // Where a projected point lands.
 struct Projected {
   // False: not drawn (at home, beyond a limit, not a finite position).
@@ -90,6 +96,9 @@ class Projection {
 
   // Great-circle distance and bearing from home.
   DistBear DistanceBearing(double lat, double lon) const;
+  // Whether the place has a direction from home: false within
+  // kAntipodeZoneKm of the antipode (and for a position that is no place).
+  bool HasDirection(double lat, double lon) const;
   // The place at map position (x, y) km from home.
   GeoPoint Inverse(double x, double y) const;
 

@@ -1,10 +1,12 @@
 #include "io/bitmap_file.h"
 
+#include "io/file_ops.h"
+#include "io/files.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace vornel {
 
@@ -16,9 +18,6 @@ constexpr size_t kFileHeader = 14;
 constexpr uint32_t kInfoHeader = 40;
 // 96 dots per inch in pixels per metre, as the bitmap header counts.
 constexpr uint32_t kPixelsPerMetre96Dpi = 3780;
-// A file beyond this cannot hold a picture the reader accepts plus any
-// reasonable headers, palette and gap.
-constexpr int64_t kMaxFileBytes = 4 * kBmpMaxPixels + (int64_t{1} << 20);
 
 std::string N(int64_t v) { return std::to_string(v); }
 
@@ -185,8 +184,6 @@ Status ParseHeaders(const uint8_t* d, size_t size, Layout& L) {
   return {};
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
-
 }  // namespace
 
 Status EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideBytes, std::vector<uint8_t>& out) {
@@ -277,40 +274,13 @@ Expected<BmpImage> DecodeBmp(const uint8_t* data, size_t size) {
 Status WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, int height, size_t strideBytes) {
   std::vector<uint8_t> bytes;
   if (Status s = EncodeBmp(pixels, width, height, strideBytes, bytes); !s) return s;
-  const std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return Failure(ErrnoText());
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::string problem = ok ? "" : ErrnoText();
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    problem = ErrnoText();
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    problem = ErrnoText();
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
-    return Failure(problem);
-  }
-  return {};
+  return ReplaceFile(path, bytes.data(), bytes.size());
 }
 
 Expected<BmpImage> ReadBmpFile(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Failure(ErrnoText());
-  if (!S_ISREG(st.st_mode)) return Failure("not a file");
-  if (st.st_size > kMaxFileBytes) return Failure("the file is too large for a map bitmap");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return Failure(ErrnoText());
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return Failure(ErrnoText());
-  bytes.resize(got);  // a file that shrank meanwhile reads as truncated
-  return DecodeBmp(bytes.data(), bytes.size());
+  const Expected<std::vector<uint8_t>> bytes = ReadFileBytes(path, kBmpMaxFileBytes);
+  if (!bytes) return bytes.status();
+  return DecodeBmp(bytes->data(), bytes->size());
 }
 
 }  // namespace vornel

@@ -17,6 +17,9 @@ namespace vornel {
 // decoded picture within 256 MiB.
 inline constexpr int kBmpMaxSide = 32767;
 inline constexpr int64_t kBmpMaxPixels = int64_t{1} << 26;
+// A file beyond this cannot hold a picture the reader accepts plus any
+// reasonable headers, palette and gap.
+inline constexpr uint64_t kBmpMaxFileBytes = 4 * kBmpMaxPixels + (uint64_t{1} << 20);
 
 // A decoded picture: rows top to bottom, each `width` pixels 0xFFRRGGBB
 // (the layout of QImage::Format_RGB32, stride = 4 × width).
@@ -35,7 +38,7 @@ Status EncodeBmp(const uint32_t* pixels, int width, int height, size_t strideByt
 // Decodes a whole bitmap file held in memory.
 Expected<BmpImage> DecodeBmp(const uint8_t* data, size_t size);
 
-// Writes through a temporary file beside `path`, so a failed write leaves
+// Writes through a FileReplacement (io/file_ops.h): a failed write leaves
 // an earlier file of that name as it was.
 Status WriteBmpFile(const std::string& path, const uint32_t* pixels, int width, int height, size_t strideBytes);
 Expected<BmpImage> ReadBmpFile(const std::string& path);

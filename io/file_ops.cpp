@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,10 @@ int FileOps::Rename(const char* from, const char* to) const {
 Status FileReplacement::Begin(const std::string& target) {
   Abandon();
   target_ = target;
+  // A device, a pipe or a folder of that name is not replaced by a file.
+  struct stat existing;
+  if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+    return Failure(S_ISDIR(existing.st_mode) ? ErrnoText(EISDIR) : "not a regular file");
   // The temporary file lies beside the target so that the rename stays on
   // one file system and replaces the old file in one step. mkostemp makes
   // a name nobody holds and creates it exclusively: a link planted under
@@ -79,7 +84,7 @@ Status FileReplacement::Write(const void* data, size_t size) {
   return {};
 }
 
-Status FileReplacement::Commit() {
+Status FileReplacement::Commit(std::string_view tail) {
   if (fd_ < 0) return Failure("the file is not open for writing");
   auto fail = [&](int err) {
     Abandon();
@@ -92,6 +97,19 @@ Status FileReplacement::Commit() {
   if (::fstat(fd_, &mine) != 0) return fail(errno);
   if (::lstat(temp_.c_str(), &named) != 0) return fail(errno);
   if (named.st_dev != mine.st_dev || named.st_ino != mine.st_ino) return fail(EEXIST);
+  if (!tail.empty()) {
+    // A writer cut short by a full disk leaves the end out; blanks after
+    // the end mark are allowed.
+    std::string end(std::min<off_t>(mine.st_size, static_cast<off_t>(tail.size() + 8)), '\0');
+    const off_t at = mine.st_size - static_cast<off_t>(end.size());
+    const ssize_t got = ops_.Pread(fd_, end.data(), end.size(), at);
+    if (got != static_cast<ssize_t>(end.size())) return fail(got < 0 ? errno : EIO);
+    while (!end.empty() && (end.back() == '\n' || end.back() == '\r' || end.back() == ' ')) end.pop_back();
+    if (end.size() < tail.size() || end.compare(end.size() - tail.size(), tail.size(), tail) != 0) {
+      Abandon();
+      return Failure("the file was not written to its end (is the disk full?)");
+    }
+  }
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) return fail(errno);

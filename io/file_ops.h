@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/status.h"
 
@@ -45,12 +46,15 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // A new file gets the mode 0644, a replaced regular file keeps its mode.
+  // A target that is a folder, a device or a pipe is refused.
   Status Begin(const std::string& target);
   Status Write(const void* data, size_t size);
   // Flushes the temporary file to the disk, closes it and renames it over
   // the target. Fails, removing the temporary file, when any step fails
-  // or when the temporary name no longer is the file Begin made.
-  Status Commit();
+  // or when the temporary name no longer is the file Begin made. A writer
+  // that reports no errors of its own (a toolkit's PDF writer filling
+  // TempPath()) is checked by what a complete file ends with: `tail`.
+  Status Commit(std::string_view tail = {});
   // Removes the temporary file (nothing happens after a Commit).
   void Abandon();
 

@@ -1,5 +1,7 @@
 #include "io/files.h"
 
+#include "io/file_ops.h"
+
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -62,6 +64,23 @@ Expected<std::string> ReadTextFile(const std::string& path) {
   std::fclose(f);
   if (!ok) return Failure(why);
   return text;
+}
+
+Expected<std::vector<uint8_t>> ReadFileBytes(const std::string& path, uint64_t maxBytes) {
+  const Expected<int> fd = OpenRegularFile(path);
+  if (!fd) return fd.status();
+  struct stat st;
+  if (::fstat(*fd, &st) != 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(*fd);
+    return Failure("the file is larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  const ssize_t got = ReadAt(*fd, bytes.data(), bytes.size());
+  const int err = errno;
+  ::close(*fd);
+  if (got < 0) return Failure(std::strerror(err));
+  bytes.resize(static_cast<size_t>(got));  // a file that shrank meanwhile
+  return bytes;
 }
 
 }  // namespace vornel

@@ -1,7 +1,9 @@
 #pragma once
 // File helpers shared by every reader and writer. Failures are told as
 // everywhere else (core/status.h): the reason comes with the result.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/status.h"
 
@@ -17,5 +19,8 @@ std::string FindFileInFolder(const std::string& folder, const std::string& name)
 
 // The whole content of a regular file.
 Expected<std::string> ReadTextFile(const std::string& path);
+// The whole content of a regular file of at most `maxBytes` bytes. Pipes
+// and devices are refused without waiting on them.
+Expected<std::vector<uint8_t>> ReadFileBytes(const std::string& path, uint64_t maxBytes);
 
 }  // namespace vornel

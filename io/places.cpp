@@ -60,7 +60,7 @@ ProgramPlaces DecidePlaces(const PlaceInputs& in) {
     places.dataFolder = places.settingsFolder = Folder(in.folderOption);
     return places;
   }
-  if (HoldsMapData(program) || !IsFolder(installedData)) {
+  if (!IsInstalledProgram(program.string())) {
     places.dataFolder = places.settingsFolder = Folder(program);
     return places;
   }
@@ -72,6 +72,11 @@ ProgramPlaces DecidePlaces(const PlaceInputs& in) {
                               : fs::path(in.home.empty() ? std::string("/") : in.home) / ".config";
   places.settingsFolder = Folder(config / "vornel");
   return places;
+}
+
+bool IsInstalledProgram(const std::string& programFolder) {
+  const fs::path program = programFolder.empty() ? fs::path(".") : fs::path(programFolder);
+  return !HoldsMapData(program) && IsFolder(InstallPrefix(program) / kInstalledDataFolder);
 }
 
 std::string ExecutableFolder() {

@@ -47,6 +47,10 @@ inline constexpr const char* kPdfRenderer = "vornel-render-pdf";
 
 ProgramPlaces DecidePlaces(const PlaceInputs& in);
 
+// Whether a program in `programFolder` is installed: no map data beside it,
+// and PREFIX/share/vornel there (whatever --folder says).
+bool IsInstalledProgram(const std::string& programFolder);
+
 // The folder of the running executable ("." when it cannot be told).
 std::string ExecutableFolder();
 // The inputs of this process: its executable's folder, `folderOption` and

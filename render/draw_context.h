@@ -34,6 +34,9 @@ class RunObserver {
   virtual void SetStatus(const std::string& utf8) { (void)utf8; }
   // Let the window process pending input (Stop, Esc, repaints).
   virtual void ProcessEvents() {}
+  // False when ProcessEvents does nothing (no window): a run then reads no
+  // clock for the event pass and flushes nothing early for a repaint.
+  virtual bool TakesEvents() const { return true; }
   // The run is entering the named step ("Rim", "Outlines", "Legend", ...;
   // "" when it is done).
   virtual void Phase(const char* name) { (void)name; }
@@ -89,16 +92,20 @@ struct DrawContext {
     lastStatus_.clear();
     observer.SetStatus("");
   }
+  // True when the window's event pass ran (and may have changed anything).
   static constexpr std::chrono::milliseconds kEventInterval{2};
-  void ProcessEvents() {
+  bool ProcessEvents() {
+    if (!takesEvents_) return false;
     const auto now = clock();
-    if (now - lastEvents_ < kEventInterval) return;
+    if (now - lastEvents_ < kEventInterval) return false;
     lastEvents_ = now;
     painter.Flush();  // the window shows what is drawn so far
     observer.ProcessEvents();
+    return true;
   }
 
  private:
+  bool takesEvents_ = observer.TakesEvents();
   std::string lastStatus_;
   std::chrono::steady_clock::time_point lastEvents_{};
 };

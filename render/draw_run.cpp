@@ -102,6 +102,10 @@ void RunDrawing(DrawContext& ctx) {
   Surface& screen = painter.Screen();
   screen.SetForeColor(set.CoastColor);
   screen.SetBackColor(set.BackgroundColor);
+  // A new map: no DX path line is shown on it; its lines stand out on the
+  // background.
+  painter.DropPath();
+  painter.SetPathColour(~set.BackgroundColor & 0x00FFFFFF);
   screen.SetPenWidth(1);
   screen.SetPenStyle(PenStyle::Solid);
   screen.Circle(0, 0, kScreenCentreMark * set.RangeKm);

@@ -64,6 +64,8 @@ void MapPainter::SetUpSurfaces(int mapWindowTwips, int rangeKm) {
     }
   }
   screen_.SetScale(-S, S, S, -S);
+  screenScale_.SetDeviceSize(screen_.DeviceWidth(), screen_.DeviceHeight());
+  screenScale_.SetCorners(-S, S, S, -S);
   mapRadius_ = S / kMapSpan;
 }
 
@@ -119,7 +121,44 @@ void MapPainter::Circle(double x, double y, double radius) {
 void MapPainter::LiftPens() {
   screenPenUp_ = true;
   pagePenUp_ = true;
+}
+
+void MapPainter::ShowPath(double x, double y) {
+  path_ = PathLine::Shown;
+  pathX_ = x, pathY_ = y;
+}
+
+std::optional<std::pair<double, double>> MapPainter::FittingPathEnd() const {
+  if (path_ != PathLine::Shown) return std::nullopt;
+  double x = pathX_, y = pathY_;
+  if (!screen_.FitsDevice(x, y)) {
+    // Beyond the picture anyway: the same line to twice the corner's
+    // distance shows the same pixels.
+    const double reach = 2 * std::sqrt(2.0) * kMapSpan * mapRadius_, length = std::hypot(x, y);
+    if (!(length > reach)) return std::nullopt;
+    x *= reach / length, y *= reach / length;
+    if (!screen_.FitsDevice(x, y)) return std::nullopt;
+  }
+  return std::pair{x, y};
+}
+
+void MapPainter::KeepPath() {
+  const std::optional<std::pair<double, double>> end = FittingPathEnd();
   path_ = PathLine::None;
+  if (!end) return;
+  Flush();
+  screen_.SetDrawMode(DrawMode::Copy);
+  screen_.SetForeColor(pathColour_);
+  screen_.SetPenWidth(1);
+  screen_.SetPenStyle(PenStyle::Solid);
+  screen_.Line(0, 0, end->first, end->second);
+}
+
+std::optional<MapPainter::DeviceLine> MapPainter::ShownPathOnPicture() const {
+  const std::optional<std::pair<double, double>> end = FittingPathEnd();
+  if (!end) return std::nullopt;
+  const UserScale& s = screenScale_;
+  return DeviceLine{s.DeviceX(0), s.DeviceY(0), s.DeviceX(end->first), s.DeviceY(end->second)};
 }
 
 Projected MapPainter::ProjectPoint(double lat, double lon, bool clampToRim) {

@@ -6,11 +6,14 @@
 // sends each drawing to the map picture and, while a page is open, to the
 // printer page.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geo/projection.h"
 #include "render/surface.h"
+#include "render/user_scale.h"
 
 namespace vornel {
 
@@ -22,11 +25,11 @@ inline constexpr double kCornerMargin = 1.1;
 // The printer page's short side spans +-kPageSpan x the range.
 inline constexpr double kPageSpan = 1.44;
 
-// The rubber-band DX path line on the picture.
+// The rubber-band DX path line. While shown it lies above the picture (the
+// window draws it over the map); kept, it is drawn into the picture.
 enum class PathLine {
-  None,            // no line shown (or the last one kept as part of the picture)
-  Shown,           // a line from home is shown and can still be removed
-  EraseRequested,  // the toolbar closes: the shown line goes at the next update
+  None,   // no line shown (or the last one kept as part of the picture)
+  Shown,  // a line from home is shown and can still be removed
 };
 
 // The page's clip bounds, in map km.
@@ -124,13 +127,30 @@ class MapPainter {
   // below the point; on the page too when the point is in its label box.
   void CentredText(double x, double y, const std::string& text);
 
-  // Pen state. Lifting the pens also keeps a shown DX path line as part of
-  // the picture.
+  // Pen state.
   void LiftPens();
   bool ScreenPenUp() const { return screenPenUp_; }
   bool PagePenUp() const { return pagePenUp_; }
+
+  // The DX path line from home to (x, y) km, shown above the picture: it
+  // replaces the one shown before, which goes without a trace.
+  void ShowPath(double x, double y);
+  // The shown line goes, the picture as it was.
+  void DropPath() { path_ = PathLine::None; }
+  // The shown line is drawn into the picture, solid in the path colour,
+  // so later lines (even over the same place) leave it there.
+  void KeepPath();
   PathLine Path() const { return path_; }
-  void SetPath(PathLine state) { path_ = state; }
+  // Ends of the shown line on the picture in device pixels, the far end
+  // brought in along the line to fit the device range (a far place on a
+  // small map); none when no line is shown or it cannot be placed.
+  struct DeviceLine {
+    double x1, y1, x2, y2;
+  };
+  std::optional<DeviceLine> ShownPathOnPicture() const;
+  // The colour of path lines: one that stands out on the background.
+  void SetPathColour(int32_t bgr) { pathColour_ = bgr; }
+  int32_t PathColour() const { return pathColour_; }
   // Marks that a line has been drawn on the page since the last lift.
   void LowerPagePen() { pagePenUp_ = false; }
 
@@ -146,8 +166,11 @@ class MapPainter {
                            p.x, p.y);
   }
   void PlotPage(double x, double y);
+  // The shown line's far end, brought in to fit the picture's device range.
+  std::optional<std::pair<double, double>> FittingPathEnd() const;
 
   Surface& screen_;
+  UserScale screenScale_;  // the picture's, for device positions
   Surface* page_ = nullptr;
   Projection proj_;
   double mapRadius_ = 0;
@@ -156,6 +179,8 @@ class MapPainter {
   bool screenPenUp_ = true;
   bool pagePenUp_ = true;
   PathLine path_ = PathLine::None;
+  double pathX_ = 0, pathY_ = 0;
+  int32_t pathColour_ = 0;
   // The picture's vertices waiting for one Surface::PlotRun call.
   std::vector<PlotPoint> queue_;
 };

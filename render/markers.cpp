@@ -1,5 +1,7 @@
 #include "render/markers.h"
 
+#include "geo/projection.h"
+
 namespace vornel {
 
 namespace {
@@ -42,46 +44,32 @@ void DrawPointMarker(MapPainter& painter, double lat, double lon, const std::str
   LabelAt(*page, pageLeft, p.y + page->TextHeight(text) / 2, text);
 }
 
-void DxPath::InvertLine(MapPainter& painter, double x, double y) {
-  Surface& screen = painter.Screen();
-  if (!screen.FitsDevice(x, y)) return;
-  screen.SetDrawMode(DrawMode::Invert);
-  screen.Line(0, 0, x, y);
-}
-
 void DxPath::Update(MapPainter& painter, double lat, double lon, bool clampToRim) {
-  if (painter.Path() == PathLine::EraseRequested) {
-    Remove(painter);
+  // A path reaches any place on the globe, whatever limits the map's own
+  // layers keep; a place with no direction of its own gets no line.
+  Projection whole = painter.Proj();
+  whole.SetCosLimit(-1);
+  Projected p;
+  if (whole.HasDirection(lat, lon)) p = whole.Project(lat, lon, clampToRim);
+  if (!p.drawn) {
+    painter.DropPath();
+    painter.LiftPens();
+    endX_ = endY_ = 0;
     return;
   }
-  const bool wasShown = painter.Path() == PathLine::Shown;
-  const Projected p = painter.ProjectPoint(lat, lon, clampToRim);
-  if (!p.drawn) {
-    if (wasShown) {
-      InvertLine(painter, endX_, endY_);
-      painter.LiftPens();
-    }
-    endX_ = endY_ = 0;
-  } else {
-    if (wasShown) InvertLine(painter, endX_, endY_);
-    InvertLine(painter, p.x, p.y);
-    endX_ = p.x;
-    endY_ = p.y;
-    painter.SetPath(PathLine::Shown);
-    // The page keeps every path: drawn once, never removed.
-    if (Surface* page = painter.Page()) {
-      page->Line(0, 0, p.x, p.y);
-      painter.LowerPagePen();
-    }
+  painter.ShowPath(p.x, p.y);
+  endX_ = p.x;
+  endY_ = p.y;
+  // The page keeps every path: drawn once, never removed.
+  if (Surface* page = painter.Page()) {
+    page->Line(0, 0, p.x, p.y);
+    painter.LowerPagePen();
   }
-  painter.Screen().SetDrawMode(DrawMode::Copy);
 }
 
 void DxPath::Remove(MapPainter& painter) {
-  if (painter.Path() != PathLine::None) InvertLine(painter, endX_, endY_);
-  painter.SetPath(PathLine::None);
+  painter.DropPath();
   endX_ = endY_ = 0;
-  painter.Screen().SetDrawMode(DrawMode::Copy);
 }
 
 }  // namespace vornel

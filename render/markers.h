@@ -17,30 +17,28 @@ enum class LabelSide { Left = 0, Right = 1, None = 2 };
 void DrawPointMarker(MapPainter& painter, double lat, double lon, const std::string& text, LabelSide side,
                      int rangeKm);
 
-// The DX path line. It is drawn on the picture in invert mode, so drawing
-// it again removes it exactly and the map below is untouched; the page
-// keeps every path drawn on it.
+// The DX path line. While shown it lies above the picture (the window
+// draws it over the map, MapPainter::ShownPathOnPicture); "Keep line" draws
+// it into the picture, where the lines picked after it leave it alone. The
+// page keeps every path drawn on it.
 class DxPath {
  public:
   // Moves the line to the DX position: the old line goes (unless kept),
-  // the new one is drawn when the position is shown. `clampToRim`: a
-  // position beyond the range ends on the rim in its true direction. With
-  // an erase request pending only the shown line goes.
+  // the new one is shown when the position is on the map and has a
+  // direction from home (not at its antipode). `clampToRim`: a position
+  // beyond the range ends on the rim in its true direction; without it a
+  // far line is cut at the picture's edge.
   void Update(MapPainter& painter, double lat, double lon, bool clampToRim);
   // The toolbar closes: the line that is shown and not kept goes.
   void Remove(MapPainter& painter);
   // Keeps the shown line as part of the picture; the next position starts
   // a new one.
-  static void Keep(MapPainter& painter) { painter.LiftPens(); }
+  static void Keep(MapPainter& painter) { painter.KeepPath(); }
 
   double EndX() const { return endX_; }
   double EndY() const { return endY_; }
 
  private:
-  // The line from home to (x, y) in invert mode; left out when its end
-  // does not fit the picture's device range.
-  static void InvertLine(MapPainter& painter, double x, double y);
-
   double endX_ = 0, endY_ = 0;
 };
 

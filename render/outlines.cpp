@@ -65,7 +65,7 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
       if (p.Code < detail) continue;
       if (p.StartsLine()) {
         painter.StartLine();
-        ctx.ProcessEvents();
+        const bool events = ctx.ProcessEvents();
         if (ctx.Stopped()) return false;
         const double percent = static_cast<double>(i) / n * 100;
         if (std::lround(percent) != shown) {
@@ -74,7 +74,7 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
         }
         // Whatever the events changed of the projection applies from this
         // point on: the rest of the piece is projected again.
-        if (!ahead.with || !(painter.Proj() == *ahead.with)) ahead.count = ahead.next = 0;
+        if (events && ahead.with && !(painter.Proj() == *ahead.with)) ahead.count = ahead.next = 0;
       }
       // A record off the globe (a damaged file) is no place: the line
       // breaks there.

@@ -15,7 +15,7 @@ struct PngOptions {
 
 // `pixels`: 0xFFRRGGBB (the top byte is ignored), `stride` words a row.
 // Fails when the arguments are not a picture or the file cannot be
-// written; a partly written file is removed.
+// written; the file is replaced whole or not at all (io/file_ops.h).
 Status WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
                 const PngOptions& options = {});
 

@@ -118,6 +118,10 @@ RecordBytes EncodeRecord(const SettingsRecord& rec);
 // Decodes `size` bytes; bytes missing from a short input take the defaults.
 SettingsRecord DecodeRecord(const uint8_t* data, size_t size);
 
+// The font sizes the settings dialog keeps its boxes within, points.
+constexpr int kMinFontSize = 6;
+constexpr int kMaxFontSize = 20;
+
 // The smallest map picture worth drawing, twips (a square of 20 pixels at
 // 96 dpi).
 constexpr int kMinMapWindowSize = 300;

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/frm_map.h"
+#include "app/map_widgets.h"
 #include "app/print_flow.h"
 #include "document/readout.h"
 #include "dx/toolbar.h"
@@ -180,7 +181,8 @@ struct Session {
     }
     return s;
   }
-  QImage Picture() const { return test::PictureImage(w->Document().Picture()); }
+  // What the window shows: the picture with the DX path line not yet kept.
+  QImage Picture() const { return w->findChild<MapChild*>("picMapChild")->image()->copy(); }
   QWidget* Map() const { return w->findChild<QWidget*>("picMapChild"); }
   // The readout's first line for a press at `at` on the map picture.
   QString ReadoutAt(QPoint at) const {
@@ -265,8 +267,9 @@ class TestAppFeatures : public QObject {
     QCOMPARE(s.saveStart, s.Path("JP83RG.BMP"));
     QCOMPARE(ReadAll(s.Path("JP83RG.BMP")).left(2), QByteArray("BM"));
     QCOMPARE(Rgb(QImage(s.Path("JP83RG.BMP"))), saved);
-    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")), savedRecord);
-    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).size(), 186);
+    // The record, then what identifies the bitmap beside it.
+    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).left(186), savedRecord);
+    QCOMPARE(ReadAll(s.Path("JP83RG.VRN")).size(), 198);
 
     // Another range and home, drawn; the range move switches off the
     // overlays as the settings dialog's Save does.
@@ -417,7 +420,7 @@ class TestAppFeatures : public QObject {
     s.Trigger("mnuSave");
     QCOMPARE(s.saveStart, s.Path(locator + ".BMP"));
     QCOMPARE(Rgb(QImage(s.Path("again.bmp"))), picture);
-    QCOMPARE(ReadAll(s.Path("again.VRN")), record);
+    QCOMPARE(ReadAll(s.Path("again.VRN")).left(kRecordSize), record);
 
     const int side = picture.width();
     const QPoint at(side * 560 / 1000, side * 420 / 1000);
@@ -723,28 +726,30 @@ class TestAppFeatures : public QObject {
     QVERIFY(w.Status().contains("\nMongolia\nLong path: "));
     QCOMPARE(choose("ja"), japan);
 
-    // Kept, then another: both lines.
+    // Kept: the line goes into the picture. Then another, and the first
+    // again (one position for many prefixes): the kept line stays.
     test::KeepLineButton(*tb)->click();
-    const QImage both = choose("zl");
-    QVERIFY(both != japan);
-    QVERIFY(w.Status().contains("\nNew Zealand\nLong path: "));
-    const QPointF centre(base.width() / 2.0, base.height() / 2.0);
-    int kept = 0;
-    for (const QPoint& p : Changed(base, japan)) {
-      // Near home the two lines share pixels, which the second inversion
-      // gives back.
-      if (std::hypot(p.x() - centre.x(), p.y() - centre.y()) < 12) continue;
-      QVERIFY2(both.pixel(p) == japan.pixel(p), qPrintable(QString("kept line lost at %1,%2").arg(p.x()).arg(p.y())));
-      ++kept;
+    const QImage kept = s.Picture();
+    QVERIFY(kept == test::PictureImage(w.Document().Picture()));
+    QVERIFY(Changed(base, kept).size() > 50);
+    for (const char* next : {"jt", "ja"}) {
+      const QImage both = choose(next);
+      const QPointF centre(base.width() / 2.0, base.height() / 2.0);
+      for (const QPoint& p : Changed(base, kept)) {
+        // Near home the two lines share pixels.
+        if (std::hypot(p.x() - centre.x(), p.y() - centre.y()) < 12) continue;
+        if (QString(next) == "ja") QVERIFY2(qGray(both.pixel(p)) <= qGray(kept.pixel(p)), "kept line lost");
+        else QVERIFY2(both.pixel(p) == kept.pixel(p), qPrintable(QString("kept line lost at %1,%2").arg(p.x()).arg(p.y())));
+      }
     }
-    QVERIFY(kept > 50);
+    QVERIFY(w.Status().contains("\nJapan\nLong path: "));
 
     // The close picture: the unkept line goes, the kept one stays exactly.
     const QPoint mid = test::ClosePictureOf(*tb)->rect().center();
     QTest::mousePress(test::ClosePictureOf(*tb), Qt::LeftButton, {}, mid);
     QTest::mouseRelease(test::ClosePictureOf(*tb), Qt::LeftButton, {}, mid);
     QTRY_VERIFY(tb->isHidden());
-    QCOMPARE(s.Picture(), japan);
+    QCOMPARE(s.Picture(), kept);
     QCOMPARE(w.Status(), QString());
   }
 

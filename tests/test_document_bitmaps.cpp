@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "tests/qimage_bitmaps.h"
 #include "document/companion.h"
@@ -58,7 +59,7 @@ class TestDocumentBitmaps : public QObject {
 
   void savedPairLoadsBack() {
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"FF46VM.BMP", "FF46VM.VRN"}));
-    QCOMPARE(QFile(vrn_).size(), qint64(186));
+    QCOMPARE(QFile(vrn_).size(), qint64(kRecordSize + kCompanionTrailerSize));
     MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
     QVERIFY(load.status);
     QVERIFY(load.hasSettings);
@@ -133,6 +134,60 @@ class TestDocumentBitmaps : public QObject {
     MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
     QVERIFY(load.settings == Saved());
     QCOMPARE(BitmapToImage(load.image), Picture(30, 20));
+  }
+
+  // A save cut off between the bitmap's and the companion's rename leaves
+  // a new picture beside the companion of the old one: the load shows the
+  // picture and says the companion belongs to another one.
+  void companionOfAnotherPicture() {
+    QFile old(vrn_);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray oldCompanion = old.readAll();
+    old.close();
+    SettingsRecord other = Saved();
+    other.RangeKm = 12000;
+    QVERIFY(SaveMapBitmapImage(bmp_.toStdString(), other, Picture(30, 20).mirrored()));
+    QFile back(vrn_);
+    QVERIFY(back.open(QIODevice::WriteOnly) && back.write(oldCompanion) == oldCompanion.size());
+    back.close();
+
+    const MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
+    QVERIFY(load.status);
+    QCOMPARE(BitmapToImage(load.image), Picture(30, 20).mirrored());
+    QVERIFY(!load.hasSettings);
+    const QString notice = QString::fromStdString(load.notice);
+    QVERIFY2(notice.startsWith("Couldn't use " + vrn_ + ": it was saved with another picture"), qPrintable(notice));
+  }
+
+  // Links planted at the names a save might use, and a target that is a
+  // dangling link: nothing outside the folder is written or created.
+  void savesNeverFollowLinks() {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim"), created = elsewhere.filePath("created.bmp");
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly) && v.write("keep me") == 7);
+    v.close();
+    for (const QString& planted : {bmp_ + ".tmp", vrn_ + ".tmp"}) QVERIFY(QFile::link(victim, planted));
+    const QString linked = dir_.filePath("linked.bmp");
+    QVERIFY(QFile::link(created, linked));
+
+    QVERIFY(SaveMapBitmapImage(bmp_.toStdString(), Saved(), Picture(8, 8)));
+    QVERIFY(SaveMapBitmapImage(linked.toStdString(), Saved(), Picture(8, 8)));
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    QCOMPARE(v.readAll(), QByteArray("keep me"));
+    QVERIFY(!QFile::exists(created));
+    QVERIFY(!QFileInfo(linked).isSymLink());
+    QCOMPARE(BitmapToImage(LoadMapBitmap(linked.toStdString()).image), Picture(8, 8));
+  }
+
+  // A pipe or a device named like the companion is not waited on.
+  void companionThatIsAPipe() {
+    QVERIFY(QFile::remove(vrn_));
+    QCOMPARE(::mkfifo(vrn_.toLocal8Bit().constData(), 0600), 0);
+    const MapBitmapLoad load = LoadMapBitmap(bmp_.toStdString());
+    QVERIFY(load.status);
+    QVERIFY(!load.hasSettings);
+    QVERIFY2(QString::fromStdString(load.notice).contains("not a regular file"), load.notice.c_str());
   }
 };
 

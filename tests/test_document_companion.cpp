@@ -104,22 +104,37 @@ class TestDocumentCompanion : public QObject {
     QCOMPARE(QString::fromStdString(SuggestedBitmapName(r)), name);
   }
 
+  // The record alone (as older saves wrote it), or the record and the
+  // identity of its bitmap.
   void roundTrip() {
     QTemporaryDir dir;
     const std::string path = CompanionName(dir.filePath("FF46VM.BMP").toStdString());
     QVERIFY(WriteCompanion(path, Saved()));
     QCOMPARE(QFileInfo(QString::fromStdString(path)).size(), qint64(kRecordSize));
-    const Expected<SettingsRecord> r = ReadCompanion(path);
+    Expected<Companion> r = ReadCompanion(path);
     QVERIFY2(r, r.message().c_str());
-    QVERIFY(*r == Saved());
+    QVERIFY(r->settings == Saved());
+    QVERIFY(!r->bitmap);
+
+    const uint8_t picture[] = {'B', 'M', 1, 2, 3};
+    const BitmapIdentity id = IdentifyBitmap(picture, sizeof picture);
+    QCOMPARE(id.size, 5u);
+    QVERIFY(id != IdentifyBitmap(picture, 4));
+    QVERIFY(WriteCompanion(path, Saved(), id));
+    QCOMPARE(QFileInfo(QString::fromStdString(path)).size(), qint64(kRecordSize + kCompanionTrailerSize));
+    r = ReadCompanion(path);
+    QVERIFY2(r, r.message().c_str());
+    QVERIFY(r->settings == Saved());
+    QVERIFY(r->bitmap && *r->bitmap == id);
   }
 
-  // Anything but exactly one record is refused and changes nothing.
+  // Anything but one record, or one record and the identity, is refused.
   void strictSize_data() {
     QTest::addColumn<int>("size");
     QTest::newRow("empty") << 0;
     QTest::newRow("one short") << kRecordSize - 1;
     QTest::newRow("one long") << kRecordSize + 1;
+    QTest::newRow("trailer's length without its mark") << kRecordSize + int(kCompanionTrailerSize);
     QTest::newRow("two records") << 2 * kRecordSize;
   }
   void strictSize() {
@@ -129,7 +144,7 @@ class TestDocumentCompanion : public QObject {
     std::vector<uint8_t> bytes = Encoded(Saved());
     bytes.resize(size_t(size), 0);
     WriteBytes(path, bytes);
-    const Expected<SettingsRecord> r = ReadCompanion(path.toStdString());
+    const Expected<Companion> r = ReadCompanion(path.toStdString());
     QVERIFY(!r);
     QVERIFY2(r.message().find("186") != std::string::npos, r.message().c_str());
   }
@@ -162,7 +177,7 @@ class TestDocumentCompanion : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.VRN");
     WriteBytes(path, Encoded(bad));
-    const Expected<SettingsRecord> r = ReadCompanion(path.toStdString());
+    const Expected<Companion> r = ReadCompanion(path.toStdString());
     QVERIFY(!r);
     QVERIFY2(QString::fromStdString(r.message()).contains(reason), r.message().c_str());
   }
@@ -181,14 +196,14 @@ class TestDocumentCompanion : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.VRN");
     WriteBytes(path, Encoded(rec));
-    const Expected<SettingsRecord> r = ReadCompanion(path.toStdString());
+    const Expected<Companion> r = ReadCompanion(path.toStdString());
     QVERIFY2(r, r.message().c_str());
-    QCOMPARE(r->MapWindowSize, int16_t(mapSize));
+    QCOMPARE(r->settings.MapWindowSize, int16_t(mapSize));
   }
 
   void missingOrUnwritable() {
     QTemporaryDir dir;
-    const Expected<SettingsRecord> none = ReadCompanion(dir.filePath("none.VRN").toStdString());
+    const Expected<Companion> none = ReadCompanion(dir.filePath("none.VRN").toStdString());
     QVERIFY(!none && !none.message().empty());
     const Status unwritable = WriteCompanion(dir.filePath("no/such/a.VRN").toStdString(), SettingsRecord{});
     QVERIFY(!unwritable && !unwritable.message.empty());

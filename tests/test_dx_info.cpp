@@ -51,6 +51,11 @@ class TestDxInfo : public QObject {
     // At home the distance rounds to 0 and shows no digits; no direction.
     QTest::newRow("at home") << true << 63.27 << 17.46 << QByteArray("Home")
                              << QString::fromUtf8("63.27 N / 17.46 E\n Km\r0°\nHome") << "JP83RG";
+    // At the antipode every heading leads there: the readout says so (the
+    // path draws no line either).
+    QTest::newRow("at the antipode") << true << -63.27 << -162.54 << QByteArray("Antipode")
+                                     << QString::fromUtf8("63.27 S / 162.54 W\n20016 Km\rany direction\nAntipode")
+                                     << "AC86RR";
     QTest::newRow("name cut to its stored length")
         << true << 0.0 << 0.0 << QByteArray("0123456789").repeated(4)
         << QString::fromUtf8("0.00 S / 0.00 W\n7183 Km\r199°\n") + QString("0123456789").repeated(4).left(35)
@@ -101,6 +106,7 @@ class TestDxInfo : public QObject {
     QTest::newRow("miles") << false << 0.0 << 0.0 << QString::fromUtf8("Long path: 20412 mi / 19°");
     // From home itself the long way is the whole circle.
     QTest::newRow("at home") << true << 63.27 << 17.46 << QString::fromUtf8("Long path: 40032 Km / 180°");
+    QTest::newRow("at the antipode") << true << -63.27 << -162.54 << QString::fromUtf8("Long path: 20016 Km / any direction");
   }
   void longPath() {
     QFETCH(bool, km);

@@ -72,6 +72,9 @@ class TestIoPlaces : public QObject {
     QCOMPARE(QString::fromStdString(p.dataFolder), absolute(data));
     QCOMPARE(QString::fromStdString(p.settingsFolder), absolute(settings));
     QCOMPARE(p.installed, installed);
+    // Installed is where the program lives, whatever --folder says.
+    const bool beside = files.contains("bin/mapper.pnt") || files.contains("bin/prefix.dat");
+    QCOMPARE(IsInstalledProgram(in.programFolder), !beside && files.contains("share/vornel/mapper.pnt"));
   }
 
   // The manual's page beside the program, else installed; the PDF renderer

@@ -1,10 +1,11 @@
 // Point markers with their labels, and the rubber-band DX path line: where
-// labels go on the picture and the page, and that the path line moves,
-// stays, goes and restores the map below exactly.
+// labels go on the picture and the page, and that the path line moves
+// above the picture, goes, and stays once kept.
 #include <QImage>
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "geo/constants.h"
@@ -70,18 +71,15 @@ struct Pictured {
   }
   GeoPoint At(double x, double y) const { return painter.Proj().Inverse(x, y); }
   QImage Image() { return picture.Image().copy(); }
-  // The same background with inverted lines from home to each point,
-  // each drawn on its own: what the path should leave.
-  QImage WithLines(const std::vector<GeoPoint>& ends) {
-    for (const GeoPoint& g : ends) {
-      const Projected p = painter.Proj().Project(g.lat, g.lon);
-      picture.SetDrawMode(DrawMode::Invert);
-      picture.Line(0, 0, p.x, p.y);
-      picture.SetDrawMode(DrawMode::Copy);
-    }
-    return Image();
-  }
 };
+
+// The darkest grey of the pixels around a device point.
+int Darkest(const QImage& img, QPointF d) {
+  int darkest = 255;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) darkest = std::min(darkest, qGray(img.pixel(int(d.x()) + dx, int(d.y()) + dy)));
+  return darkest;
+}
 
 // The lines drawn on a recording surface, in order.
 std::vector<Op> Lines(const RecordingSurface& s) { return s.Of(Op::Line); }
@@ -192,47 +190,63 @@ class TestRenderMarkers : public QObject {
     QVERIFY(m.page.Of(Op::Circle).empty() && m.page.Of(Op::Text).empty());
   }
 
-  // Positions in turn: without Keep only the last line stays on the
-  // picture, pixel for pixel as if only it had been drawn; with Keep
-  // between them every line stays.
-  void pathLinesOnThePicture_data() {
-    QTest::addColumn<bool>("keep");
-    QTest::newRow("moved") << false;
-    QTest::newRow("kept between") << true;
+  // The shown line lies above the picture: picking positions never changes
+  // the picture. Keep draws the line into it, and a kept line stays
+  // whatever is picked after it, the same position too (the country file
+  // gives hundreds of prefixes one position).
+  void keptLinesStay_data() {
+    QTest::addColumn<bool>("samePlace");
+    QTest::newRow("other places") << false;
+    QTest::newRow("the same place again") << true;
   }
-  void pathLinesOnThePicture() {
-    QFETCH(bool, keep);
+  void keptLinesStay() {
+    QFETCH(bool, samePlace);
     const int range = 20000;
     Pictured m(range);
     const QImage background = m.Image();
-    const std::vector<GeoPoint> ends = {m.At(3000, 4000), m.At(-6000, 2500), m.At(1500, -7000)};
+    const GeoPoint first = m.At(3000, 4000), other = m.At(-6000, 2500);
+    const GeoPoint second = samePlace ? first : other;
+    auto inkedAt = [&](const QImage& img, double x, double y) { return Darkest(img, m.picture.ToDevice(x, y)) < 128; };
+    QVERIFY(!inkedAt(background, 1500, 2000));
     DxPath path;
-    for (size_t i = 0; i < ends.size(); ++i) {
-      if (keep && i > 0) DxPath::Keep(m.painter);
-      path.Update(m.painter, ends[i].lat, ends[i].lon, false);
-      QCOMPARE(m.painter.Path(), PathLine::Shown);
-    }
-    const QImage drawn = m.Image();
-    QVERIFY(drawn != background);
+    path.Update(m.painter, first.lat, first.lon, false);
+    QCOMPARE(m.painter.Path(), PathLine::Shown);
+    QVERIFY(m.Image() == background);
+    const std::optional<MapPainter::DeviceLine> shown = m.painter.ShownPathOnPicture();
+    QVERIFY(shown.has_value());
+    const QPointF end = m.picture.ToDevice(3000, 4000);
+    QVERIFY(std::abs(shown->x2 - end.x()) < 1e-9 && std::abs(shown->y2 - end.y()) < 1e-9);
 
-    Pictured expected(range);
-    const QImage want = keep ? expected.WithLines(ends) : expected.WithLines({ends.back()});
-    QVERIFY(drawn == want);
+    DxPath::Keep(m.painter);
+    QCOMPARE(m.painter.Path(), PathLine::None);
+    QVERIFY(!m.painter.ShownPathOnPicture());
+    const QImage kept = m.Image();
+    QVERIFY(inkedAt(kept, 1500, 2000));
+    // Picked again (or elsewhere), kept again, moved on, closed: the first
+    // line is still there.
+    path.Update(m.painter, second.lat, second.lon, false);
+    QVERIFY(m.Image() == kept);
+    DxPath::Keep(m.painter);
+    QVERIFY(inkedAt(m.Image(), 1500, 2000));
+    QCOMPARE(inkedAt(m.Image(), -3000, 1250), !samePlace);
+    path.Update(m.painter, other.lat, other.lon, false);
+    path.Remove(m.painter);
+    QVERIFY(inkedAt(m.Image(), 1500, 2000));
+    QVERIFY(!m.painter.ShownPathOnPicture());
   }
 
-  // A position that cannot be shown removes the shown line; the erase
-  // request (the toolbar closes) removes only the line not kept, and the
-  // position that comes with it is not drawn.
+  // A position that cannot be shown and the toolbar's closing remove the
+  // line not kept; the picture keeps what was kept.
   void pathLinesGo_data() {
-    QTest::addColumn<bool>("eraseRequest");  // else a hidden position
+    QTest::addColumn<bool>("close");  // else a hidden position
     QTest::addColumn<bool>("keepFirst");
     QTest::newRow("hidden position") << false << false;
     QTest::newRow("hidden position, first kept") << false << true;
-    QTest::newRow("erase request") << true << false;
-    QTest::newRow("erase request, first kept") << true << true;
+    QTest::newRow("closed") << true << false;
+    QTest::newRow("closed, first kept") << true << true;
   }
   void pathLinesGo() {
-    QFETCH(bool, eraseRequest);
+    QFETCH(bool, close);
     QFETCH(bool, keepFirst);
     const int range = 20000;
     Pictured m(range);
@@ -242,21 +256,16 @@ class TestRenderMarkers : public QObject {
       path.Update(m.painter, first.lat, first.lon, false);
       DxPath::Keep(m.painter);
     }
+    const QImage before = m.Image();
     path.Update(m.painter, second.lat, second.lon, false);
     QCOMPARE(m.painter.Path(), PathLine::Shown);
-    if (eraseRequest) {
-      m.painter.SetPath(PathLine::EraseRequested);
-      path.Update(m.painter, 10, 10, false);
-    } else {
-      path.Update(m.painter, kAntiLat, kAntiLon, false);
-    }
+    if (close) path.Remove(m.painter);
+    else path.Update(m.painter, kAntiLat, kAntiLon, false);
     QCOMPARE(m.painter.Path(), PathLine::None);
+    QVERIFY(!m.painter.ShownPathOnPicture());
     QCOMPARE(path.EndX(), 0.0);
     QCOMPARE(path.EndY(), 0.0);
-
-    Pictured expected(range);
-    const QImage want = keepFirst ? expected.WithLines({first}) : expected.Image();
-    QVERIFY(m.Image() == want);
+    QVERIFY(m.Image() == before);
   }
 
   // Range 5000 and a DX station 12000 km away: in rim mode the line ends on
@@ -276,10 +285,13 @@ class TestRenderMarkers : public QObject {
     const GeoPoint g = m.At(12000 * std::sin(bearing), 12000 * std::cos(bearing));
     DxPath path;
     path.Update(m.painter, g.lat, g.lon, clamp);
+    QVERIFY(Lines(m.screen).empty());  // shown above the picture
+    DxPath::Keep(m.painter);
     const std::vector<Op> lines = Lines(m.screen);
     QCOMPARE(lines.size(), size_t(1));
     const Op& l = lines[0];
-    QCOMPARE(l.mode, DrawMode::Invert);
+    QCOMPARE(l.mode, DrawMode::Copy);
+    QCOMPARE(l.color, m.painter.PathColour());
     QCOMPARE(l.x1, 0.0);
     QCOMPARE(l.y1, 0.0);
     QVERIFY2(std::abs(std::hypot(l.x2, l.y2) - endKm) < 2, qPrintable(QString::number(std::hypot(l.x2, l.y2))));
@@ -288,24 +300,53 @@ class TestRenderMarkers : public QObject {
     QCOMPARE(path.EndY(), l.y2);
   }
 
-  // On a small range a far end does not fit the picture's 16-bit device
-  // range: that line is left out, the path still counts as shown, and the
-  // next position draws its own line with the map below untouched.
-  void overflowingEndIsLeftUndrawn() {
+  // On a small map without the rim a far place (beyond the picture's
+  // 16-bit device range) still gets its line, cut at the picture's edge.
+  void farPlaceOnASmallMapIsCut() {
     const int range = 100;
     Pictured m(range);
-    const QImage background = m.Image();
-    const GeoPoint far = m.At(9000, -7000), near = m.At(40, 30);
-    QVERIFY(!m.picture.FitsDevice(9000, -7000));
+    const double bearing = 2.1;
+    const GeoPoint far = m.At(16900 * std::sin(bearing), 16900 * std::cos(bearing));
+    QVERIFY(!m.picture.FitsDevice(16900 * std::sin(bearing), 16900 * std::cos(bearing)));
     DxPath path;
     path.Update(m.painter, far.lat, far.lon, false);
-    QVERIFY(m.Image() == background);
-    QCOMPARE(m.painter.Path(), PathLine::Shown);
-    QVERIFY(std::abs(path.EndX() - 9000) < 5);
+    const std::optional<MapPainter::DeviceLine> shown = m.painter.ShownPathOnPicture();
+    QVERIFY(shown.has_value());
+    QVERIFY(std::abs(std::atan2(shown->x2 - shown->x1, shown->y1 - shown->y2) - bearing) < 1e-9);
+    QVERIFY(std::hypot(shown->x2 - shown->x1, shown->y2 - shown->y1) > 710);  // past the corners
+    DxPath::Keep(m.painter);
+    const QImage img = m.Image();
+    for (double km : {20.0, 60.0, 110.0}) {
+      const QPointF d = m.picture.ToDevice(km * std::sin(bearing), km * std::cos(bearing));
+      QVERIFY2(Darkest(img, d) < 128, qPrintable(QString::number(km)));
+    }
+  }
 
-    path.Update(m.painter, near.lat, near.lon, false);
-    Pictured expected(range);
-    QVERIFY(m.Image() == expected.WithLines({near}));
+  // Home's antipode has no direction: neither a typed locator (with the
+  // whole globe open) nor a prefix (with the map's idle limit) gets a line
+  // there, and both get one a little farther off.
+  void antipodeHasNoLine_data() {
+    QTest::addColumn<double>("cosLimit");
+    QTest::addColumn<double>("fromAntipodeKm");
+    QTest::addColumn<bool>("line");
+    for (double limit : {-1.0, kIdleCosLimit}) {
+      const char* who = limit == -1 ? "locator" : "prefix";
+      QTest::addRow("%s at the antipode", who) << limit << 0.0 << false;
+      QTest::addRow("%s 3 km off it", who) << limit << 3.0 << false;
+      QTest::addRow("%s 30 km off it", who) << limit << 30.0 << true;
+    }
+  }
+  void antipodeHasNoLine() {
+    QFETCH(double, cosLimit);
+    QFETCH(double, fromAntipodeKm);
+    QFETCH(bool, line);
+    Recorded m(20000);
+    m.painter.Proj().SetCosLimit(cosLimit);
+    const GeoPoint g = m.At(0, Pi * EarthRadiusKm - fromAntipodeKm);
+    QCOMPARE(m.painter.Proj().HasDirection(g.lat, g.lon), line);
+    DxPath path;
+    path.Update(m.painter, g.lat, g.lon, true);
+    QCOMPARE(m.painter.Path() == PathLine::Shown, line);
   }
 
   // The page keeps every path line ever drawn on it, whatever happens to
@@ -317,8 +358,6 @@ class TestRenderMarkers : public QObject {
     for (const GeoPoint& g : ends) path.Update(m.painter, g.lat, g.lon, false);
     path.Update(m.painter, kAntiLat, kAntiLon, false);
     path.Update(m.painter, ends[0].lat, ends[0].lon, false);
-    m.painter.SetPath(PathLine::EraseRequested);
-    path.Update(m.painter, 0, 0, false);
     path.Remove(m.painter);
 
     const std::vector<Op> lines = Lines(m.page);
@@ -330,11 +369,12 @@ class TestRenderMarkers : public QObject {
       QCOMPARE(lines[i].x2, p.x);
       QCOMPARE(lines[i].y2, p.y);
     }
-    // The picture's lines all went again: each drawn an even number of times.
-    QCOMPARE(Lines(m.screen).size() % 2, size_t(0));
+    // None was kept: the picture got none of them.
+    QVERIFY(Lines(m.screen).empty());
   }
 
-  // Whatever a call does, the picture is in copy mode afterwards.
+  // Whatever a call does, the picture is in copy mode afterwards, and only
+  // Keep draws on it.
   void copyModeAfterEveryCall() {
     Recorded m(100);
     DxPath path;
@@ -345,23 +385,19 @@ class TestRenderMarkers : public QObject {
     } steps[] = {
         {"first position", [&] { path.Update(m.painter, a.lat, a.lon, false); }},
         {"moved", [&] { path.Update(m.painter, b.lat, b.lon, false); }},
-        {"overflowing end", [&] { path.Update(m.painter, far.lat, far.lon, false); }},
+        {"far end", [&] { path.Update(m.painter, far.lat, far.lon, false); }},
         {"rim mode", [&] { path.Update(m.painter, far.lat, far.lon, true); }},
         {"hidden", [&] { path.Update(m.painter, kAntiLat, kAntiLon, false); }},
         {"hidden again", [&] { path.Update(m.painter, kAntiLat, kAntiLon, false); }},
         {"shown after hidden", [&] { path.Update(m.painter, a.lat, a.lon, false); }},
-        {"erase request",
-         [&] {
-           m.painter.SetPath(PathLine::EraseRequested);
-           path.Update(m.painter, b.lat, b.lon, false);
-         }},
+        {"kept", [&] { DxPath::Keep(m.painter); }},
         {"removed with none shown", [&] { path.Remove(m.painter); }},
     };
     for (const auto& s : steps) {
       s.call();
       QVERIFY2(ModeNow(m.screen) == DrawMode::Copy, s.what);
     }
-    for (const Op& l : Lines(m.screen)) QCOMPARE(l.mode, DrawMode::Invert);
+    QCOMPARE(Lines(m.screen).size(), size_t(1));
   }
 };
 

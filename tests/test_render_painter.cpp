@@ -245,13 +245,13 @@ class TestRenderPainter : public QObject {
     }
   }
 
-  // A single place through the painter: a rejected one lifts both pens and
-  // keeps a shown DX path line as part of the picture.
+  // A single place through the painter: a rejected one lifts both pens; a
+  // shown DX path line stays shown.
   void projectPointLiftsOnRejection() {
     Painted p(1000, true);
     p.painter.StartLine();
     p.To(10, 10);
-    p.painter.SetPath(PathLine::Shown);
+    p.painter.ShowPath(100, 100);
     QVERIFY(!p.painter.ScreenPenUp() && !p.painter.PagePenUp());
     const GeoPoint home = p.painter.Proj().Inverse(0, 0.5), far = p.painter.Proj().Inverse(0, 1900);
     QVERIFY(!p.painter.ProjectPoint(home.lat, home.lon).drawn);
@@ -259,7 +259,7 @@ class TestRenderPainter : public QObject {
     QCOMPARE(p.painter.Path(), PathLine::Shown);
     QVERIFY(!p.painter.ProjectPoint(far.lat, far.lon).drawn);
     QVERIFY(p.painter.ScreenPenUp() && p.painter.PagePenUp());
-    QCOMPARE(p.painter.Path(), PathLine::None);
+    QCOMPARE(p.painter.Path(), PathLine::Shown);
     // Clamp mode puts the far point on the rim in its direction.
     const Projected rim = p.painter.ProjectPoint(far.lat, far.lon, true);
     QVERIFY(rim.drawn);

@@ -237,7 +237,7 @@ class TestRenderRun : public QObject {
     r.set.HeadingLines = 1;
     r.set.LinesMeridians = kTrue;
     r.set.LinesNone = kFalse;
-    r.painter.SetPath(PathLine::Shown);  // a DX line on the old map
+    r.painter.ShowPath(100, 100);  // a DX line on the old map
     r.Go();
     QVERIFY(std::abs(r.observer.atOutlines.CosLimit() - cosLimit) < 1e-12);
     QVERIFY(std::abs(r.observer.atOutlines.MaxDist() - maxDist) < 1e-3);

@@ -10,6 +10,7 @@
 #include "geo/constants.h"
 #include "geo/locator.h"
 #include "geo/projection.h"
+#include "document/companion.h"
 #include "document/map_document.h"
 #include "io/files.h"
 #include "tests/qimage_bitmaps.h"
@@ -18,26 +19,15 @@
 #include "render/qt_surface.h"
 #include "render/raster_surface.h"
 #include "settings/settings_file.h"
+#include "tests/run_tool.h"
 
 using namespace vornel;
 
 namespace {
 
-const QString kTool = QStringLiteral(VORNEL_BUILD_DIR "/vornel-render");
-
-struct Result {
-  int status;
-  QString out, err;
-};
-
-Result RunTool(const QStringList& args, const QString& workingDir = {}) {
-  QProcess p;
-  if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
-  p.start(kTool, args);
-  if (!p.waitForFinished(60000)) return {-1, {}, "did not finish"};
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
-}
+using test::kTool;
+using test::Result;
+using test::RunTool;
 
 // A few lines: one across Europe, one across the Pacific, and a line
 // whose middle point lies at home.
@@ -178,12 +168,12 @@ class TestRenderTool : public QObject {
 
   void refusesBadInput_data() {
     QTest::addColumn<bool>("folderExists");
-    QTest::addColumn<int>("settingsBytes");  // -1: no settings file
+    QTest::addColumn<int>("settingsBytes");  // -1: no settings file, -2: a folder of that name
     QTest::addColumn<QString>("outName");
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing folder") << false << -1 << "map.png" << QStringList{} << "no such folder";
-    QTest::newRow("missing settings") << true << -1 << "map.png" << QStringList{} << "no settings file";
+    QTest::newRow("settings file that is a folder") << true << -2 << "map.png" << QStringList{} << "is not a file";
     QTest::newRow("short settings") << true << kRecordSize - 1 << "map.png" << QStringList{}
                                     << "damaged settings file";
     QTest::newRow("unknown format") << true << kRecordSize << "map.gif" << QStringList{} << "must end in .png or .bmp";
@@ -203,6 +193,7 @@ class TestRenderTool : public QObject {
     QTemporaryDir dir;
     const QString folder = folderExists ? dir.path() : dir.filePath("nothing here");
     const QString out = dir.filePath(outName);
+    if (settingsBytes == -2) QVERIFY(QDir(dir.path()).mkdir("VRN.SET"));
     if (settingsBytes >= 0) {
       const RecordBytes bytes = EncodeRecord(SettingsRecord{});
       QFile f(dir.filePath("VRN.SET"));
@@ -283,6 +274,54 @@ class TestRenderTool : public QObject {
         QVERIFY2(ChangedNear(drawn, before, f.Pixel(drawn, t * p.x, t * p.y)), d.name ? d.name : "locator");
     }
     QCOMPARE(at, lines.size());
+  }
+
+  // A kept line stays whatever is kept after it (the country file gives
+  // hundreds of prefixes one position); without the rim a far place on a
+  // small map gets its line cut at the picture's edge; the antipode has no
+  // direction: no line, and the readout says so.
+  void dxLinesOnThePicture_data() {
+    QTest::addColumn<int>("range");
+    QTest::addColumn<int>("rim");
+    QTest::addColumn<QStringList>("dx");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<bool>("line");
+    QTest::newRow("one position twice") << 20000 << 1 << QStringList{"W", "K"} << 37.6 << -91.87 << true;
+    QTest::newRow("far, small map, no rim") << 100 << 0 << QStringList{"VK"} << -25.0 << 134.0 << true;
+    QTest::newRow("far, small map, rim") << 100 << 1 << QStringList{"VK"} << -25.0 << 134.0 << true;
+    QTest::newRow("antipode") << 20000 << 1 << QStringList{"ANT"} << -63.27 << -162.54 << false;
+  }
+  void dxLinesOnThePicture() {
+    QFETCH(int, range);
+    QFETCH(int, rim);
+    QFETCH(QStringList, dx);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(bool, line);
+    Folder f;
+    f.set.RangeKm = int16_t(range);
+    f.set.BeamHeadings = int16_t(rim);
+    QVERIFY(WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set));
+    QVERIFY(f.Write("prefix.dat", "W,United States,37.6,-91.87\nK,United States,37.6,-91.87\nVK,Australia,-25,134\n"
+                                  "ANT,Antipode,-63.27,-162.54\n"));
+    const QString out = f.Path("dx.png"), plain = f.Path("plain.png");
+    QCOMPARE(RunTool({"--folder", f.dir.path(), "--out", plain}).status, 0);
+    QStringList args{"--folder", f.dir.path(), "--out", out};
+    for (const QString& d : dx) args << "--dx" << d;
+    const Result r = RunTool(args);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out.contains("\nany direction\n"), !line);
+    const QImage drawn = Rgb32(out), before = Rgb32(plain);
+    if (!line) {
+      QVERIFY(drawn == before);
+      return;
+    }
+    const DistBear db = f.Proj().DistanceBearing(lat, lon);
+    const double reach = std::min(db.DistanceKm, (rim ? 1.0 : 1.15) * range), b = db.BearingDeg * RadPerDeg;
+    for (double t : {0.3, 0.6, 0.9})
+      QVERIFY2(ChangedNear(drawn, before, f.Pixel(drawn, t * reach * std::sin(b), t * reach * std::cos(b))),
+               qPrintable(QString::number(t)));
   }
 
   // The readout's unit follows the record as the settings dialog reads it:
@@ -400,8 +439,14 @@ class TestRenderTool : public QObject {
     QFile companion(f.Path("map.VRN")), settings(f.Path("VRN.SET"));
     QVERIFY(companion.open(QIODevice::ReadOnly) && settings.open(QIODevice::ReadOnly));
     const QByteArray bytes = companion.readAll();
-    QCOMPARE(bytes.size(), qsizetype(kRecordSize));
-    QCOMPARE(bytes, settings.read(kRecordSize));
+    QCOMPARE(bytes.left(kRecordSize), settings.read(kRecordSize));
+    // Then what identifies the bitmap beside it.
+    QFile bitmap(f.Path("map.bmp"));
+    QVERIFY(bitmap.open(QIODevice::ReadOnly));
+    const QByteArray picture = bitmap.readAll();
+    const std::vector<uint8_t> expect =
+        EncodeCompanion(f.set, IdentifyBitmap(reinterpret_cast<const uint8_t*>(picture.constData()), picture.size()));
+    QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(expect.data()), qsizetype(expect.size())));
   }
 
   // --pdf makes the print run on an A4 page in either orientation and,

@@ -4,8 +4,10 @@
 // commands draw them. The picture path links no Qt; a print run onto a PDF
 // page needs Qt's vector page and is done by vornel-render-pdf (this file
 // built with VORNEL_RENDER_PDF), which vornel-render starts for --pdf.
-// Exit status: 0 done, 1 a file could not be written, 2 bad arguments, a
-// missing or damaged settings file or folder, an addition's file that
+// Without a settings file the defaults are used; --home, --range and --set
+// change the settings in memory only.
+// Exit status: 0 done, 1 a file could not be written, 2 bad arguments or
+// values, a damaged settings file or a missing folder, an addition's file that
 // cannot be read, an unknown prefix or an invalid locator.
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "dx/dx_info.h"
 #include "dx/prefix_db.h"
 #include "geo/locator.h"
+#include "io/file_ops.h"
 #include "io/files.h"
 #include "io/places.h"
 #include "render/png_writer.h"
@@ -31,6 +34,7 @@
 #include "settings/map_options.h"
 #include "settings/record.h"
 #include "settings/settings_file.h"
+#include "settings/settings_text.h"
 #include "tools/render/options.h"
 
 #ifdef VORNEL_RENDER_PDF
@@ -65,6 +69,7 @@ class TimingObserver : public RunObserver {
     Begin(name);
     inOutlines_ = name == std::string("Outlines");
   }
+  bool TakesEvents() const override { return false; }
   void SetStatus(const std::string& text) override {
     if (!inOutlines_) return;
     const std::string word = text.substr(0, text.find(' '));
@@ -208,16 +213,34 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(places.dataFolder, ec)) return Fail("no such folder: " + places.dataFolder, 2);
   const std::string folderPath = fs::absolute(places.dataFolder, ec).lexically_normal().string();
   const std::string setPath = JoinPath(fs::absolute(places.settingsFolder, ec).lexically_normal().string(), kSettingsFileName);
-  if (!fs::is_regular_file(setPath, ec)) return Fail("no settings file " + setPath, 2);
-  const auto setSize = fs::file_size(setPath, ec);
-  if (ec || setSize < kRecordSize)
-    return Fail("damaged settings file " + setPath + " (" + std::to_string(ec ? 0 : setSize) + " bytes, " +
-                    std::to_string(kRecordSize) + " expected)",
-                2);
-  const Expected<SettingsRecord> read = ReadRecordFile(setPath);
-  if (!read) return Fail("cannot read " + setPath + ": " + read.message(), 2);
-  const SettingsRecord& settings = *read;
-  if (const Status check = CheckRecord(settings); !check) return Fail(setPath + ": " + check.message, 2);
+  SettingsRecord settings;
+  const bool defaults = !fs::exists(fs::symlink_status(setPath, ec));
+  if (!defaults) {
+    if (!fs::is_regular_file(setPath, ec)) return Fail("the settings file " + setPath + " is not a file", 2);
+    const auto setSize = fs::file_size(setPath, ec);
+    if (ec || setSize < kRecordSize)
+      return Fail("damaged settings file " + setPath + " (" + std::to_string(ec ? 0 : setSize) + " bytes, " +
+                      std::to_string(kRecordSize) + " expected)",
+                  2);
+    const Expected<SettingsRecord> read = ReadRecordFile(setPath);
+    if (!read) return Fail("cannot read " + setPath + ": " + read.message(), 2);
+    settings = *read;
+    if (const Status check = CheckRecord(settings); !check) return Fail(setPath + ": " + check.message, 2);
+  }
+  for (const SettingChange& change : args.settings) {
+    const Status s = change.option == "--home"    ? SetHomeText(settings, change.value)
+                     : change.option == "--range" ? SetFieldText(settings, "RangeKm", change.value)
+                                                  : SetFieldLine(settings, change.value);
+    if (!s) return Fail(change.option + " " + (change.option == "--set" ? "" : change.value + ": ") + s.message, 2);
+  }
+  // Nothing is written: the defaults serve this run only. Said once the
+  // options are known to be good, so that a refusal stays one line.
+  if (defaults)
+    std::fprintf(stderr, "vornel-render: no settings file %s; the default settings are used\n", setPath.c_str());
+  if (args.showSettings) {
+    std::fputs(SettingsText(settings).c_str(), stdout);
+    return 0;
+  }
 
   // Every DX position is known before anything is drawn.
   std::optional<PrefixList> prefixes;
@@ -241,7 +264,10 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  QPdfWriter writer(QString::fromStdString(args.pdf));
+  // The writer fills a temporary file that replaces the PDF once complete.
+  FileReplacement pdfFile;
+  if (const Status s = pdfFile.Begin(args.pdf); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
+  QPdfWriter writer(QString::fromStdString(pdfFile.TempPath()));
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageOrientation(args.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   writer.setTitle(QStringLiteral("Vornel"));
@@ -257,6 +283,7 @@ int main(int argc, char** argv) {
 #ifdef VORNEL_RENDER_PDF
   doc.ClosePage();
   if (!page.Finish()) return Fail("cannot write " + args.pdf, 1);
+  if (const Status s = pdfFile.Commit("%%EOF"); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
 #endif
 
   if (const std::string& fontProblem = doc.Picture().FontError(); !fontProblem.empty())
@@ -281,5 +308,13 @@ int main(int argc, char** argv) {
     for (const TimingObserver::Step& step : observer.steps) std::printf("%-16s %8.1f ms\n", step.name.c_str(), step.ms);
     std::printf("%-16s %8.1f ms\n", "Total", observer.NowMs());
   }
+#ifndef VORNEL_RENDER_PDF
+  // The picture is written, synced and in place: nothing is left to do but
+  // free memory and stop the drawing thread, which the exit does at once.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(0);
+#else
   return 0;
+#endif
 }

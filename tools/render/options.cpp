@@ -32,6 +32,11 @@ std::string Add(ToolArgs& a, Addition::Kind kind, const std::string& value) {
   return {};
 }
 
+std::string Setting(ToolArgs& a, const char* option, const std::string& value) {
+  a.settings.push_back({option, value});
+  return {};
+}
+
 }  // namespace
 
 // One row an option; the usage lists them in this order.
@@ -56,10 +61,18 @@ const std::vector<ToolOption> kToolOptions = {
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Lines, v); }},
     {"dx", "PREFIX|LOCATOR", "the path to a DX position, kept; prints its readout and long path",
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Dx, v); }},
+    {"home", "LAT,LON|LOCATOR", "home in decimal degrees (south, west negative) or a 6- or 4-character locator",
+     [](ToolArgs& a, const std::string& v) { return Setting(a, "--home", v); }},
+    {"range", "KM", "the range of the map, 100 to 20000 km",
+     [](ToolArgs& a, const std::string& v) { return Setting(a, "--range", v); }},
+    {"set", "FIELD=VALUE", "a field of the settings by its name, as --show-settings prints it (repeatable)",
+     [](ToolArgs& a, const std::string& v) { return Setting(a, "--set", v); }},
+    {"show-settings", nullptr, "print the settings in force as FIELD=VALUE lines and draw nothing",
+     [](ToolArgs& a, const std::string&) { return a.showSettings = true, std::string(); }},
 };
 
 std::string Usage() {
-  std::string text = "usage: vornel-render [OPTION]...\nDraws the map of the settings, then the additions in the order given.\n";
+  std::string text = "usage: vornel-render [OPTION]...\nDraws the map of the settings (VRN.SET, or the defaults, changed by --home, --range\nand --set in the order given), then the additions in the order given.\n";
   for (const ToolOption& o : kToolOptions) {
     std::string left = std::string("  --") + o.name + (o.argument ? std::string(" ") + o.argument : "");
     if (left.size() < 28) left.resize(28, ' ');
