@@ -33,6 +33,9 @@ struct ToolArgs {
   bool timings = false, landscape = false, showSettings = false;
   std::vector<Addition> additions;
   std::vector<SettingChange> settings;
+  // --rotator: the rotator to turn to the last --dx target, and --turn's
+  // path ("short" or "long"; empty: not given).
+  std::string rotator, turn;
 };
 
 struct ToolOption {
