@@ -6,6 +6,7 @@
 #include "geo/constants.h"
 #include "geo/locator.h"
 #include "geo/numbers.h"
+#include "settings/home.h"
 #include "settings/map_options.h"
 #include "settings/settings_file.h"
 #include "settings/settings_host.h"
@@ -158,8 +159,8 @@ std::string RimLabel(bool km) { return km ? "Rim at km x 1.2" : "Rim at mi x 1.2
 
 std::string ClampFontSize(const std::string& text) {
   const double v = BeginsWithNumber(Typed(text)) ? std::floor(Number(text)) : 0;
-  if (!(v >= 6)) return "6";
-  if (v > 20) return "20";
+  if (!(v >= kMinFontSize)) return std::to_string(kMinFontSize);
+  if (v > kMaxFontSize) return std::to_string(kMaxFontSize);
   return std::to_string(static_cast<int>(v));
 }
 
@@ -171,22 +172,23 @@ std::string CheckMapWindowSize(const std::string& text) {
 }
 
 bool LatitudeStep(DialogControls& c) {
+  // An emptied or lettered box is no latitude of 0.
   const auto lat = static_cast<float>(Number(c.latitude));
-  // Compared as typed, so that 89.9 itself is accepted.
-  if (!(lat >= -89.9f && lat <= 89.9f)) return false;
+  if (!BeginsWithNumber(Typed(c.latitude)) || !LatitudeAccepted(lat)) return false;
   c.latitude = FormatNumber(lat, kDegrees);
+  // The locator of the degrees as the boxes now show them, which Save
+  // reads; a longitude box that holds no usable value leaves it alone.
   const double lon = Number(c.longitude);
-  // A longitude box that holds no usable value leaves the locator alone.
-  if (lon >= -180 && lon <= 180) c.locator = LatLonToLocator(lat, lon);
+  if (lon >= -180 && lon <= 180) c.locator = LatLonToLocator(Number(c.latitude), lon);
   return true;
 }
 
 bool LongitudeStep(DialogControls& c) {
   const auto lon = static_cast<float>(Number(c.longitude));
-  if (!(lon >= -179.99999999 && lon <= 180)) return false;
+  if (!BeginsWithNumber(Typed(c.longitude)) || !LongitudeAccepted(lon)) return false;
   c.longitude = FormatNumber(lon, kDegrees);
   const double lat = Number(c.latitude);
-  if (lat >= -90 && lat <= 90) c.locator = LatLonToLocator(lat, lon);
+  if (lat >= -90 && lat <= 90) c.locator = LatLonToLocator(lat, Number(c.longitude));
   return true;
 }
 
@@ -282,13 +284,23 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
     return result;
   };
 
-  // Everything is checked before anything is stored.
+  // Everything is checked before anything is stored. The degrees must be
+  // numbers a locator exists for; the locator box, when it holds anything,
+  // a locator. The record gets the degrees and the locator of the degrees,
+  // so that the two always agree.
   const double lat = Number(c.latitude);
-  if (!(lat >= -90 && lat <= 90))
-    return refuse("The latitude must be a number from -90 to 90 degrees (south negative).");
+  if (!BeginsWithNumber(Typed(c.latitude)) || !LatitudeAccepted(lat))
+    return refuse("The latitude must be a number from -89.9 to 89.9 degrees (south negative).");
   const double lon = Number(c.longitude);
-  if (!(lon >= -180 && lon <= 180))
+  if (!BeginsWithNumber(Typed(c.longitude)) || !(lon >= -180 && lon <= 180))
     return refuse("The longitude must be a number from -180 to 180 degrees (west negative).");
+  const std::string locator = LatLonToLocator(lat, lon);
+  std::string typed = Latin1(c.locator);
+  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+  if (!typed.empty() && !(typed.size() >= 6 && LocatorCentre(typed)))
+    return refuse("The locator \"" + c.locator +
+                  "\" is not a locator of six characters such as JP83RG. Type one, or press Enter in the "
+                  "latitude box to take the locator of the degrees.");
 
   struct FontBox {
     const std::string& text;
@@ -300,8 +312,9 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
                      {c.prefixFontSize, "Prefix", 0},
                      {c.textFontSize, "Text", 0}};
   for (FontBox& f : fonts) {
-    if (ReadWhole(f.text, f.value) == Whole::TooBig)
-      return refuse(std::string("The font size of \"") + f.name + "\" is too large.");
+    if (ReadWhole(f.text, f.value) != Whole::Ok || f.value < kMinFontSize || f.value > kMaxFontSize)
+      return refuse(std::string("The font size of \"") + f.name + "\" must be a whole number from " +
+                    std::to_string(kMinFontSize) + " to " + std::to_string(kMaxFontSize) + ".");
   }
 
   struct StepBox {
@@ -343,7 +356,7 @@ ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool ran
   rec.HeadingLineStep = steps[1].value;
   rec.RangeKm = static_cast<int16_t>(std::clamp(c.range, 100, 20000));
   rec.MapWindowSize = windowSize;
-  rec.SetLocator(Latin1(c.locator));
+  rec.SetLocator(locator);
 
   result.switchOffCommands = rangeMoved;
   return result;

@@ -70,8 +70,8 @@ std::string RangeLabel(int rangeKm, bool km);
 // "Rim at km x 1.2" or "Rim at mi x 1.2".
 std::string RimLabel(bool km);
 
-// The prefix and text font boxes: the whole part of the number the text
-// begins with (0 without one), kept within 6 to 20.
+// The four font boxes: the whole part of the number the text begins with
+// (0 without one), kept within 6 to 20.
 std::string ClampFontSize(const std::string& text);
 // The map window size box: below 1000 gives "1000", above 30000 "30000",
 // anything else stays as typed.
@@ -99,8 +99,10 @@ struct ApplyResult {
   bool switchOffCommands = false;
 };
 
-// Checks every control, then stores them into the record in the dialog's
-// table order. Refused values leave the record as it was. The colours are
+// Checks every control, then stores them into the record. Refused values
+// (degrees without a locator, a locator box that holds no locator, font
+// sizes outside 6 to 20, steps below 1) leave the record as it was; the
+// stored locator is always the one of the stored degrees. The colours are
 // not copied: the swatches store theirs at once.
 ApplyResult StoreControls(const DialogControls& c, SettingsRecord& rec, bool rangeMoved);
 

@@ -424,8 +424,12 @@ void frmTabopt::ChooseColor(Swatch s) {
   swatches_[static_cast<int>(s)]->SetColor(color);
 }
 
+// The locator step runs only on a locator the user typed: passing through
+// the box must not move a home typed as degrees to its sub-square's centre.
+bool frmTabopt::Edited(const QLineEdit* box) const { return box != locatorBox_ || box->isModified(); }
+
 void frmTabopt::FinishEditing(QLineEdit* box) {
-  if (box == prefixFontBox_ || box == textFontBox_) {
+  if (box == prefixFontBox_ || box == textFontBox_ || box == fieldFontBox_ || box == squareFontBox_) {
     SetText(box, ClampFontSize(Text(box)));
   } else if (box == mapSizeBox_) {
     SetText(box, CheckMapWindowSize(Text(box)));
@@ -433,6 +437,7 @@ void frmTabopt::FinishEditing(QLineEdit* box) {
     DialogControls c = Controls();
     const bool ok = box == latitudeBox_ ? LatitudeStep(c) : box == longitudeBox_ ? LongitudeStep(c) : LocatorStep(c);
     if (ok) ShowPosition(c);
+    box->setModified(false);
   }
 }
 
@@ -444,11 +449,11 @@ bool frmTabopt::eventFilter(QObject* watched, QEvent* event) {
     if (position) host_.PositionTyped();
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      FinishEditing(box);
+      if (Edited(box)) FinishEditing(box);
       return true;  // swallowed: Enter never closes the dialog
     }
   } else if (event->type() == QEvent::FocusOut) {
-    FinishEditing(box);
+    if (Edited(box)) FinishEditing(box);
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -81,6 +81,7 @@ class frmTabopt : public QDialog {
   void ChooseColor(Swatch s);
   // The step of an edited box when Enter is pressed or it loses focus.
   void FinishEditing(QLineEdit* box);
+  bool Edited(const QLineEdit* box) const;
   void Message(const QString& text);
 
   SettingsRecord& rec_;

@@ -29,8 +29,11 @@ struct Row {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"txtLatdec", [](auto& c) { c.latitude = std::string("-12,5"); }, [](auto& r) { r.CenterLat = -12.5f; }},
-      {"txtLondec", [](auto& c) { c.longitude = std::string("-70.25"); }, [](auto& r) { r.CenterLon = -70.25f; }},
+      // The degrees bring their locator.
+      {"txtLatdec", [](auto& c) { c.latitude = std::string("-12,5"); },
+       [](auto& r) { r.CenterLat = -12.5f, r.SetLocator("JH87RM"); }},
+      {"txtLondec", [](auto& c) { c.longitude = std::string("-70.25"); },
+       [](auto& r) { r.CenterLon = -70.25f, r.SetLocator("FP43VG"); }},
       {"txtfontsquare", [](auto& c) { c.squareFontSize = std::string("15"); }, [](auto& r) { r.SquareFontSize = 15; }},
       {"txtfontfield", [](auto& c) { c.fieldFontSize = std::string("16"); }, [](auto& r) { r.FieldFontSize = 16; }},
       {"txtfontpfx", [](auto& c) { c.prefixFontSize = std::string("7"); }, [](auto& r) { r.PrefixFontSize = 7; }},
@@ -58,7 +61,7 @@ const std::vector<Row>& Rows() {
       {"hsbZoom", [](auto& c) { c.range = 5000; }, [](auto& r) { r.RangeKm = 5000; }},
       {"optkm", [](auto& c) { c.rangeInKm = false, c.rangeInMiles = true; }, [](auto& r) { r.RangeInKm = 0; }},
       {"txtviewportsize", [](auto& c) { c.mapWindowSize = std::string("12345.6"); }, [](auto& r) { r.MapWindowSize = 12346; }},
-      {"txtLoc", [](auto& c) { c.locator = std::string("FF46"); }, [](auto& r) { r.SetLocator("FF46"); }},
+      {"txtLoc", [](auto& c) { c.locator = std::string("jp83rg"); }, [](auto& r) { r.SetLocator("JP83RG"); }},
   };
   return rows;
 }
@@ -101,7 +104,7 @@ class TestSettingsApply : public QObject {
     SettingsRecord rec;
     rec.CenterLat = -33.5f;
     rec.CenterLon = -70.25f;
-    rec.SetLocator("FF46MN");
+    rec.SetLocator("FF46VM");
     rec.RangeInKm = 0;
     rec.OutlineDatabase = 1;
     const SettingsRecord before = rec;
@@ -130,13 +133,11 @@ class TestSettingsApply : public QObject {
     QTest::addColumn<double>("stored");
     QTest::newRow("latitude with a comma") << "lat" << "-12,5" << -12.5;
     QTest::newRow("latitude with a typographic minus") << "lat" << "\u221212,5" << -12.5;
-    QTest::newRow("latitude not a number") << "lat" << "abc" << 0.0;
-    QTest::newRow("half rounds down to even") << "font" << "2.5" << 2.0;
-    QTest::newRow("half rounds up to even") << "font" << "3.5" << 4.0;
-    QTest::newRow("negative half") << "font" << "-2.5" << -2.0;
+    QTest::newRow("half rounds down to even") << "font" << "8.5" << 8.0;
+    QTest::newRow("half rounds up to even") << "font" << "7.5" << 8.0;
     QTest::newRow("font with a comma") << "font" << "7,6" << 8.0;
-    QTest::newRow("font not a number") << "font" << "abc" << 0.0;
-    QTest::newRow("font at the 16-bit limit") << "font" << "32767" << 32767.0;
+    QTest::newRow("font at the lower end") << "font" << "5.5" << 6.0;
+    QTest::newRow("font at the upper end") << "font" << "20" << 20.0;
     QTest::newRow("step rounds") << "step" << "14.5" << 14.0;
     QTest::newRow("size 1000 kept") << "size" << "1000" << 1000.0;
     QTest::newRow("size 30001 kept") << "size" << "30001" << 30001.0;
@@ -169,26 +170,56 @@ class TestSettingsApply : public QObject {
     QCOMPARE(got, stored);
   }
 
+  // The record always gets the locator of the stored degrees; a locator
+  // box that holds something else than a locator refuses the Save.
   void locatorText_data() {
+    QTest::addColumn<QString>("lat");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("stored");
-    QTest::newRow("eight characters cut") << "JP83RGXY" << QByteArray("JP83RG");
-    QTest::newRow("short padded") << "JP8" << QByteArray("JP8   ");
-    QTest::newRow("empty") << "" << QByteArray("      ");
-    QTest::newRow("as typed, not upper-cased") << "jp83rg" << QByteArray("jp83rg");
-    QTest::newRow("8-bit characters") << "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9" << QByteArray("\xe9\xe9\xe9\xe9\xe9\xe9");
+    QTest::addColumn<QByteArray>("stored");  // empty: refused
+    QTest::newRow("the degrees' locator") << "63.27" << "JP83RG" << QByteArray("JP83RG");
+    QTest::newRow("lower case") << "63.27" << "jp83rg" << QByteArray("JP83RG");
+    QTest::newRow("eight characters") << "63.27" << "JP83RGXY" << QByteArray("JP83RG");
+    QTest::newRow("empty: from the degrees") << "63.27" << "" << QByteArray("JP83RG");
+    QTest::newRow("another place: the degrees win") << "-12.5" << "JP83RG" << QByteArray("JH87RM");
+    QTest::newRow("four characters") << "63.27" << "zz99" << QByteArray();
+    QTest::newRow("short") << "63.27" << "JP8" << QByteArray();
+    QTest::newRow("8-bit characters") << "63.27" << "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9" << QByteArray();
   }
   void locatorText() {
+    QFETCH(QString, lat);
     QFETCH(QString, text);
     QFETCH(QByteArray, stored);
-    const SettingsRecord rec = StoreWith([&](DialogControls& c) { c.locator = text.toStdString(); });
-    QCOMPARE(QByteArray::fromStdString(rec.Locator()), stored);
+    ApplyResult r;
+    const SettingsRecord rec = StoreWith(
+        [&](DialogControls& c) {
+          c.latitude = lat.toStdString();
+          c.locator = text.toStdString();
+        },
+        &r);
+    QCOMPARE(bool(r.stored), !stored.isEmpty());
+    if (stored.isEmpty()) {
+      QVERIFY2(r.stored.message.find("JP83RG") != std::string::npos, r.stored.message.c_str());
+      QVERIFY(rec == SettingsRecord{});
+    } else {
+      QCOMPARE(QByteArray::fromStdString(rec.Locator()), stored);
+      QCOMPARE(rec.Locator(), LatLonToLocator(rec.CenterLat, rec.CenterLon));
+    }
   }
 
   void refused_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
     QTest::newRow("latitude above 90") << "lat" << "95";
+    QTest::newRow("latitude without a locator") << "lat" << "89.95";
+    QTest::newRow("latitude emptied") << "lat" << "";
+    QTest::newRow("latitude lettered") << "lat" << "abc";
+    QTest::newRow("longitude lettered") << "lon" << "east";
+    QTest::newRow("font not a number") << "font" << "abc";
+    QTest::newRow("font emptied") << "font" << "";
+    QTest::newRow("font below 6") << "font" << "5";
+    QTest::newRow("font above 20") << "font" << "300";
+    QTest::newRow("field font above 20") << "field font" << "21";
+    QTest::newRow("square font emptied") << "square font" << "";
     QTest::newRow("latitude infinite") << "lat" << "1e400";
     QTest::newRow("longitude below -180") << "lon" << "-180.5";
     QTest::newRow("font beyond 16 bits") << "font" << "40000";
@@ -211,6 +242,8 @@ class TestSettingsApply : public QObject {
     if (control == "lat") c.latitude = t;
     if (control == "lon") c.longitude = t;
     if (control == "font") c.textFontSize = t;
+    if (control == "field font") c.fieldFontSize = t;
+    if (control == "square font") c.squareFontSize = t;
     if (control == "step") c.beamHeadingStep = t;
     ApplyResult r = StoreControls(c, rec, true);
     QVERIFY(!r.stored);
@@ -308,7 +341,8 @@ class TestSettingsApply : public QObject {
                                                   << "500" << "JP83RG";
     QTest::newRow("lon 180 taken") << "lon" << "0" << "180" << "" << true << "0" << "180.0000" << "AJ00AA";
     QTest::newRow("lon -180 ignored") << "lon" << "0" << "-180" << "" << false << "0" << "-180" << "";
-    QTest::newRow("lon not a number is 0") << "lon" << "0" << "abc" << "" << true << "0" << "0.0000" << "JJ00AA";
+    QTest::newRow("lon not a number ignored") << "lon" << "0" << "abc" << "" << false << "0" << "abc" << "";
+    QTest::newRow("lat emptied ignored") << "lat" << "" << "0" << "JJ00AA" << false << "" << "0" << "JJ00AA";
     QTest::newRow("locator lower case") << "loc" << "0" << "0" << "jp83rg" << true << "63.2708" << "17.4583"
                                         << "JP83RG";
     QTest::newRow("locator south-west") << "loc" << "0" << "0" << "AA00AA" << true << "-89.9792" << "-179.9583"

@@ -89,6 +89,7 @@ struct Fixture {
     QLineEdit* e = Edit(box);
     e->setFocus();
     e->selectAll();
+    if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
     QTest::keyClicks(e, text);
     if (enter) QTest::keyClick(e, Qt::Key_Return);
   }
@@ -192,14 +193,56 @@ class TestSettingsDialog : public QObject {
   }
 
   // A refused value: a message, the dialog stays open, the file stays.
+  void saveRefused_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("step 0") << "txtHeadDeg" << "0" << "step of the beam headings";
+    QTest::newRow("latitude the step refused") << "txtLatdec" << "89.95" << "latitude";
+    QTest::newRow("latitude emptied") << "txtLatdec" << "" << "latitude";
+    QTest::newRow("latitude lettered") << "txtLatdec" << "north" << "latitude";
+    QTest::newRow("locator of four") << "txtLoc" << "zz99" << "zz99";
+    QTest::newRow("field font emptied") << "txtfontfield" << "" << "Field font";
+  }
   void saveRefused() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
     Fixture f;
     const auto before = f.FileBytes();
-    f.Type("txtHeadDeg", "0");
+    const SettingsRecord settings = f.state.Settings;
+    f.Type(box.toLatin1().constData(), typed);
+    // The field font box corrects itself when left; a box emptied after that
+    // reaches Save as it is.
+    if (box == "txtfontfield") f.Edit("txtfontfield")->setText(typed);
     f.Click("CMDdONE");
     QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
     QVERIFY(f.dlg->isVisible());
     QVERIFY(f.FileBytes() == before);
+    QVERIFY(f.state.Settings == settings);
+  }
+
+  // Tab through the boxes: the typed degrees stay as typed, and Save stores
+  // them with their locator.
+  void tabThroughTheLocatorKeepsTypedHome() {
+    Fixture f;
+    f.Type("txtLatdec", "48.8566", false);
+    QTest::keyClick(f.Edit("txtLatdec"), Qt::Key_Tab);
+    QVERIFY(f.Edit("txtLondec")->hasFocus());
+    f.Type("txtLondec", "2.3522", false);
+    QTest::keyClick(f.Edit("txtLondec"), Qt::Key_Tab);
+    QVERIFY(f.Edit("txtLoc")->hasFocus());
+    QTest::keyClick(f.Edit("txtLoc"), Qt::Key_Tab);
+    QTest::keyClick(f.Edit("txtLoc"), Qt::Key_Return);
+    QCOMPARE(f.Edit("txtLatdec")->text(), QString("48.8566"));
+    QCOMPARE(f.Edit("txtLondec")->text(), QString("2.3522"));
+    QCOMPARE(f.Edit("txtLoc")->text(), QString("JN18EU"));
+    f.Click("CMDdONE");
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+    QCOMPARE(f.state.Settings.CenterLat, 48.8566f);
+    QCOMPARE(f.state.Settings.CenterLon, 2.3522f);
+    QCOMPARE(QString::fromStdString(f.state.Settings.Locator()), QString("JN18EU"));
   }
 
   // Cancel writes nothing and reloads; colours and detail stay in memory
@@ -244,7 +287,8 @@ class TestSettingsDialog : public QObject {
     QTest::newRow("prefix font 3") << "txtfontpfx" << "3" << "6";
     QTest::newRow("text font 25") << "txtfontcty" << "25" << "20";
     QTest::newRow("prefix font abc") << "txtfontpfx" << "abc" << "6";
-    QTest::newRow("field font unchecked") << "txtfontfield" << "abc" << "abc";
+    QTest::newRow("field font abc") << "txtfontfield" << "abc" << "6";
+    QTest::newRow("square font 300") << "txtfontsquare" << "300" << "20";
     QTest::newRow("size 500") << "txtviewportsize" << "500" << "1000";
     QTest::newRow("size 40000") << "txtviewportsize" << "40000" << "30000";
     QTest::newRow("size fraction") << "txtviewportsize" << "12345.6" << "12345.6";
