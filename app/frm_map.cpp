@@ -424,6 +424,9 @@ void frmMap::AddPointOverlay(OverlayCommand cmd) {
   const PointReadResult r = doc_->AddPointFile(path.toStdString(), cmd);
   RefreshMap();
   if (!r.status) Message(QString::fromStdString(r.status.message));
+  // A file that ends at a damaged record: what was drawn and where it stopped.
+  if (const std::string report = PointReadReport(r, path.toStdString()); !report.empty())
+    SetStatus(QString::fromStdString(report));
 }
 
 void frmMap::AddPoints() { AddPointOverlay(OverlayCommand::Points); }

@@ -160,6 +160,7 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t color, 
       painter_.LiftPens();  // no place on Earth: the line breaks there
       return true;
     }
+    if (p.afterSkipped) painter_.LiftPens();
     painter_.LineTo(p.lat, p.lon);
     return true;
   });

@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "io/field_reader.h"
+#include "io/file_ops.h"
 #include "io/files.h"
 #include "settings/map_options.h"
 
@@ -19,6 +22,7 @@ namespace {
 class OverlayFields {
  public:
   explicit OverlayFields(std::string text) : r_(std::move(text)) {}
+  explicit OverlayFields(FieldReader::Source source) : r_(std::move(source)) {}
 
   bool AtEnd() { return pending_.empty() && r_.AtEnd(); }
   // The line of the next field.
@@ -75,25 +79,40 @@ bool OnEarth(double lat, double lon) {
   return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
 }
 
-// The whole file, after checking that it is a readable file of a size that
-// fits in memory.
-Expected<std::string> LoadFile(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Failure(path + ": " + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return Failure(path + ": not a file");
-  if (st.st_size > kMaxOverlayFileBytes)
-    return Failure(path + ": the file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
-                   std::to_string(kMaxOverlayFileBytes) + ")");
-  Expected<std::string> text = ReadTextFile(path);
-  if (!text) return Failure(path + ": " + text.message());
-  return text;
-}
+// An overlay file read a piece at a time: the memory it takes does not
+// grow with the file, whatever its lines and fields hold.
+class OverlayFile {
+ public:
+  ~OverlayFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Status Open(const std::string& path) {
+    Expected<int> fd = OpenRegularFile(path);
+    if (!fd) return Failure(path + ": " + fd.message());
+    fd_ = *fd;
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && st.st_size > kMaxOverlayFileBytes)
+      return Failure(path + ": the file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                     std::to_string(kMaxOverlayFileBytes) + ")");
+    return {};
+  }
+  FieldReader::Source Source() {
+    return [this](char* buffer, size_t size) -> size_t {
+      for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return 0;  // a read error ends the records
+      }
+    };
+  }
 
-}  // namespace
+ private:
+  int fd_ = -1;
+};
 
-PointReadResult ReadPointText(std::string text, const std::function<void(const PointRecord&)>& visit) {
+template <class Visit>
+PointReadResult ReadPoints(OverlayFields& f, const Visit& visit) {
   PointReadResult res;
-  OverlayFields f(std::move(text));
   while (!f.AtEnd()) {
     PointRecord p;
     p.line = f.Line();
@@ -111,25 +130,17 @@ PointReadResult ReadPointText(std::string text, const std::function<void(const P
   return res;
 }
 
-PointReadResult ReadPointFile(const std::string& path, const std::function<void(const PointRecord&)>& visit) {
-  Expected<std::string> text = LoadFile(path);
-  if (!text) {
-    PointReadResult res;
-    res.status = text.status();
-    return res;
-  }
-  return ReadPointText(std::move(*text), visit);
-}
-
-LineReadResult ReadLineText(std::string text, int detail, const std::function<bool(const LinePoint&)>& visit) {
+template <class Visit>
+LineReadResult ReadLines(OverlayFields& f, int detail, const Visit& visit) {
   LineReadResult res;
-  OverlayFields f(std::move(text));
+  bool afterBad = false;
   while (!f.AtEnd()) {
     LinePoint p;
     p.line = f.Line();
     if (!f.ReadNumber(p.code) || !f.ReadNumber(p.lon) || !f.ReadNumber(p.lat)) {
       ++res.badRecords;
       f.SkipRestOf(f.LastLine());
+      afterBad = true;
       continue;
     }
     if (p.code <= detail) {
@@ -137,6 +148,10 @@ LineReadResult ReadLineText(std::string text, int detail, const std::function<bo
       continue;
     }
     p.startsLine = p.code > 1000;
+    // What the skipped record would have started or continued is not known:
+    // the line does not run through it.
+    p.afterSkipped = afterBad;
+    afterBad = false;
     p.onMap = OnEarth(p.lat, p.lon);
     if (!p.onMap) ++res.offMap;
     ++res.points;
@@ -148,14 +163,48 @@ LineReadResult ReadLineText(std::string text, int detail, const std::function<bo
   return res;
 }
 
-LineReadResult ReadLineFile(const std::string& path, int detail, const std::function<bool(const LinePoint&)>& visit) {
-  Expected<std::string> text = LoadFile(path);
-  if (!text) {
-    LineReadResult res;
-    res.status = text.status();
+}  // namespace
+
+PointReadResult ReadPointText(std::string text, const std::function<void(const PointRecord&)>& visit) {
+  OverlayFields f(std::move(text));
+  return ReadPoints(f, visit);
+}
+
+PointReadResult ReadPointFile(const std::string& path, const std::function<void(const PointRecord&)>& visit) {
+  OverlayFile file;
+  if (Status s = file.Open(path); !s) {
+    PointReadResult res;
+    res.status = s;
     return res;
   }
-  return ReadLineText(std::move(*text), detail, visit);
+  OverlayFields f(file.Source());
+  return ReadPoints(f, visit);
+}
+
+LineReadResult ReadLineText(std::string text, int detail, const std::function<bool(const LinePoint&)>& visit) {
+  OverlayFields f(std::move(text));
+  return ReadLines(f, detail, visit);
+}
+
+LineReadResult ReadLineFile(const std::string& path, int detail, const std::function<bool(const LinePoint&)>& visit) {
+  OverlayFile file;
+  if (Status s = file.Open(path); !s) {
+    LineReadResult res;
+    res.status = s;
+    return res;
+  }
+  OverlayFields f(file.Source());
+  return ReadLines(f, detail, visit);
+}
+
+std::string PointReadReport(const PointReadResult& r, const std::string& path) {
+  if (!r.status || r.badLine == 0) return {};
+  std::string text = path + ": " + std::to_string(r.points) + (r.points == 1 ? " record" : " records") +
+                     " drawn; the reading stopped at line " + std::to_string(r.badLine) +
+                     ", whose record cannot be read";
+  if (r.offMap > 0)
+    text += " (" + std::to_string(r.offMap) + (r.offMap == 1 ? " record" : " records") + " off the globe passed over)";
+  return text;
 }
 
 std::string NameFilter(const OverlayFileDialog& d) {

@@ -30,9 +30,15 @@ struct PointReadResult {
 
 // Reads the records of a point file's text. An unreadable record ends the
 // reading; a position that is not finite or lies beyond 90/180 degrees is
-// counted in `offMap` and not handed on.
+// counted in `offMap` and not handed on. Files are read a piece at a time
+// and each field is cut to FieldReader::kMaxFieldChars characters, so the
+// memory taken does not grow with the file or its labels.
 PointReadResult ReadPointText(std::string text, const std::function<void(const PointRecord&)>& visit);
 PointReadResult ReadPointFile(const std::string& path, const std::function<void(const PointRecord&)>& visit);
+// What the user is told of a reading that an unreadable record ended: how
+// many records were drawn and the line that stopped it. "" when the whole
+// file was read.
+std::string PointReadReport(const PointReadResult& r, const std::string& path);
 
 // Line files (*.LIN): code, longitude, latitude per record.
 struct LinePoint {
@@ -41,6 +47,7 @@ struct LinePoint {
   double lat = 0;
   bool startsLine = false;  // code above 1000: the first point of a new line
   bool onMap = true;        // false: no place on Earth; it breaks the line
+  bool afterSkipped = false;  // unreadable records came just before: the line breaks
   int line = 0;
 };
 
@@ -55,7 +62,8 @@ struct LineReadResult {
 
 // Reads the records of a line file's text. Records whose code is not above
 // `detail` are skipped. An unreadable record is passed over together with
-// the rest of its line and the reading goes on. The callback returns false
+// the rest of its line and the reading goes on; the point after it has
+// `afterSkipped`, so that no segment joins the points around it. The callback returns false
 // to stop the reading (a stop request seen at a line start).
 LineReadResult ReadLineText(std::string text, int detail, const std::function<bool(const LinePoint&)>& visit);
 LineReadResult ReadLineFile(const std::string& path, int detail, const std::function<bool(const LinePoint&)>& visit);

@@ -1,6 +1,5 @@
 #include "io/field_reader.h"
 
-
 #include <charconv>
 #include <cstdio>
 
@@ -8,27 +7,43 @@ namespace vornel {
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr size_t kPieceBytes = size_t(1) << 16;
 }  // namespace
 
-bool FieldReader::AtLineEnd() const {
-  return pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r');
+bool FieldReader::Have(size_t n) {
+  while (buf_.size() - pos_ < n) {
+    if (!source_) return false;
+    // What has been read is dropped, so the buffer stays about a piece.
+    if (pos_ > 0) {
+      buf_.erase(0, pos_);
+      pos_ = 0;
+    }
+    const size_t old = buf_.size();
+    buf_.resize(old + kPieceBytes);
+    const size_t got = source_(buf_.data() + old, kPieceBytes);
+    buf_.resize(old + got);
+    if (got == 0) source_ = nullptr;
+  }
+  return true;
 }
 
+bool FieldReader::AtLineEnd() { return Have() && (At() == '\n' || At() == '\r'); }
+
 void FieldReader::SkipLineEnd() {
-  if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+  if (At() == '\r' && Have(2) && At(1) == '\n') ++pos_;
   ++pos_;
   ++line_;
 }
 
 void FieldReader::SkipBlanks() {
-  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+  while (Have() && IsBlank(At())) ++pos_;
 }
 
 bool FieldReader::AtEnd() {
   // Blank lines between records are not fields.
   for (;;) {
     SkipBlanks();
-    if (pos_ >= text_.size()) return true;
+    if (!Have()) return true;
     if (!AtLineEnd() || !afterLineEnd_) return false;
     SkipLineEnd();
   }
@@ -39,22 +54,25 @@ bool FieldReader::ReadText(std::string& value) {
   if (afterLineEnd_ && AtEnd()) return false;
   SkipBlanks();
   // A comma at the very end of the text opens no field.
-  if (pos_ >= text_.size()) return false;
-  if (text_[pos_] == '"') {
+  if (!Have()) return false;
+  auto keep = [&](char c) {
+    if (value.size() < kMaxFieldChars) value += c;
+  };
+  if (At() == '"') {
     // A quoted field ends at its closing quote; an unclosed one at the line
     // end, so that a stray quote cannot swallow the rest of the file.
     ++pos_;
-    while (pos_ < text_.size() && text_[pos_] != '"' && !AtLineEnd()) value += text_[pos_++];
-    if (pos_ < text_.size() && text_[pos_] == '"') ++pos_;
+    while (Have() && At() != '"' && !AtLineEnd()) keep(buf_[pos_++]);
+    if (Have() && At() == '"') ++pos_;
     // Anything after the closing quote up to the separator is not part of it.
-    while (pos_ < text_.size() && text_[pos_] != ',' && !AtLineEnd()) ++pos_;
+    while (Have() && At() != ',' && !AtLineEnd()) ++pos_;
   } else {
-    while (pos_ < text_.size() && text_[pos_] != ',' && !AtLineEnd()) value += text_[pos_++];
+    while (Have() && At() != ',' && !AtLineEnd()) keep(buf_[pos_++]);
     while (!value.empty() && IsBlank(value.back())) value.pop_back();
   }
-  if (pos_ >= text_.size()) {
+  if (!Have()) {
     afterLineEnd_ = true;
-  } else if (text_[pos_] == ',') {
+  } else if (At() == ',') {
     ++pos_;
     afterLineEnd_ = false;
   } else {

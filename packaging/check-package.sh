@@ -25,7 +25,7 @@ missing=0
 for f in /usr/bin/vornel /usr/bin/vornel-render /usr/lib/vornel/vornel-render-pdf \
   /usr/share/vornel/coast.pnt /usr/share/vornel/island.pnt /usr/share/vornel/country.pnt \
   /usr/share/vornel/mapper.pnt /usr/share/vornel/state.pnt /usr/share/vornel/lake.pnt \
-  /usr/share/vornel/river.pnt /usr/share/vornel/prefix.dat \
+  /usr/share/vornel/river.pnt /usr/share/vornel/prefix.dat /usr/share/vornel/cty.dat \
   /usr/share/applications/org.vornel.Vornel.desktop /usr/share/metainfo/org.vornel.Vornel.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/vornel.svg /usr/share/icons/hicolor/48x48/apps/vornel.png \
   /usr/share/man/man1/vornel.1.gz /usr/share/man/man1/vornel-render.1.gz \
@@ -35,10 +35,6 @@ for f in /usr/bin/vornel /usr/bin/vornel-render /usr/lib/vornel/vornel-render-pd
     missing=1
   }
 done
-# cty.dat once the data build makes it.
-if [ -f "$build/cty.dat" ]; then
-  grep -qxF /usr/share/vornel/cty.dat "$work/files" || { echo "check-package: cty.dat is not in the package" >&2; missing=1; }
-fi
 [ $missing -eq 0 ] || exit 1
 grep -v '^/usr/' "$work/files" | grep -v '^/$' && die "files outside /usr"
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "document/overlay_files.h"
+#include "io/field_reader.h"
 
 using namespace vornel;
 
@@ -20,12 +21,17 @@ QStringList Points(const QByteArray& text, PointReadResult* out = nullptr) {
   return got;
 }
 
-// Each point as "code lon lat", with "+" before a line start and "!" before
-// a point that is no place on Earth.
+// Each point as "code lon lat", with "+" before a line start, "!" before
+// a point that is no place on Earth and "|" before one that follows
+// unreadable records.
 QStringList Lines(const QByteArray& text, int detail, LineReadResult* out = nullptr) {
   QStringList got;
   LineReadResult r = ReadLineText(text.toStdString(), detail, [&](const LinePoint& p) {
-    got << QString("%1%2%3 %4 %5").arg(p.startsLine ? "+" : "", p.onMap ? "" : "!").arg(p.code).arg(p.lon).arg(p.lat);
+    got << QString("%1%2%3%4 %5 %6")
+               .arg(p.afterSkipped ? "|" : "", p.startsLine ? "+" : "", p.onMap ? "" : "!")
+               .arg(p.code)
+               .arg(p.lon)
+               .arg(p.lat);
     return true;
   });
   if (out) *out = r;
@@ -60,6 +66,9 @@ class TestDocumentOverlays : public QObject {
         << QByteArray("A,a,95,0\nB,b,0,180.5\nC,c,-90,-180\n") << QStringList{"C|c|-90|-180"} << 0 << 2;
     QTest::newRow("inf and nan are not numbers") << QByteArray("A,a,inf,0\n") << QStringList{} << 1 << 0;
     QTest::newRow("empty file") << QByteArray("") << QStringList{} << 0 << 0;
+    QTest::newRow("label cut to a sane length")
+        << ("K," + QByteArray(5000, 'x') + ",37,-91\nJA,Japan,36,138\n")
+        << QStringList{"K|" + QString(int(FieldReader::kMaxFieldChars), 'x') + "|37|-91", "JA|Japan|36|138"} << 0 << 0;
   }
   void points() {
     QFETCH(QByteArray, text);
@@ -83,13 +92,17 @@ class TestDocumentOverlays : public QObject {
     QTest::newRow("blank-separated numbers") << QByteArray("1001 10.5 20.5\n5\t11 21\n") << 1
                                              << QStringList{"+1001 10.5 20.5", "5 11 21"} << 0;
     QTest::newRow("bad record passed over with its line")
-        << QByteArray("1001,10,20\n5,east,21,99\n6,12,22\n") << 1 << QStringList{"+1001 10 20", "6 12 22"} << 1;
+        << QByteArray("1001,10,20\n5,east,21,99\n6,12,22\n") << 1 << QStringList{"+1001 10 20", "|6 12 22"} << 1;
     QTest::newRow("bad last field of a line keeps the next")
-        << QByteArray("5,11,x\n6,12,22\n") << 1 << QStringList{"6 12 22"} << 1;
+        << QByteArray("5,11,x\n6,12,22\n") << 1 << QStringList{"|6 12 22"} << 1;
+    // A damaged line start does not join the line before it to its own.
+    QTest::newRow("damaged line start lifts the pen")
+        << QByteArray("1001,0,0\n2,10,0\n1OO1,50,50\n2,60,50\n2,70,50\n") << 1
+        << QStringList{"+1001 0 0", "2 10 0", "|2 60 50", "2 70 50"} << 1;
     QTest::newRow("letters only") << QByteArray("abc\ndef\n") << 1 << QStringList{} << 2;
     QTest::newRow("no place on Earth breaks the line")
         << QByteArray("1001,10,20\n5,200,21\n6,12,nan\n7,12,22\n") << 1
-        << QStringList{"+1001 10 20", "!5 200 21", "7 12 22"} << 1;
+        << QStringList{"+1001 10 20", "!5 200 21", "|7 12 22"} << 1;
   }
   void lines() {
     QFETCH(QByteArray, text);
@@ -124,6 +137,25 @@ class TestDocumentOverlays : public QObject {
       LineReadResult l = ReadLineText(text, 1, [&](const LinePoint&) { return ++visited > 0; });
       QVERIFY(p.points >= 0 && l.points + l.badRecords + l.detailSkipped <= static_cast<int>(text.size()));
     }
+  }
+
+  // A file read a piece at a time: a label of 64 MB (a hole of zero
+  // bytes) comes cut, and the records after it are read.
+  void hugeLabelInAFile() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("BIG.DAT").toStdString();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << "K,";
+      out.seekp(64 << 20, std::ios::cur);
+      out << ",37,-91\nJA,Japan,36,138\n";
+    }
+    QStringList got;
+    const PointReadResult r = ReadPointFile(path, [&](const PointRecord& p) {
+      got << QString("%1|%2|%3").arg(QString::fromStdString(p.prefix)).arg(p.text.size()).arg(p.lat);
+    });
+    QVERIFY(r.status);
+    QCOMPARE(got, (QStringList{QString("K|%1|37").arg(FieldReader::kMaxFieldChars), "JA|5|36"}));
   }
 
   void files() {

@@ -162,7 +162,10 @@ std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) 
   const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
                              : add.kind == Addition::Prefixes ? OverlayCommand::Prefix
                                                               : OverlayCommand::Text;
-  return doc.AddPointFile(add.arg, cmd).status.message;
+  const PointReadResult r = doc.AddPointFile(add.arg, cmd);
+  if (const std::string report = PointReadReport(r, add.arg); !report.empty())
+    std::fprintf(stderr, "vornel-render: %s\n", report.c_str());
+  return r.status.message;
 }
 
 int Fail(const std::string& message, int status) {
