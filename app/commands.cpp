@@ -7,18 +7,22 @@ namespace vornel {
 CmdChanges CommandTable::ChangesOf(CmdEvent e) {
   switch (e) {
     case CmdEvent::StartUp:
-      return {{}, {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save, Cmd::SavePng}};
+      return {{},
+              {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::ShowLog, Cmd::DxPos, Cmd::Save,
+               Cmd::SavePng}};
     case CmdEvent::RunStarts:
-      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::Save, Cmd::SavePng},
+      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::ShowLog, Cmd::Save, Cmd::SavePng},
               {Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Map}};
     case CmdEvent::RunEnds:
       return {{Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Map}, {}};
     case CmdEvent::BitmapLoaded:
-      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos, Cmd::Save, Cmd::SavePng}, {}};
+      return {{Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::ShowLog, Cmd::DxPos, Cmd::Save,
+               Cmd::SavePng},
+              {}};
     case CmdEvent::SettingsSavedRangeChanged:
       // The overlays and the DX path would be drawn at the new range on a
       // map of the old one.
-      return {{}, {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::DxPos}};
+      return {{}, {Cmd::AddPoints, Cmd::AddText, Cmd::AddPrefix, Cmd::AddLines, Cmd::ShowLog, Cmd::DxPos}};
     case CmdEvent::PageKeptOpen:
       // The page is scaled for the map it prints: no new map under it. And
       // "&Eject" takes Alt+E, the access key of "S&ettings".

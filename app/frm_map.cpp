@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -28,7 +30,9 @@
 #include "document/companion.h"
 #include "dx/prefix_db.h"
 #include "dx/toolbar.h"
+#include "geo/sun.h"
 #include "render/map_painter.h"
+#include "render/qt_night.h"
 #include "rotator/beam_line.h"
 #include "rotator/rotator_control.h"
 #include "settings/frm_tabopt.h"
@@ -176,6 +180,8 @@ void frmMap::BuildMenu() {
       {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::DxPos, &frmMap::ShowDxToolbar},
       {Cmd::Exit, &frmMap::AskExit},
+      {Cmd::GreyLine, &frmMap::ToggleGreyLine},
+      {Cmd::ShowLog, &frmMap::ShowLog},
       {Cmd::Rotator, &frmMap::ShowRotatorSettings},
       {Cmd::TurnShort, &frmMap::TurnShortPath},
       {Cmd::TurnLong, &frmMap::TurnLongPath},
@@ -202,6 +208,7 @@ void frmMap::BuildMenu() {
     }
     actions_[static_cast<int>(info.cmd)] = a;
   }
+  CommandAction(Cmd::GreyLine)->setCheckable(true);
 }
 
 void frmMap::BuildView() {
@@ -378,6 +385,9 @@ void frmMap::RefreshMap() {
   const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
   mapImage_ = w > 0 && h > 0 ? QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy()
                              : QImage();
+  // The grey line lies over the copy; the picture stays without it.
+  if (!mapImage_.isNull() && mapImage_.bytesPerLine() == w * 4)
+    doc_->ShadeShown(reinterpret_cast<uint32_t*>(mapImage_.bits()));
   // The DX path line not yet kept lies above the picture, on the copy.
   if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
     QPainter p(&mapImage_);
@@ -573,6 +583,9 @@ void frmMap::CarryOut(const PrintStep& step) {
 }
 
 void frmMap::EndPrintJob() {
+  // The page gets the grey line the screen shows, over all drawn on it.
+  if (page_ && page_->IsOpen() && doc_->GreyLine())
+    DrawNightOnPage(*page_, doc_->Proj(), doc_->Painter().MapRadius(), *doc_->GreyLine());
   doc_->ClosePage();
   if (!page_) return;
   // Ending the job ejects the page; it can take a moment.
@@ -589,6 +602,62 @@ void frmMap::EndPrintJob() {
       Message(QString::fromStdString("Could not write " + pdfFile_->Target() + ":\n" + s.message));
     pdfFile_.reset();
   }
+}
+
+// ---- grey line and log ----
+
+int64_t frmMap::ClockNow() const {
+  if (options_.clock) return options_.clock();
+  return QDateTime::currentSecsSinceEpoch();
+}
+
+void frmMap::ToggleGreyLine() {
+  const bool on = !doc_->GreyLine();
+  CommandAction(Cmd::GreyLine)->setChecked(on);
+  if (!on) {
+    doc_->SetGreyLine(std::nullopt);
+    if (greyLineTimer_) greyLineTimer_->stop();
+    if (Status() == greyLineStatus_) SetStatus(QString());
+    RefreshMap();
+    return;
+  }
+  if (!greyLineTimer_) {
+    greyLineTimer_ = new QTimer(this);
+    greyLineTimer_->setObjectName("greyLineTimer");
+    greyLineTimer_->setSingleShot(true);
+    connect(greyLineTimer_, &QTimer::timeout, this, &frmMap::GreyLineTick);
+  }
+  greyLineStatus_.clear();
+  GreyLineTick();
+}
+
+void frmMap::GreyLineTick() {
+  const int64_t now = ClockNow();
+  doc_->SetGreyLine(now);
+  RefreshMap();
+  // The status box says the time shown, unless something else is in it now.
+  if (Status().isEmpty() || Status() == greyLineStatus_) {
+    greyLineStatus_ = QStringLiteral("Grey line ") + QString::fromStdString(FormatUtcMinute(now));
+    SetStatus(greyLineStatus_);
+  }
+  // Shortly after the next minute begins: the shade moves a quarter of a
+  // degree a minute, and only the picture is shaded again, no run.
+  const int64_t intoMinute = ((now % 60) + 60) % 60;
+  greyLineTimer_->start(static_cast<int>((60 - intoMinute) * 1000 + 200));
+}
+
+void frmMap::ShowLog() {
+  const QString path =
+      AskOpenFile(QStringLiteral("ADIF logs (*.adi *.ADI *.adif *.ADIF);;All files (*)"), QStringLiteral("*.adi"));
+  if (path.isEmpty()) return;
+  const MapDocument::LogShown r = doc_->AddLogFile(path.toStdString());
+  if (!r.status) {
+    Message(QString::fromStdString(r.status.message));
+    return;
+  }
+  RefreshMap();
+  // A line for each part: what was marked, what skipped, what went wrong.
+  SetStatus(QString::fromStdString(r.summary).replace(QStringLiteral("; "), QStringLiteral("\n")));
 }
 
 // ---- exit ----

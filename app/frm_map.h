@@ -21,6 +21,7 @@ class QAction;
 class QPrinter;
 class QMenu;
 class QScrollBar;
+class QTimer;
 class QWheelEvent;
 
 namespace vornel {
@@ -59,6 +60,9 @@ struct MapWindowOptions {
   // The print device: the system's default printer, or a PDF file the user
   // names when no printer is installed. Tests hand in their own.
   std::function<std::unique_ptr<QPrinter>()> printer;
+  // The time in UTC (seconds since the epoch) the grey line shows while it
+  // follows the clock. Empty: the system clock.
+  std::function<int64_t()> clock;
 };
 
 class frmMap : public QMainWindow {
@@ -128,6 +132,11 @@ class frmMap : public QMainWindow {
   void PrintOrEject();
   // "E&xit": the about box, whose Exit ends the program.
   void AskExit();
+  // "&Map" -> "&Grey line": night over the map, following the clock (the
+  // command is checked while it is on).
+  void ToggleGreyLine();
+  // "&Map" -> "Show &log...": the QSOs of an ADIF log on the map.
+  void ShowLog();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
   // "&Rotator...", "Turn &short path", "Turn l&ong path" (to the DX
@@ -164,6 +173,9 @@ class frmMap : public QMainWindow {
   std::unique_ptr<QPrinter> OpenPrinter();
   QString AskOpenFile(const QString& filter, const QString& initialName);
   QColor AskColor(const QColor& initial);
+  // The grey line moves on to the clock's minute and is shown again.
+  void GreyLineTick();
+  int64_t ClockNow() const;
 
   MapWindowOptions options_;
   ProgramPlaces places_;
@@ -187,6 +199,8 @@ class frmMap : public QMainWindow {
   RotatorControl* rotator_ = nullptr;
   QString statusText_;  // the status box without the rotator's line
   bool exited_ = false;
+  QTimer* greyLineTimer_ = nullptr;  // the next minute of the grey line
+  QString greyLineStatus_;           // the status text it last showed
 
   MapView* picMap_ = nullptr;
   MapChild* picMapChild_ = nullptr;

@@ -86,6 +86,7 @@ bool MapDocument::RunDrawing(RunObserver& observer, RunOptions options) {
   inRun_ = true;
   DocumentRun watcher(*this, observer);
   pictureSettings_ = settings_;
+  logLegendLines_ = 0;
   DrawContext ctx(settings_, painter_, run_, watcher, options, folder_);
   vornel::RunDrawing(ctx);
   inRun_ = false;
@@ -171,7 +172,7 @@ LineReadResult MapDocument::AddLineFile(const std::string& path, int32_t color, 
 }
 
 Status MapDocument::SaveBitmap(const std::string& path) {
-  const std::span<const uint32_t> px = picture_.Pixels();
+  const std::vector<uint32_t> px = ShownPixels();
   const int w = picture_.DeviceWidth();
   return SaveMapBitmap(path, PictureSettings(), px.data(), w, picture_.DeviceHeight(), static_cast<size_t>(w) * 4);
 }
@@ -207,6 +208,7 @@ MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   painter_.SetUpSurfaces(twips, settings_.RangeKm);
   SetMapScale(RunMapScale(settings_.RangeKm));
   picture_.LoadPixels(r.image.pixels.data(), side, side, side);
+  logLegendLines_ = 0;
   SetHomeFrom(painter_, settings_);
   painter_.Proj().SetMaxDist(kNoDistanceLimitKm);
   // The new picture shows no DX path line.

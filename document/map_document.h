@@ -5,11 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/overlay_files.h"
 #include "document/readout.h"
 #include "dx/dx_info.h"
+#include "log/qso_log.h"
 #include "render/draw_context.h"
+#include "render/grey_line.h"
 #include "render/map_painter.h"
 #include "render/markers.h"
 #include "render/raster_surface.h"
@@ -132,6 +135,27 @@ class MapDocument {
   void ClosePage() { painter_.ClosePage(); }
   bool PageOpen() const { return painter_.Printing(); }
 
+  // The grey line over the picture for a moment in UTC (seconds since the
+  // epoch), or none. The picture itself stays without it, so the shade can
+  // follow the clock; what is shown and saved gets it (ShownPixels), and
+  // the printed page gets it when the front end finishes the page.
+  void SetGreyLine(std::optional<int64_t> utcSeconds) { greyLine_ = utcSeconds; }
+  const std::optional<int64_t>& GreyLine() const { return greyLine_; }
+  // The picture as shown and saved: a copy, shaded while the grey line is on.
+  std::vector<uint32_t> ShownPixels();
+  // Shades a copy of the picture's pixels in place (nothing while off).
+  void ShadeShown(uint32_t* pixels);
+
+  // "Show &log...": the QSOs of an ADIF log at their places, ringed in
+  // their bands' colours, on the picture and (while printing) the page, with
+  // a legend of its bands under those of the logs shown before on this
+  // picture. Calls are placed by the folder's country file or prefix list.
+  struct LogShown {
+    Status status;        // failed: the file could not be read, nothing drawn
+    std::string summary;  // what was marked and what skipped, and why
+  };
+  LogShown AddLogFile(const std::string& path);
+
   // The window geometry into record 1 (read back first), in twips.
   Status StoreWindow(int16_t top, int16_t left, int16_t width, int16_t height);
   // Closes the settings file.
@@ -150,6 +174,11 @@ class MapDocument {
   bool inRun_ = false;
   std::optional<MapScale> scale_;
   std::optional<SettingsRecord> pictureSettings_;
+  std::optional<int64_t> greyLine_;
+  NightShade night_;
+  // Legend lines the logs shown on this picture take; the call rules.
+  int logLegendLines_ = 0;
+  std::optional<CallLookup> calls_;
 };
 
 }  // namespace vornel

@@ -15,6 +15,7 @@ namespace {
 // The ring's radius as a share of the map radius (about 3 pixels on the
 // default map): larger than a point marker so the colour reads.
 constexpr double kRingShare = 0.008;
+constexpr int32_t kLegendTitleColour = 0x00404040;
 
 std::string LegendLine(const std::pair<int, long long>& b) {
   return std::string(BandName(b.first)) + "  " + std::to_string(b.second);
@@ -50,26 +51,34 @@ std::vector<std::pair<int, long long>> BandsPresent(std::span<const LoggedQso> q
   return out;
 }
 
-void DrawBandLegend(MapPainter& painter, const std::vector<std::pair<int, long long>>& bands) {
-  if (bands.empty()) return;
+int DrawBandLegend(MapPainter& painter, const std::string& title, const std::vector<std::pair<int, long long>>& bands,
+                   int firstLine) {
   const double edge = 1.17 * painter.MapRadius();
   painter.Both([&](Surface& s) {
     s.SetFont("Arial", 8, false);
     s.SetFontTransparent(true);
     const double h = std::fabs(s.TextHeight("Ag"));
-    double widest = 0;
+    double widest = s.TextWidth(title) - 1.3 * h;
     for (const auto& b : bands) widest = std::max(widest, s.TextWidth(LegendLine(b)));
     const double x0 = edge - widest - 1.3 * h;
+    double top = edge - firstLine * h;
+    if (!title.empty()) {
+      s.SetForeColor(kLegendTitleColour);
+      s.MoveTo(x0, top);
+      s.Print(title);
+      top -= h;
+    }
     s.SetPenWidth(2);
-    for (size_t k = 0; k < bands.size(); ++k) {
-      const double top = edge - static_cast<double>(k) * h;
-      s.SetForeColor(BandColour(bands[k].first));
+    for (const auto& b : bands) {
+      s.SetForeColor(BandColour(b.first));
       s.Circle(x0 + 0.5 * h, top - 0.5 * h, 0.28 * h);
       s.MoveTo(x0 + 1.3 * h, top);
-      s.Print(LegendLine(bands[k]));
+      s.Print(LegendLine(b));
+      top -= h;
     }
     s.SetPenWidth(1);
   });
+  return firstLine + (title.empty() ? 0 : 1) + static_cast<int>(bands.size());
 }
 
 }  // namespace vornel

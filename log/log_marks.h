@@ -2,6 +2,7 @@
 // The QSOs of a log on the map: a small ring at each QSO's place in its
 // band's colour, and a legend of the bands present in the top-right corner.
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,10 @@ long long DrawQsoMarks(MapPainter& painter, std::span<const LoggedQso> qsos);
 // (-1) last.
 std::vector<std::pair<int, long long>> BandsPresent(std::span<const LoggedQso> qsos);
 
-// One line per band, a ring in its colour and "20m  57", from the map's
-// top-right corner down.
-void DrawBandLegend(MapPainter& painter, const std::vector<std::pair<int, long long>>& bands);
+// A title line, then one line per band, a ring in its colour and
+// "20m  57", in the map's top-right corner from line `firstLine` down (the
+// legends of several logs stack). The line after the last one drawn.
+int DrawBandLegend(MapPainter& painter, const std::string& title, const std::vector<std::pair<int, long long>>& bands,
+                   int firstLine = 0);
 
 }  // namespace vornel

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
-#include "geo/locator.h"
-#include "geo/numbers.h"
 #include "settings/home.h"
 
 namespace vornel {

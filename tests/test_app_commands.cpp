@@ -58,7 +58,8 @@ QStringList Reachable(const CommandTable& t) {
 
 const QStringList kMapMenu{"&Map",         "&Fit to window",   "&Actual size",    "&Grey line",      "Show &log...",
                            "Beam &headings...", "&Rotator...", "Turn &short path", "Turn l&ong path"};
-const QStringList kOverlays{"Add &points", "Add &text", "Add pre&fix", "Add l&ines"};
+// What is drawn onto a map: available only while there is one.
+const QStringList kOverlays{"Add &points", "Add &text", "Add pre&fix", "Add l&ines", "Show &log..."};
 const QStringList kEverything{"&Start",    "&File",      "&Save as bmp", "&Load bmp", "Add &points", "Add pre&fix",
                               "Add &text", "Add l&ines", "&Print",       "&DX pos",   "S&ettings",   "E&xit",
                               // added after the classic commands
@@ -237,7 +238,8 @@ class TestAppCommands : public QObject {
     using Events = QList<CmdEvent>;
     QTest::addColumn<Events>("events");
     QTest::addColumn<QStringList>("reachable");
-    const QStringList noMap = QStringList{"&Start", "&File", "&Load bmp", "&Print", "S&ettings", "E&xit"} + kMapMenu;
+    const QStringList noMap =
+        QStringList{"&Start", "&File", "&Load bmp", "&Print", "S&ettings", "E&xit"} + Without(kMapMenu, kOverlays);
     QTest::newRow("no map yet") << Events{CmdEvent::StartUp} << noMap;
     // "&File" is off during a run, so its switched-on items cannot be reached.
     QTest::newRow("drawing") << Events{CmdEvent::StartUp, CmdEvent::RunStarts} << QStringList{"&Start", "E&xit"};

@@ -65,7 +65,8 @@ class TestLogMarks : public QObject {
     QCOMPARE(bands.size(), size_t(5));  // 80, 40, 20, 15, 10 m
     QCOMPARE(QString(BandName(bands.front().first)), QString("80m"));
     QCOMPARE(bands[2], std::make_pair(BandByName("20m"), 2LL));
-    DrawBandLegend(painter, bands);
+    QCOMPARE(DrawBandLegend(painter, "station_log.adi", bands), 6);
+    QCOMPARE(DrawBandLegend(painter, "", bands, 6), 11);
     // The legend sits in the top-right corner, a line per band.
     const int w = picture.DeviceWidth();
     for (const auto& band : bands) {
