@@ -126,6 +126,10 @@ class frmMap::DxView : public DxHost {
     w_.doc_->KeepDxLine();
     w_.RefreshMap();
   }
+  void SetLongPath(bool on) override {
+    w_.doc_->SetDxLongPath(on);
+    w_.RefreshMap();
+  }
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
@@ -395,6 +399,9 @@ void frmMap::RefreshMap() {
     p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
     // The picture's pixel centres are whole, the painter's half-way.
     p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1, Qt::DotLine));
+    for (const MapPainter::DeviceLine& l : doc_->ShownDxLongPath())
+      p.drawLine(QPointF(l.x1 + 0.5, l.y1 + 0.5), QPointF(l.x2 + 0.5, l.y2 + 0.5));
   }
   picMapChild_->syncSize();
   picMapChild_->update();
@@ -656,8 +663,14 @@ void frmMap::ShowLog() {
     return;
   }
   RefreshMap();
-  // A line for each part: what was marked, what skipped, what went wrong.
-  SetStatus(QString::fromStdString(r.summary).replace(QStringLiteral("; "), QStringLiteral("\n")));
+  // The status box is narrow: a line for each part (what was marked, what
+  // skipped, what went wrong) and its details indented under it.
+  QString text = QString::fromStdString(r.summary);
+  text.replace(QStringLiteral("; "), QStringLiteral("\n"))
+      .replace(QStringLiteral(" ("), QStringLiteral(":\n  "))
+      .replace(QStringLiteral(", "), QStringLiteral(",\n  "))
+      .remove(QLatin1Char(')'));
+  SetStatus(text);
 }
 
 // ---- exit ----
