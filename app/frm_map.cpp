@@ -29,9 +29,13 @@
 #include "io/file_ops.h"
 #include "document/companion.h"
 #include "dx/prefix_db.h"
+#include "dx/heading_list.h"
 #include "dx/toolbar.h"
 #include "geo/sun.h"
+#include "render/map_painter.h"
 #include "render/qt_night.h"
+#include "rotator/beam_line.h"
+#include "rotator/rotator_control.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
 #include "settings/units.h"
@@ -115,6 +119,7 @@ class frmMap::DxView : public DxHost {
   void DrawDxPath(double lat, double lon) override {
     w_.doc_->DrawDxPath(lat, lon);
     w_.RefreshMap();
+    w_.rotator_->SetDxTarget(GeoPoint{lat, lon});
   }
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
@@ -129,6 +134,7 @@ class frmMap::DxView : public DxHost {
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
+    w_.rotator_->SetDxTarget(std::nullopt);
   }
   void RefreshMain() override { w_.RefreshMap(); }
 
@@ -178,9 +184,13 @@ void frmMap::BuildMenu() {
       {Cmd::AddLines, &frmMap::AddLines},
       {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::DxPos, &frmMap::ShowDxToolbar},
+      {Cmd::HeadingList, &frmMap::ShowHeadingList},
       {Cmd::Exit, &frmMap::AskExit},
       {Cmd::GreyLine, &frmMap::ToggleGreyLine},
       {Cmd::ShowLog, &frmMap::ShowLog},
+      {Cmd::Rotator, &frmMap::ShowRotatorSettings},
+      {Cmd::TurnShort, &frmMap::TurnShortPath},
+      {Cmd::TurnLong, &frmMap::TurnLongPath},
   }};
   QMenuBar* bar = menuBar();
   for (const CommandInfo& info : kCommands) {
@@ -219,6 +229,7 @@ void frmMap::BuildView() {
   picMapChild_->setObjectName("picMapChild");
   picMapChild_->setFocusProxy(picMap_);
   connect(picMapChild_, &MapChild::pressed, this, &frmMap::ReadOutAt);
+  connect(picMapChild_, &MapChild::ctrlPressed, this, &frmMap::TurnToPosition);
   connect(picMap_, &MapView::escapePressed, this, [this] { doc_->RequestStop(); });
   connect(picMap_, &MapView::wheelTurned, this, &frmMap::ForwardWheel);
 
@@ -268,6 +279,19 @@ void frmMap::Startup() {
   if (options_.chooseColor) settingsDialog_->SetColorChooser(options_.chooseColor);
   settingsView_->PositionTyped();
 
+  // The rotator of "rotator.conf" beside the settings; its heading is
+  // drawn over the picture, never into it.
+  rotator_ = new RotatorControl(this, places_.settingsFolder, [this](const QString& text) { Message(text); });
+  connect(rotator_, &RotatorControl::Changed, this, &frmMap::RotatorChanged);
+  picMapChild_->setOverlay([this](QPainter& p) {
+    if (!rotator_->Link().InUse()) return;
+    const MapScale s = doc_->CurrentMapScale();
+    const double w = picMapChild_->width(), h = picMapChild_->height();
+    if (s.right == s.left || s.bottom == s.top) return;
+    const QPointF home(-s.left / (s.right - s.left) * w, -s.top / (s.bottom - s.top) * h);
+    PaintBeam(p, home, w / (2 * kMapSpan), rotator_->Link().State());
+  });
+
   // The DX toolbar is loaded hidden; its load builds the prefix index.
   dxView_ = std::make_unique<DxView>(*this);
   toolbar_ = new Toolbar(this, *dxView_, places_.dataFolder, places_.settingsFolder);
@@ -282,6 +306,7 @@ void frmMap::Startup() {
   picMap_->setFocus();
 
   if (!opened) Message(QString::fromStdString(opened.message));
+  rotator_->Load();
   // A damaged prefix list is named once; its good records are listed.
   if (!toolbar_->LoadProblem().empty()) Message(QString::fromStdString(toolbar_->LoadProblem()));
 }
@@ -322,12 +347,16 @@ bool frmMap::Ask(const QString& text, bool yesNo) {
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
-  const QString shown = QString::fromStdString(WithLineBreaks(text.toStdString()));
+  statusText_ = text;
+  // The rotator's line stays below whatever else the box says.
+  const QString rotator = rotator_ ? rotator_->Link().StatusText() : QString();
+  const QString all = rotator.isEmpty() ? text : text.isEmpty() ? rotator : text + "\n" + rotator;
+  const QString shown = QString::fromStdString(WithLineBreaks(all.toStdString()));
   lblinfo_->setText(shown);
   lblinfo_->adjustSize();
   piclabel_->resize(lblinfo_->size());
   // An empty box would show as a stray square over the map.
-  piclabel_->setVisible(!text.isEmpty());
+  piclabel_->setVisible(!all.isEmpty());
   piclabel_->raise();
 }
 
@@ -395,7 +424,24 @@ void frmMap::StartOrStopDrawing() {
 
 // ---- overlays ----
 
-QString frmMap::AskOpenFile(const QString& filter, const QString& initialName) {
+namespace {
+
+// A filter's patterns in capitals and small letters alike ("Point data
+// (*.DAT *.dat)"): dialogs that match letter case would hide "cities.dat".
+QString BothCases(const QString& filter) {
+  const qsizetype open = filter.indexOf('('), close = filter.lastIndexOf(')');
+  if (open < 0 || close < open) return filter;
+  QStringList patterns = filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+  for (const QString& p : QStringList(patterns))
+    for (const QString& q : {p.toUpper(), p.toLower()})
+      if (!patterns.contains(q)) patterns << q;
+  return filter.left(open + 1) + patterns.join(' ') + filter.mid(close);
+}
+
+}  // namespace
+
+QString frmMap::AskOpenFile(const QString& caseFilter, const QString& initialName) {
+  const QString filter = BothCases(caseFilter);
   const QString start = QDir(folder_).filePath(initialName);
   if (options_.openFile) return options_.openFile(filter, start);
   // The pattern of the name is the filter's; the dialog starts in the folder.
@@ -447,6 +493,29 @@ void frmMap::ShowSettings() {
 }
 
 // ---- DX ----
+
+void frmMap::ShowHeadingList() {
+  const CountryFile& countries = toolbar_->Countries();
+  if (countries.Countries().empty()) {
+    const std::string why = toolbar_->CountryProblem();
+    Message(QStringLiteral("The beam headings need the country file %1 in the program's folder:\n%2")
+                .arg(QString::fromLatin1(kCountryFileName),
+                     why.empty() ? QDir::toNativeSeparators(QDir(folder_).filePath(kCountryFileName))
+                                 : QString::fromStdString(why)));
+    return;
+  }
+  if (!headingList_) {
+    headingList_ = new HeadingListDialog(this, [this] { return OpenPrinter(); });
+    headingList_->setObjectName("frmHeadings");
+  }
+  // From home as the map has it now, in the unit of the settings.
+  const DxHome home = doc_->Home();
+  headingList_->SetRows(HeadingRows(countries, home), home,
+                        QString::fromLatin1(doc_->PictureSettings().Locator().c_str()).trimmed());
+  headingList_->show();
+  headingList_->raise();
+  headingList_->activateWindow();
+}
 
 void frmMap::ShowDxToolbar() {
   if (running_) return;
@@ -684,6 +753,32 @@ void frmMap::ExitSequence() {
 
 void frmMap::ReadOutAt(QPointF pos) {
   if (std::optional<std::string> text = doc_->ReadoutAt(pos.x(), pos.y())) SetStatus(QString::fromStdString(*text));
+}
+
+// ---- the rotator ----
+
+void frmMap::ShowRotatorSettings() { rotator_->ShowSettings(); }
+void frmMap::TurnShortPath() { TurnToDx(false); }
+void frmMap::TurnLongPath() { TurnToDx(true); }
+
+void frmMap::TurnToDx(bool longPath) {
+  if (!rotator_->Link().InUse())
+    return Message("No rotator is in use: choose one with \"Rotator...\" in the \"Map\" menu.");
+  if (!rotator_->CanTurnToDx())
+    return Message("No DX target: pick a prefix or type a locator in the DX toolbar (\"DX pos\") first.");
+  rotator_->TurnToDx(doc_->Proj(), longPath);
+}
+
+void frmMap::TurnToPosition(QPointF pos) {
+  if (!rotator_->Link().InUse()) return;
+  const MapPoint p =
+      PixelToMap(doc_->CurrentMapScale(), pos.x(), pos.y(), doc_->Picture().DeviceWidth(), doc_->Picture().DeviceHeight());
+  rotator_->TurnToMapPoint(p.x, p.y);
+}
+
+void frmMap::RotatorChanged() {
+  SetStatus(statusText_);
+  picMapChild_->update();
 }
 
 // ---- help ----
