@@ -6,6 +6,10 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
+
+class QPainter;
+
 namespace vornel {
 
 // picMapChild: paints a persistent image of the map. The image belongs to
@@ -31,10 +35,14 @@ class MapChild : public QWidget {
   QSize scaledSize() const;
   // A fresh own image of `side` pixels, filled with `color`.
   void resetOwnImage(int side, QColor color);
+  // Painted over the image at every repaint (the rotator's beam line).
+  void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
 
  signals:
   // A mouse button went down at `pos` (pixels from the top-left corner).
   void pressed(QPointF pos);
+  // The left button with Ctrl held, after `pressed`.
+  void ctrlPressed(QPointF pos);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -44,6 +52,7 @@ class MapChild : public QWidget {
   QImage own_;
   QImage* shown_ = &own_;
   double scale_ = 1;
+  std::function<void(QPainter&)> overlay_;
 };
 
 // picMap: the window onto the map surface. Takes the keyboard focus for
