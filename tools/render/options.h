@@ -2,6 +2,7 @@
 // The command line of vornel-render: one table of options, read with
 // getopt_long, so that "--opt value" and "--opt=value" both work and an
 // option is added with one row.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace vornel {
 
 // What is drawn on the map after the run, in the order given.
 struct Addition {
-  enum Kind { Points, Prefixes, Texts, Lines, Dx } kind;
+  enum Kind { Points, Prefixes, Texts, Lines, Dx, Log } kind;
   std::string arg;  // the file, or the DX prefix or locator
   int32_t color;    // lines: 0x00BBGGRR
   // A DX position: where, its readout, and whether it was typed as a
@@ -33,6 +34,8 @@ struct ToolArgs {
   bool timings = false, landscape = false, showSettings = false;
   std::vector<Addition> additions;
   std::vector<SettingChange> settings;
+  // The grey line over the map for this moment (seconds since the epoch, UTC).
+  std::optional<int64_t> greyLine;
 };
 
 struct ToolOption {
@@ -42,6 +45,9 @@ struct ToolOption {
   // Takes the value (empty for a switch) into the arguments; the problem,
   // or empty.
   std::string (*take)(ToolArgs& args, const std::string& value);
+  // The value may be left out ("--greyline", "--greyline=TIME"); a next
+  // word is taken as the value only when `takesWord` accepts it.
+  bool (*takesWord)(const std::string& word) = nullptr;
 };
 extern const std::vector<ToolOption> kToolOptions;
 
