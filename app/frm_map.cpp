@@ -29,6 +29,7 @@
 #include "io/file_ops.h"
 #include "document/companion.h"
 #include "dx/prefix_db.h"
+#include "dx/heading_list.h"
 #include "dx/toolbar.h"
 #include "geo/sun.h"
 #include "render/qt_night.h"
@@ -122,6 +123,10 @@ class frmMap::DxView : public DxHost {
     w_.doc_->KeepDxLine();
     w_.RefreshMap();
   }
+  void SetLongPath(bool on) override {
+    w_.doc_->SetDxLongPath(on);
+    w_.RefreshMap();
+  }
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
@@ -174,6 +179,7 @@ void frmMap::BuildMenu() {
       {Cmd::AddLines, &frmMap::AddLines},
       {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::DxPos, &frmMap::ShowDxToolbar},
+      {Cmd::HeadingList, &frmMap::ShowHeadingList},
       {Cmd::Exit, &frmMap::AskExit},
       {Cmd::GreyLine, &frmMap::ToggleGreyLine},
       {Cmd::ShowLog, &frmMap::ShowLog},
@@ -368,6 +374,9 @@ void frmMap::RefreshMap() {
     p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
     // The picture's pixel centres are whole, the painter's half-way.
     p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1, Qt::DotLine));
+    for (const MapPainter::DeviceLine& l : doc_->ShownDxLongPath())
+      p.drawLine(QPointF(l.x1 + 0.5, l.y1 + 0.5), QPointF(l.x2 + 0.5, l.y2 + 0.5));
   }
   picMapChild_->syncSize();
   picMapChild_->update();
@@ -388,7 +397,24 @@ void frmMap::StartOrStopDrawing() {
 
 // ---- overlays ----
 
-QString frmMap::AskOpenFile(const QString& filter, const QString& initialName) {
+namespace {
+
+// A filter's patterns in capitals and small letters alike ("Point data
+// (*.DAT *.dat)"): dialogs that match letter case would hide "cities.dat".
+QString BothCases(const QString& filter) {
+  const qsizetype open = filter.indexOf('('), close = filter.lastIndexOf(')');
+  if (open < 0 || close < open) return filter;
+  QStringList patterns = filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+  for (const QString& p : QStringList(patterns))
+    for (const QString& q : {p.toUpper(), p.toLower()})
+      if (!patterns.contains(q)) patterns << q;
+  return filter.left(open + 1) + patterns.join(' ') + filter.mid(close);
+}
+
+}  // namespace
+
+QString frmMap::AskOpenFile(const QString& caseFilter, const QString& initialName) {
+  const QString filter = BothCases(caseFilter);
   const QString start = QDir(folder_).filePath(initialName);
   if (options_.openFile) return options_.openFile(filter, start);
   // The pattern of the name is the filter's; the dialog starts in the folder.
@@ -440,6 +466,29 @@ void frmMap::ShowSettings() {
 }
 
 // ---- DX ----
+
+void frmMap::ShowHeadingList() {
+  const CountryFile& countries = toolbar_->Countries();
+  if (countries.Countries().empty()) {
+    const std::string why = toolbar_->CountryProblem();
+    Message(QStringLiteral("The beam headings need the country file %1 in the program's folder:\n%2")
+                .arg(QString::fromLatin1(kCountryFileName),
+                     why.empty() ? QDir::toNativeSeparators(QDir(folder_).filePath(kCountryFileName))
+                                 : QString::fromStdString(why)));
+    return;
+  }
+  if (!headingList_) {
+    headingList_ = new HeadingListDialog(this, [this] { return OpenPrinter(); });
+    headingList_->setObjectName("frmHeadings");
+  }
+  // From home as the map has it now, in the unit of the settings.
+  const DxHome home = doc_->Home();
+  headingList_->SetRows(HeadingRows(countries, home), home,
+                        QString::fromLatin1(doc_->PictureSettings().Locator().c_str()).trimmed());
+  headingList_->show();
+  headingList_->raise();
+  headingList_->activateWindow();
+}
 
 void frmMap::ShowDxToolbar() {
   if (running_) return;

@@ -29,6 +29,7 @@ namespace vornel {
 class FileReplacement;
 class MapChild;
 class frmTabopt;
+class HeadingListDialog;
 class Toolbar;
 class MapView;
 class StatusLabel;
@@ -122,6 +123,9 @@ class frmMap : public QMainWindow {
   void ShowSettings();
   // "&DX pos": the DX toolbar.
   void ShowDxToolbar();
+  // "Beam &headings...": every country of the country file, short and long
+  // path from home, in a window of its own.
+  void ShowHeadingList();
   // "&Save as bmp" and "&Load bmp".
   void SaveBitmap();
   void LoadBitmap();
@@ -176,6 +180,7 @@ class frmMap : public QMainWindow {
   frmTabopt* settingsDialog_ = nullptr;
   std::unique_ptr<DxView> dxView_;
   Toolbar* toolbar_ = nullptr;
+  HeadingListDialog* headingList_ = nullptr;
   PrintFlow print_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<PrinterPage> page_;  // while a print job is open

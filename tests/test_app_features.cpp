@@ -21,6 +21,7 @@
 #include "app/map_widgets.h"
 #include "app/print_flow.h"
 #include "document/readout.h"
+#include "dx/heading_list.h"
 #include "dx/toolbar.h"
 #include "tests/toolbar_controls.h"
 #include "geo/locator.h"
@@ -561,7 +562,7 @@ class TestAppFeatures : public QObject {
 
     s.openAnswer = s.Path("places.DAT");
     s.Trigger(qPrintable(command));
-    QCOMPARE(s.openFilters, QStringList{"Point data (*.DAT)"});
+    QCOMPARE(s.openFilters, QStringList{"Point data (*.DAT *.dat)"});
     QVERIFY(s.messages.isEmpty());
     const QImage after = s.Picture();
     const QList<QPoint> changed = Changed(before, after);
@@ -605,7 +606,7 @@ class TestAppFeatures : public QObject {
     s.openAnswer = s.Path("route.LIN");
     s.colorAnswer = magenta;
     s.Trigger("mnuline");
-    QCOMPARE(s.openFilters, QStringList{"Line data (*.LIN)"});
+    QCOMPARE(s.openFilters, QStringList{"Line data (*.LIN *.lin)"});
     QCOMPARE(s.colorInitials, QList<QColor>{QColor(Qt::black)});
     QVERIFY(s.messages.isEmpty());
     const QImage after = s.Picture();
@@ -900,6 +901,31 @@ class TestAppFeatures : public QObject {
       QCOMPARE(next.pos(), QPoint(px(2880), px(1440)));
       QCOMPARE(next.size(), QSize(px(10080), px(8640)));
     }
+  }
+
+  // "Beam headings..." lists every country of the country file from home
+  // and prints through the window's page path; without the file it says so.
+  void headingList() {
+    Session s;
+    WriteText(s.Path("cty.dat"),
+              "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n    DA,DL;\n"
+              "Hawaii:                   31:  61:  OC:   21.12:   157.48:    10.0:  KH6:\n    KH6;\n");
+    frmMap& w = s.Open();
+    s.Trigger("mnuHeadingList");
+    auto* list = w.findChild<HeadingListDialog*>("frmHeadings");
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->ShownRows(), 2);
+    QVERIFY2(list->windowTitle().contains(QString::fromLatin1(w.Document().Settings().Locator().c_str()).trimmed()),
+             qPrintable(list->windowTitle()));
+    QVERIFY(list->Print());
+    QCOMPARE(s.printJobs, 1);
+    QVERIFY(QFileInfo(s.PdfOf(1)).size() > 1000);
+
+    Session none;
+    none.Open();
+    none.Trigger("mnuHeadingList");
+    QCOMPARE(none.messages.size(), 1);
+    QVERIFY2(none.messages[0].contains("cty.dat"), qPrintable(none.messages[0]));
   }
 };
 

@@ -11,6 +11,7 @@
 // cannot be read, an unknown prefix or an invalid locator.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -23,9 +24,11 @@
 #include <vector>
 
 #include "document/map_document.h"
+#include "dx/country_file.h"
 #include "dx/dx_info.h"
+#include "dx/dx_target.h"
+#include "dx/headings.h"
 #include "dx/prefix_db.h"
-#include "geo/locator.h"
 #include "io/file_ops.h"
 #include "io/files.h"
 #include "io/places.h"
@@ -92,55 +95,55 @@ class TimingObserver : public RunObserver {
   bool inOutlines_ = false;
 };
 
-std::string Trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+// The country file of the folder for call signs; empty without one. What
+// its reading reports is told, and what it kept still serves.
+CountryFile ReadCountries(const std::string& folder) {
+  CountryFile file;
+  const std::string path = FindFileInFolder(folder, kCountryFileName);
+  if (path.empty()) return file;
+  if (const Status s = file.Read(path); !s) std::fprintf(stderr, "vornel-render: %s\n", s.message.c_str());
+  return file;
 }
 
 // A DX argument: a six-character locator, else a prefix of the folder's
-// prefix list (letters in any case). The problem, or empty.
-std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list) {
-  if (add.arg.size() == 6) {
-    if (const std::optional<GeoPoint> centre = LocatorCentre(add.arg)) {
-      add.lat = centre->lat;
-      add.lon = centre->lon;
-      add.locator = true;
-      return {};
-    }
-  }
+// prefix list (letters in any case), else a call sign by its country file.
+// The problem, or empty.
+std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list,
+                      std::optional<CountryFile>& countries) {
   if (!list) {
     // Read in memory: a batch run writes no index file.
-    const std::string path = FindFileInFolder(folder, kPrefixListFileName);
-    if (path.empty()) return "no prefix list " + JoinPath(folder, kPrefixListFileName) + " for --dx " + add.arg;
-    const Expected<std::string> content = ReadTextFile(path);
-    if (!content) return "cannot read " + path + ": " + content.message();
-    list = ParsePrefixList(*content);
-    // Left-out records are named, and the good ones still serve.
-    if (const Status s = ListStatus(*list, path); !s) std::fprintf(stderr, "vornel-render: %s\n", s.message.c_str());
+    list.emplace();
+    if (const std::string path = FindFileInFolder(folder, kPrefixListFileName); !path.empty()) {
+      const Expected<std::string> content = ReadTextFile(path);
+      if (!content) return "cannot read " + path + ": " + content.message();
+      *list = ParsePrefixList(*content);
+      // Left-out records are named, and the good ones still serve.
+      if (const Status s = ListStatus(*list, path); !s) std::fprintf(stderr, "vornel-render: %s\n", s.message.c_str());
+    }
   }
-  const std::string wanted = Upper(Trimmed(add.arg));
-  for (const PrefixRecord& rec : list->records) {
-    if (Upper(Trimmed(rec.PrefixText())) != wanted) continue;
-    add.record = rec;
-    add.lat = rec.PrefixLat;
-    add.lon = rec.PrefixLon;
-    return {};
+  if (!countries) countries = ReadCountries(folder);
+  const Expected<DxTarget> target = ResolveDxTarget(add.arg, &list->records, &*countries);
+  if (!target) {
+    if (list->records.empty() && countries->Countries().empty())
+      return "no prefix list " + JoinPath(folder, kPrefixListFileName) + " and no country file for --dx " + add.arg;
+    // The reason names the text as it was read (in capitals) or not at all.
+    const std::string& why = target.message();
+    std::string upper = add.arg;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return why.rfind(upper, 0) == 0 ? "--dx " + why : "--dx " + add.arg + ": " + why;
   }
-  return "--dx " + add.arg + ": neither a locator nor a prefix of the prefix list";
+  add.target = *target;
+  add.lat = target->Lat;
+  add.lon = target->Lon;
+  add.locator = target->kind == DxTarget::Kind::Locator;
+  add.record = target->Record;
+  return {};
 }
 
 // The DX readout as the status box shows it, a line for each of its lines,
-// and the long path.
+// with the long path last.
 void PrintDx(const MapDocument& doc, const Addition& add) {
-  const DxHome home = doc.Home();
-  const std::string text =
-      WithLineBreaks(add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).readout);
-  std::printf("%s\n%s\n", text.c_str(), LongPathText(home, add.lat, add.lon).c_str());
+  std::printf("%s\n", WithLineBreaks(DxTargetReadout(doc.Home(), add.target)).c_str());
 }
 
 // Draws one addition; the problem, or empty.
@@ -251,15 +254,34 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (args.csv && !args.headings) return Fail("--csv goes with --headings", 2);
+  const bool anyDx = std::any_of(args.additions.begin(), args.additions.end(),
+                                 [](const Addition& a) { return a.kind == Addition::Dx; });
+  if (args.longPath && !anyDx) return Fail("--long-path goes with --dx", 2);
+
   // Every DX position is known before anything is drawn.
   std::optional<PrefixList> prefixes;
+  std::optional<CountryFile> countries;
   for (Addition& add : args.additions) {
     if (add.kind != Addition::Dx) continue;
-    if (std::string problem = ResolveDx(add, folderPath, prefixes); !problem.empty()) return Fail(problem, 2);
+    if (std::string problem = ResolveDx(add, folderPath, prefixes, countries); !problem.empty())
+      return Fail(problem, 2);
   }
 
   MapDocument doc(folderPath, kToolDpi);
   doc.UseSettings(settings);
+  if (args.headings) {
+    // The list from home of the settings, in their unit; no map.
+    if (!countries) countries = ReadCountries(folderPath);
+    if (countries->Countries().empty())
+      return Fail("no country file " + JoinPath(folderPath, kCountryFileName) + " for --headings", 2);
+    const std::vector<HeadingRow> rows = HeadingRows(*countries, doc.Home());
+    const std::string text = args.csv ? HeadingCsv(rows, doc.Home()) : HeadingTable(rows, doc.Home());
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+      return Fail("cannot write the list", 1);
+    return 0;
+  }
+  doc.SetDxLongPath(args.longPath);
   TimingObserver observer;
   RunOptions options;
   options.headingNumbers = Options(settings).rim;

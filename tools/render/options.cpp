@@ -28,7 +28,7 @@ bool SplitColor(std::string& arg, int32_t& color) {
 }
 
 std::string Add(ToolArgs& a, Addition::Kind kind, const std::string& value) {
-  Addition add{kind, value, kLineColorInitial, 0, 0, false, {}};
+  Addition add{kind, value, kLineColorInitial, 0, 0, false, {}, {}};
   if (kind == Addition::Lines && !SplitColor(add.arg, add.color))
     return "--lines: a line colour is six hex digits RRGGBB: " + value;
   a.additions.push_back(add);
@@ -74,7 +74,7 @@ const std::vector<ToolOption> kToolOptions = {
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Texts, v); }},
     {"lines", "FILE[:RRGGBB]", "lines from a line file (black unless a colour is given)",
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Lines, v); }},
-    {"dx", "PREFIX|LOCATOR", "the path to a DX position, kept; prints its readout and long path",
+    {"dx", "LOCATOR|PREFIX|CALL", "the path to a DX position (a locator, a prefix of the list or a call sign by cty.dat), kept; prints its readout and long path",
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Dx, v); }},
     {"home", "LAT,LON|LOCATOR", "home in decimal degrees (south, west negative) or a 6- or 4-character locator",
      [](ToolArgs& a, const std::string& v) { return Setting(a, "--home", v); }},
@@ -84,6 +84,12 @@ const std::vector<ToolOption> kToolOptions = {
      [](ToolArgs& a, const std::string& v) { return Setting(a, "--set", v); }},
     {"show-settings", nullptr, "print the settings in force as FIELD=VALUE lines and draw nothing",
      [](ToolArgs& a, const std::string&) { return a.showSettings = true, std::string(); }},
+    {"long-path", nullptr, "with --dx: the long path drawn too",
+     [](ToolArgs& a, const std::string&) { return a.longPath = true, std::string(); }},
+    {"headings", nullptr, "print the beam headings of every country of cty.dat, short and long path, instead of a map",
+     [](ToolArgs& a, const std::string&) { return a.headings = true, std::string(); }},
+    {"csv", nullptr, "with --headings: as CSV",
+     [](ToolArgs& a, const std::string&) { return a.csv = true, std::string(); }},
     {"log", "FILE.adi", "the QSOs of an ADIF log in their bands' colours, a summary on standard error (repeatable)",
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Log, v); }},
     {"greyline", "[=TIME]", "night over the map at TIME in UTC (2026-06-21T12:00:00Z), or now; TIME may be the next word",

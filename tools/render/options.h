@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dx/dx_target.h"
 #include "dx/prefix_db.h"
 
 namespace vornel {
@@ -14,13 +15,14 @@ namespace vornel {
 // What is drawn on the map after the run, in the order given.
 struct Addition {
   enum Kind { Points, Prefixes, Texts, Lines, Dx, Log } kind;
-  std::string arg;  // the file, or the DX prefix or locator
+  std::string arg;  // the file, or the DX locator, prefix or call sign
   int32_t color;    // lines: 0x00BBGGRR
   // A DX position: where, its readout, and whether it was typed as a
   // locator (which opens the whole globe, as the toolbar's locator box does).
   double lat = 0, lon = 0;
   bool locator = false;
   PrefixRecord record;
+  DxTarget target;  // what the DX text named
 };
 
 // A change to the settings read from VRN.SET: the option ("--home",
@@ -32,6 +34,8 @@ struct SettingChange {
 struct ToolArgs {
   std::string folder, out, pdf;
   bool timings = false, landscape = false, showSettings = false;
+  bool longPath = false;            // --long-path: the DX paths' long way round too
+  bool headings = false, csv = false;  // --headings [--csv]: the list instead of a map
   std::vector<Addition> additions;
   std::vector<SettingChange> settings;
   // The grey line over the map for this moment (seconds since the epoch, UTC).
