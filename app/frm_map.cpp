@@ -32,7 +32,10 @@
 #include "dx/heading_list.h"
 #include "dx/toolbar.h"
 #include "geo/sun.h"
+#include "render/map_painter.h"
 #include "render/qt_night.h"
+#include "rotator/beam_line.h"
+#include "rotator/rotator_control.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
 #include "settings/units.h"
@@ -116,6 +119,7 @@ class frmMap::DxView : public DxHost {
   void DrawDxPath(double lat, double lon) override {
     w_.doc_->DrawDxPath(lat, lon);
     w_.RefreshMap();
+    w_.rotator_->SetDxTarget(GeoPoint{lat, lon});
   }
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
@@ -130,6 +134,7 @@ class frmMap::DxView : public DxHost {
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
+    w_.rotator_->SetDxTarget(std::nullopt);
   }
   void RefreshMain() override { w_.RefreshMap(); }
 
@@ -183,6 +188,9 @@ void frmMap::BuildMenu() {
       {Cmd::Exit, &frmMap::AskExit},
       {Cmd::GreyLine, &frmMap::ToggleGreyLine},
       {Cmd::ShowLog, &frmMap::ShowLog},
+      {Cmd::Rotator, &frmMap::ShowRotatorSettings},
+      {Cmd::TurnShort, &frmMap::TurnShortPath},
+      {Cmd::TurnLong, &frmMap::TurnLongPath},
   }};
   QMenuBar* bar = menuBar();
   for (const CommandInfo& info : kCommands) {
@@ -221,6 +229,7 @@ void frmMap::BuildView() {
   picMapChild_->setObjectName("picMapChild");
   picMapChild_->setFocusProxy(picMap_);
   connect(picMapChild_, &MapChild::pressed, this, &frmMap::ReadOutAt);
+  connect(picMapChild_, &MapChild::ctrlPressed, this, &frmMap::TurnToPosition);
   connect(picMap_, &MapView::escapePressed, this, [this] { doc_->RequestStop(); });
   connect(picMap_, &MapView::wheelTurned, this, &frmMap::ForwardWheel);
 
@@ -270,6 +279,19 @@ void frmMap::Startup() {
   if (options_.chooseColor) settingsDialog_->SetColorChooser(options_.chooseColor);
   settingsView_->PositionTyped();
 
+  // The rotator of "rotator.conf" beside the settings; its heading is
+  // drawn over the picture, never into it.
+  rotator_ = new RotatorControl(this, places_.settingsFolder, [this](const QString& text) { Message(text); });
+  connect(rotator_, &RotatorControl::Changed, this, &frmMap::RotatorChanged);
+  picMapChild_->setOverlay([this](QPainter& p) {
+    if (!rotator_->Link().InUse()) return;
+    const MapScale s = doc_->CurrentMapScale();
+    const double w = picMapChild_->width(), h = picMapChild_->height();
+    if (s.right == s.left || s.bottom == s.top) return;
+    const QPointF home(-s.left / (s.right - s.left) * w, -s.top / (s.bottom - s.top) * h);
+    PaintBeam(p, home, w / (2 * kMapSpan), rotator_->Link().State());
+  });
+
   // The DX toolbar is loaded hidden; its load builds the prefix index.
   dxView_ = std::make_unique<DxView>(*this);
   toolbar_ = new Toolbar(this, *dxView_, places_.dataFolder, places_.settingsFolder);
@@ -284,6 +306,7 @@ void frmMap::Startup() {
   picMap_->setFocus();
 
   if (!opened) Message(QString::fromStdString(opened.message));
+  rotator_->Load();
   // A damaged prefix list is named once; its good records are listed.
   if (!toolbar_->LoadProblem().empty()) Message(QString::fromStdString(toolbar_->LoadProblem()));
 }
@@ -324,12 +347,16 @@ bool frmMap::Ask(const QString& text, bool yesNo) {
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
-  const QString shown = QString::fromStdString(WithLineBreaks(text.toStdString()));
+  statusText_ = text;
+  // The rotator's line stays below whatever else the box says.
+  const QString rotator = rotator_ ? rotator_->Link().StatusText() : QString();
+  const QString all = rotator.isEmpty() ? text : text.isEmpty() ? rotator : text + "\n" + rotator;
+  const QString shown = QString::fromStdString(WithLineBreaks(all.toStdString()));
   lblinfo_->setText(shown);
   lblinfo_->adjustSize();
   piclabel_->resize(lblinfo_->size());
   // An empty box would show as a stray square over the map.
-  piclabel_->setVisible(!text.isEmpty());
+  piclabel_->setVisible(!all.isEmpty());
   piclabel_->raise();
 }
 
@@ -726,6 +753,32 @@ void frmMap::ExitSequence() {
 
 void frmMap::ReadOutAt(QPointF pos) {
   if (std::optional<std::string> text = doc_->ReadoutAt(pos.x(), pos.y())) SetStatus(QString::fromStdString(*text));
+}
+
+// ---- the rotator ----
+
+void frmMap::ShowRotatorSettings() { rotator_->ShowSettings(); }
+void frmMap::TurnShortPath() { TurnToDx(false); }
+void frmMap::TurnLongPath() { TurnToDx(true); }
+
+void frmMap::TurnToDx(bool longPath) {
+  if (!rotator_->Link().InUse())
+    return Message("No rotator is in use: choose one with \"Rotator...\" in the \"Map\" menu.");
+  if (!rotator_->CanTurnToDx())
+    return Message("No DX target: pick a prefix or type a locator in the DX toolbar (\"DX pos\") first.");
+  rotator_->TurnToDx(doc_->Proj(), longPath);
+}
+
+void frmMap::TurnToPosition(QPointF pos) {
+  if (!rotator_->Link().InUse()) return;
+  const MapPoint p =
+      PixelToMap(doc_->CurrentMapScale(), pos.x(), pos.y(), doc_->Picture().DeviceWidth(), doc_->Picture().DeviceHeight());
+  rotator_->TurnToMapPoint(p.x, p.y);
+}
+
+void frmMap::RotatorChanged() {
+  SetStatus(statusText_);
+  picMapChild_->update();
 }
 
 // ---- help ----

@@ -28,6 +28,7 @@ namespace vornel {
 
 class FileReplacement;
 class MapChild;
+class RotatorControl;
 class frmTabopt;
 class HeadingListDialog;
 class Toolbar;
@@ -142,6 +143,13 @@ class frmMap : public QMainWindow {
   void ShowLog();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
+  // "&Rotator...", "Turn &short path", "Turn l&ong path" (to the DX
+  // target), and Ctrl+click at `pos`: turns the antenna to its bearing.
+  void ShowRotatorSettings();
+  void TurnShortPath();
+  void TurnLongPath();
+  void TurnToPosition(QPointF pos);
+  RotatorControl& Rotator() { return *rotator_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -162,6 +170,8 @@ class frmMap : public QMainWindow {
   void PlaceSurface(int left, int top);
   void ForwardWheel(QWheelEvent* e);
   void AddPointOverlay(OverlayCommand cmd);
+  void RotatorChanged();
+  void TurnToDx(bool longPath);
   void CarryOut(const PrintStep& step);
   void EndPrintJob();
   std::unique_ptr<QPrinter> OpenPrinter();
@@ -191,6 +201,8 @@ class frmMap : public QMainWindow {
   LayoutResult layout_;
   QImage mapImage_;  // what the view shows of the picture
   bool running_ = false;  // the caption of the start command is "&Stop"
+  RotatorControl* rotator_ = nullptr;
+  QString statusText_;  // the status box without the rotator's line
   bool exited_ = false;
   QTimer* greyLineTimer_ = nullptr;  // the next minute of the grey line
   QString greyLineStatus_;           // the status text it last showed

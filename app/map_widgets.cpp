@@ -35,10 +35,12 @@ void MapChild::paintEvent(QPaintEvent* e) {
   // Whatever the image does not cover (a smaller image than the widget).
   const QRegion rest = QRegion(r) - QRegion(QRect(QPoint(0, 0), shown_->deviceIndependentSize().toSize()));
   for (const QRect& x : rest) p.fillRect(x, palette().window());
+  if (overlay_) overlay_(p);
 }
 
 void MapChild::mousePressEvent(QMouseEvent* e) {
   emit pressed(e->position());
+  if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) emit ctrlPressed(e->position());
   QWidget::mousePressEvent(e);
 }
 

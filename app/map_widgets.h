@@ -6,6 +6,10 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
+
+class QPainter;
+
 namespace vornel {
 
 // picMapChild: paints a persistent image of the map. The image belongs to
@@ -24,10 +28,14 @@ class MapChild : public QWidget {
   void syncSize();
   // A fresh own image of `side` pixels, filled with `color`.
   void resetOwnImage(int side, QColor color);
+  // Painted over the image at every repaint (the rotator's beam line).
+  void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
 
  signals:
   // A mouse button went down at `pos` (pixels from the top-left corner).
   void pressed(QPointF pos);
+  // The left button with Ctrl held, after `pressed`.
+  void ctrlPressed(QPointF pos);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -36,6 +44,7 @@ class MapChild : public QWidget {
  private:
   QImage own_;
   QImage* shown_ = &own_;
+  std::function<void(QPainter&)> overlay_;
 };
 
 // picMap: the window onto the map surface. Takes the keyboard focus for

@@ -3,7 +3,8 @@
 // a PNG or BMP image, then the additions in the order given, as the window's
 // commands draw them. The picture path links no Qt; a print run onto a PDF
 // page needs Qt's vector page and is done by vornel-render-pdf (this file
-// built with VORNEL_RENDER_PDF), which vornel-render starts for --pdf.
+// built with VORNEL_RENDER_PDF, with the shared libraries), which
+// vornel-render starts for --pdf; for --rotator too, which needs Hamlib.
 // Without a settings file the defaults are used; --home, --range and --set
 // change the settings in memory only.
 // Exit status: 0 done, 1 a file could not be written, 2 bad arguments or
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,6 +50,7 @@
 
 #include "render/qt_night.h"
 #include "render/qt_surface.h"
+#include "tools/render/rotator_command.h"
 #endif
 
 using namespace vornel;
@@ -207,17 +210,22 @@ int main(int argc, char** argv) {
   // A print run alone writes no picture unless one is asked for.
   if (args.out.empty() && args.pdf.empty()) args.out = "map.png";
   if (args.landscape && args.pdf.empty()) return Fail("--landscape goes with --pdf", 2);
+  if (!args.turn.empty() && args.rotator.empty()) return Fail("--turn goes with --rotator", 2);
+  const auto isDx = [](const Addition& add) { return add.kind == Addition::Dx; };
+  if (!args.rotator.empty() && std::none_of(args.additions.begin(), args.additions.end(), isDx))
+    return Fail("--rotator needs a --dx target", 2);
   const std::string suffix = Lower(fs::path(args.out).extension().string());
   if (!args.out.empty() && suffix != ".png" && suffix != ".bmp")
     return Fail("the output file must end in .png or .bmp: " + args.out, 2);
 
 #ifndef VORNEL_RENDER_PDF
-  if (!args.pdf.empty()) {
-    // The page needs Qt: its renderer takes over with the same arguments.
+  if (!args.pdf.empty() || !args.rotator.empty()) {
+    // The page needs Qt, the rotator Hamlib: the renderer with the shared
+    // libraries takes over with the same arguments.
     const std::string pdfTool = PdfRendererPath(ExecutableFolder());
     argv[0] = const_cast<char*>(pdfTool.c_str());
     ::execv(pdfTool.c_str(), argv);
-    return Fail("cannot start " + pdfTool + " for --pdf", 2);
+    return Fail("cannot start " + pdfTool + (args.pdf.empty() ? " for --rotator" : " for --pdf"), 2);
   }
 #endif
 
@@ -281,6 +289,16 @@ int main(int argc, char** argv) {
       return Fail("cannot write the list", 1);
     return 0;
   }
+#ifdef VORNEL_RENDER_PDF
+  if (!args.rotator.empty()) {
+    // A turn draws nothing: the last DX target's bearing from home, as the
+    // readout gives it, or its long path's.
+    const Addition& dx = *std::find_if(args.additions.rbegin(), args.additions.rend(), isDx);
+    const double bearing = doc.Proj().DistanceBearing(dx.lat, dx.lon).BearingDeg;
+    const bool longPath = args.turn == "long";
+    return TurnRotatorCommand(args.rotator, longPath ? bearing + 180 : bearing, longPath ? "Long" : "Short");
+  }
+#endif
   doc.SetDxLongPath(args.longPath);
   TimingObserver observer;
   RunOptions options;

@@ -90,6 +90,13 @@ const std::vector<ToolOption> kToolOptions = {
      [](ToolArgs& a, const std::string&) { return a.headings = true, std::string(); }},
     {"csv", nullptr, "with --headings: as CSV",
      [](ToolArgs& a, const std::string&) { return a.csv = true, std::string(); }},
+    {"rotator", "HOST:PORT|MODEL:DEVICE",
+     "turn the antenna rotator (rotctld, or a Hamlib model on its device) to the last --dx target; draws nothing",
+     [](ToolArgs& a, const std::string& v) { return a.rotator = v, std::string(); }},
+    {"turn", "short|long", "the path --rotator turns to (default short)",
+     [](ToolArgs& a, const std::string& v) {
+       return v == "short" || v == "long" ? (a.turn = v, std::string()) : "--turn is short or long: " + v;
+     }},
     {"log", "FILE.adi", "the QSOs of an ADIF log in their bands' colours, a summary on standard error (repeatable)",
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Log, v); }},
     {"greyline", "[=TIME]", "night over the map at TIME in UTC (2026-06-21T12:00:00Z), or now; TIME may be the next word",

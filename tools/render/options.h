@@ -38,6 +38,9 @@ struct ToolArgs {
   bool headings = false, csv = false;  // --headings [--csv]: the list instead of a map
   std::vector<Addition> additions;
   std::vector<SettingChange> settings;
+  // --rotator: the rotator to turn to the last --dx target, and --turn's
+  // path ("short" or "long"; empty: not given).
+  std::string rotator, turn;
   // The grey line over the map for this moment (seconds since the epoch, UTC).
   std::optional<int64_t> greyLine;
 };
