@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -29,9 +30,13 @@
 #include "io/file_ops.h"
 #include "document/companion.h"
 #include "dx/prefix_db.h"
+#include "dx/heading_list.h"
 #include "dx/toolbar.h"
 #include "geo/sun.h"
+#include "render/map_painter.h"
 #include "render/qt_night.h"
+#include "rotator/beam_line.h"
+#include "rotator/rotator_control.h"
 #include "settings/frm_tabopt.h"
 #include "settings/settings_host.h"
 #include "settings/units.h"
@@ -115,6 +120,7 @@ class frmMap::DxView : public DxHost {
   void DrawDxPath(double lat, double lon) override {
     w_.doc_->DrawDxPath(lat, lon);
     w_.RefreshMap();
+    w_.rotator_->SetDxTarget(GeoPoint{lat, lon});
   }
   void OpenWholeGlobe() override { w_.doc_->OpenWholeGlobe(); }
   void ShowStatus(const std::string& text) override { w_.SetStatus(QString::fromStdString(text)); }
@@ -122,9 +128,14 @@ class frmMap::DxView : public DxHost {
     w_.doc_->KeepDxLine();
     w_.RefreshMap();
   }
+  void SetLongPath(bool on) override {
+    w_.doc_->SetDxLongPath(on);
+    w_.RefreshMap();
+  }
   void ToolbarClosing() override {
     w_.doc_->CloseDxPath();
     w_.RefreshMap();
+    w_.rotator_->SetDxTarget(std::nullopt);
   }
   void RefreshMain() override { w_.RefreshMap(); }
 
@@ -174,9 +185,15 @@ void frmMap::BuildMenu() {
       {Cmd::AddLines, &frmMap::AddLines},
       {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::DxPos, &frmMap::ShowDxToolbar},
+      {Cmd::HeadingList, &frmMap::ShowHeadingList},
+      {Cmd::FitWindow, &frmMap::FitToWindow},
+      {Cmd::ActualSize, &frmMap::ShowActualSize},
       {Cmd::Exit, &frmMap::AskExit},
       {Cmd::GreyLine, &frmMap::ToggleGreyLine},
       {Cmd::ShowLog, &frmMap::ShowLog},
+      {Cmd::Rotator, &frmMap::ShowRotatorSettings},
+      {Cmd::TurnShort, &frmMap::TurnShortPath},
+      {Cmd::TurnLong, &frmMap::TurnLongPath},
   }};
   QMenuBar* bar = menuBar();
   for (const CommandInfo& info : kCommands) {
@@ -201,6 +218,15 @@ void frmMap::BuildMenu() {
     actions_[static_cast<int>(info.cmd)] = a;
   }
   CommandAction(Cmd::GreyLine)->setCheckable(true);
+  // As image viewers switch them.
+  auto* views = new QActionGroup(this);
+  for (auto [cmd, key] : {std::pair{Cmd::FitWindow, Qt::CTRL | Qt::Key_0}, std::pair{Cmd::ActualSize, Qt::CTRL | Qt::Key_1}}) {
+    QAction* a = CommandAction(cmd);
+    a->setCheckable(true);
+    a->setShortcut(QKeySequence(key));
+    views->addAction(a);
+  }
+  CommandAction(Cmd::ActualSize)->setChecked(true);
 }
 
 void frmMap::BuildView() {
@@ -215,6 +241,7 @@ void frmMap::BuildView() {
   picMapChild_->setObjectName("picMapChild");
   picMapChild_->setFocusProxy(picMap_);
   connect(picMapChild_, &MapChild::pressed, this, &frmMap::ReadOutAt);
+  connect(picMapChild_, &MapChild::ctrlPressed, this, &frmMap::TurnToPosition);
   connect(picMap_, &MapView::escapePressed, this, [this] { doc_->RequestStop(); });
   connect(picMap_, &MapView::wheelTurned, this, &frmMap::ForwardWheel);
 
@@ -248,7 +275,8 @@ void frmMap::Startup() {
   // The settings file: created with the defaults when missing, then kept
   // open. A problem leaves defaults (or what could be read) in force.
   const vornel::Status folderMade = MakeSettingsFolder(places_);
-  doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi());
+  // The picture at the screen's own pixels: sharp on a dense screen.
+  doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi() * devicePixelRatioF());
   vornel::Status opened = doc_->OpenSettingsFile();
   if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;
   RefreshMap();
@@ -264,6 +292,19 @@ void frmMap::Startup() {
   if (options_.chooseColor) settingsDialog_->SetColorChooser(options_.chooseColor);
   settingsView_->PositionTyped();
 
+  // The rotator of "rotator.conf" beside the settings; its heading is
+  // drawn over the picture, never into it.
+  rotator_ = new RotatorControl(this, places_.settingsFolder, [this](const QString& text) { Message(text); });
+  connect(rotator_, &RotatorControl::Changed, this, &frmMap::RotatorChanged);
+  picMapChild_->setOverlay([this](QPainter& p) {
+    if (!rotator_->Link().InUse()) return;
+    const MapScale s = doc_->CurrentMapScale();
+    const double w = picMapChild_->width(), h = picMapChild_->height();
+    if (s.right == s.left || s.bottom == s.top) return;
+    const QPointF home(-s.left / (s.right - s.left) * w, -s.top / (s.bottom - s.top) * h);
+    PaintBeam(p, home, w / (2 * kMapSpan), rotator_->Link().State());
+  });
+
   // The DX toolbar is loaded hidden; its load builds the prefix index.
   dxView_ = std::make_unique<DxView>(*this);
   toolbar_ = new Toolbar(this, *dxView_, places_.dataFolder, places_.settingsFolder);
@@ -278,6 +319,7 @@ void frmMap::Startup() {
   picMap_->setFocus();
 
   if (!opened) Message(QString::fromStdString(opened.message));
+  rotator_->Load();
   // A damaged prefix list is named once; its good records are listed.
   if (!toolbar_->LoadProblem().empty()) Message(QString::fromStdString(toolbar_->LoadProblem()));
 }
@@ -318,12 +360,16 @@ bool frmMap::Ask(const QString& text, bool yesNo) {
 // ---- status box ----
 
 void frmMap::SetStatus(const QString& text) {
-  const QString shown = QString::fromStdString(WithLineBreaks(text.toStdString()));
+  statusText_ = text;
+  // The rotator's line stays below whatever else the box says.
+  const QString rotator = rotator_ ? rotator_->Link().StatusText() : QString();
+  const QString all = rotator.isEmpty() ? text : text.isEmpty() ? rotator : text + "\n" + rotator;
+  const QString shown = QString::fromStdString(WithLineBreaks(all.toStdString()));
   lblinfo_->setText(shown);
   lblinfo_->adjustSize();
   piclabel_->resize(lblinfo_->size());
   // An empty box would show as a stray square over the map.
-  piclabel_->setVisible(!text.isEmpty());
+  piclabel_->setVisible(!all.isEmpty());
   piclabel_->raise();
 }
 
@@ -368,6 +414,9 @@ void frmMap::RefreshMap() {
     p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
     // The picture's pixel centres are whole, the painter's half-way.
     p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1, Qt::DotLine));
+    for (const MapPainter::DeviceLine& l : doc_->ShownDxLongPath())
+      p.drawLine(QPointF(l.x1 + 0.5, l.y1 + 0.5), QPointF(l.x2 + 0.5, l.y2 + 0.5));
   }
   picMapChild_->syncSize();
   picMapChild_->update();
@@ -388,7 +437,24 @@ void frmMap::StartOrStopDrawing() {
 
 // ---- overlays ----
 
-QString frmMap::AskOpenFile(const QString& filter, const QString& initialName) {
+namespace {
+
+// A filter's patterns in capitals and small letters alike ("Point data
+// (*.DAT *.dat)"): dialogs that match letter case would hide "cities.dat".
+QString BothCases(const QString& filter) {
+  const qsizetype open = filter.indexOf('('), close = filter.lastIndexOf(')');
+  if (open < 0 || close < open) return filter;
+  QStringList patterns = filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+  for (const QString& p : QStringList(patterns))
+    for (const QString& q : {p.toUpper(), p.toLower()})
+      if (!patterns.contains(q)) patterns << q;
+  return filter.left(open + 1) + patterns.join(' ') + filter.mid(close);
+}
+
+}  // namespace
+
+QString frmMap::AskOpenFile(const QString& caseFilter, const QString& initialName) {
+  const QString filter = BothCases(caseFilter);
   const QString start = QDir(folder_).filePath(initialName);
   if (options_.openFile) return options_.openFile(filter, start);
   // The pattern of the name is the filter's; the dialog starts in the folder.
@@ -440,6 +506,29 @@ void frmMap::ShowSettings() {
 }
 
 // ---- DX ----
+
+void frmMap::ShowHeadingList() {
+  const CountryFile& countries = toolbar_->Countries();
+  if (countries.Countries().empty()) {
+    const std::string why = toolbar_->CountryProblem();
+    Message(QStringLiteral("The beam headings need the country file %1 in the program's folder:\n%2")
+                .arg(QString::fromLatin1(kCountryFileName),
+                     why.empty() ? QDir::toNativeSeparators(QDir(folder_).filePath(kCountryFileName))
+                                 : QString::fromStdString(why)));
+    return;
+  }
+  if (!headingList_) {
+    headingList_ = new HeadingListDialog(this, [this] { return OpenPrinter(); });
+    headingList_->setObjectName("frmHeadings");
+  }
+  // From home as the map has it now, in the unit of the settings.
+  const DxHome home = doc_->Home();
+  headingList_->SetRows(HeadingRows(countries, home), home,
+                        QString::fromLatin1(doc_->PictureSettings().Locator().c_str()).trimmed());
+  headingList_->show();
+  headingList_->raise();
+  headingList_->activateWindow();
+}
 
 void frmMap::ShowDxToolbar() {
   if (running_) return;
@@ -629,8 +718,14 @@ void frmMap::ShowLog() {
     return;
   }
   RefreshMap();
-  // A line for each part: what was marked, what skipped, what went wrong.
-  SetStatus(QString::fromStdString(r.summary).replace(QStringLiteral("; "), QStringLiteral("\n")));
+  // The status box is narrow: a line for each part (what was marked, what
+  // skipped, what went wrong) and its details indented under it.
+  QString text = QString::fromStdString(r.summary);
+  text.replace(QStringLiteral("; "), QStringLiteral("\n"))
+      .replace(QStringLiteral(" ("), QStringLiteral(":\n  "))
+      .replace(QStringLiteral(", "), QStringLiteral(",\n  "))
+      .remove(QLatin1Char(')'));
+  SetStatus(text);
 }
 
 // ---- exit ----
@@ -669,8 +764,54 @@ void frmMap::ExitSequence() {
 
 // ---- mouse readout ----
 
+void frmMap::FitToWindow() {
+  fitToWindow_ = true;
+  LayoutStep();
+}
+
+void frmMap::ShowActualSize() {
+  fitToWindow_ = false;
+  LayoutStep();
+}
+
+double frmMap::ViewScale() const {
+  // The picture is drawn at the screen's pixels: one of its pixels is one
+  // of the screen's at actual size.
+  const double actual = 1 / devicePixelRatioF();
+  const QImage* img = picMapChild_->image();
+  if (!fitToWindow_ || !img || img->isNull()) return actual;
+  const QWidget* client = centralWidget();
+  return std::min(double(client->width()) / img->width(), double(client->height()) / img->height());
+}
+
 void frmMap::ReadOutAt(QPointF pos) {
   if (std::optional<std::string> text = doc_->ReadoutAt(pos.x(), pos.y())) SetStatus(QString::fromStdString(*text));
+}
+
+// ---- the rotator ----
+
+void frmMap::ShowRotatorSettings() { rotator_->ShowSettings(); }
+void frmMap::TurnShortPath() { TurnToDx(false); }
+void frmMap::TurnLongPath() { TurnToDx(true); }
+
+void frmMap::TurnToDx(bool longPath) {
+  if (!rotator_->Link().InUse())
+    return Message("No rotator is in use: choose one with \"Rotator...\" in the \"Map\" menu.");
+  if (!rotator_->CanTurnToDx())
+    return Message("No DX target: pick a prefix or type a locator in the DX toolbar (\"DX pos\") first.");
+  rotator_->TurnToDx(doc_->Proj(), longPath);
+}
+
+void frmMap::TurnToPosition(QPointF pos) {
+  if (!rotator_->Link().InUse()) return;
+  const MapPoint p =
+      PixelToMap(doc_->CurrentMapScale(), pos.x(), pos.y(), doc_->Picture().DeviceWidth(), doc_->Picture().DeviceHeight());
+  rotator_->TurnToMapPoint(p.x, p.y);
+}
+
+void frmMap::RotatorChanged() {
+  SetStatus(statusText_);
+  picMapChild_->update();
 }
 
 // ---- help ----
@@ -707,6 +848,7 @@ void frmMap::LayoutStep() {
   LayoutInput in;
   in.minimized = windowState() & Qt::WindowMinimized;
   in.locator = doc_->Settings().Locator();
+  picMapChild_->setScale(ViewScale());
   picMapChild_->syncSize();  // the run may have resized the image it draws on
   const QWidget* client = centralWidget();
   in.clientWidth = client->width();

@@ -28,7 +28,9 @@ namespace vornel {
 
 class FileReplacement;
 class MapChild;
+class RotatorControl;
 class frmTabopt;
+class HeadingListDialog;
 class Toolbar;
 class MapView;
 class StatusLabel;
@@ -122,6 +124,9 @@ class frmMap : public QMainWindow {
   void ShowSettings();
   // "&DX pos": the DX toolbar.
   void ShowDxToolbar();
+  // "Beam &headings...": every country of the country file, short and long
+  // path from home, in a window of its own.
+  void ShowHeadingList();
   // "&Save as bmp" and "&Load bmp".
   void SaveBitmap();
   void LoadBitmap();
@@ -138,6 +143,18 @@ class frmMap : public QMainWindow {
   void ShowLog();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
+  // "&Fit to window" (Ctrl+0) and "&Actual size" (Ctrl+1): the picture
+  // scaled to the window, or pixel for pixel on the screen. Files keep the
+  // picture's own size either way.
+  void FitToWindow();
+  void ShowActualSize();
+  // "&Rotator...", "Turn &short path", "Turn l&ong path" (to the DX
+  // target), and Ctrl+click at `pos`: turns the antenna to its bearing.
+  void ShowRotatorSettings();
+  void TurnShortPath();
+  void TurnLongPath();
+  void TurnToPosition(QPointF pos);
+  RotatorControl& Rotator() { return *rotator_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -145,6 +162,9 @@ class frmMap : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Widget pixels per picture pixel for the view's mode.
+  double ViewScale() const;
+  bool fitToWindow_ = false;
   class RunView;
   class SettingsView;
   class DxView;
@@ -158,6 +178,8 @@ class frmMap : public QMainWindow {
   void PlaceSurface(int left, int top);
   void ForwardWheel(QWheelEvent* e);
   void AddPointOverlay(OverlayCommand cmd);
+  void RotatorChanged();
+  void TurnToDx(bool longPath);
   void CarryOut(const PrintStep& step);
   void EndPrintJob();
   std::unique_ptr<QPrinter> OpenPrinter();
@@ -176,6 +198,7 @@ class frmMap : public QMainWindow {
   frmTabopt* settingsDialog_ = nullptr;
   std::unique_ptr<DxView> dxView_;
   Toolbar* toolbar_ = nullptr;
+  HeadingListDialog* headingList_ = nullptr;
   PrintFlow print_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<PrinterPage> page_;  // while a print job is open
@@ -186,6 +209,8 @@ class frmMap : public QMainWindow {
   LayoutResult layout_;
   QImage mapImage_;  // what the view shows of the picture
   bool running_ = false;  // the caption of the start command is "&Stop"
+  RotatorControl* rotator_ = nullptr;
+  QString statusText_;  // the status box without the rotator's line
   bool exited_ = false;
   QTimer* greyLineTimer_ = nullptr;  // the next minute of the grey line
   QString greyLineStatus_;           // the status text it last showed

@@ -6,6 +6,10 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
+
+class QPainter;
+
 namespace vornel {
 
 // picMapChild: paints a persistent image of the map. The image belongs to
@@ -20,14 +24,25 @@ class MapChild : public QWidget {
   // drawing on it.
   void setImage(QImage* image);
   QImage* image() const { return shown_; }
-  // Takes the shown image's size again (after its owner resized it).
+  // Takes the shown image's size at the scale again (after its owner
+  // resized it).
   void syncSize();
+  // Widget pixels per image pixel: 1 on a plain screen shows the image
+  // pixel for pixel, and so does 1 / the device pixel ratio on a dense one;
+  // others scale it smoothly. Presses are told in image pixels whatever it is.
+  void setScale(double scale);
+  double scale() const { return scale_; }
+  QSize scaledSize() const;
   // A fresh own image of `side` pixels, filled with `color`.
   void resetOwnImage(int side, QColor color);
+  // Painted over the image at every repaint (the rotator's beam line).
+  void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
 
  signals:
   // A mouse button went down at `pos` (pixels from the top-left corner).
   void pressed(QPointF pos);
+  // The left button with Ctrl held, after `pressed`.
+  void ctrlPressed(QPointF pos);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -36,6 +51,8 @@ class MapChild : public QWidget {
  private:
   QImage own_;
   QImage* shown_ = &own_;
+  double scale_ = 1;
+  std::function<void(QPainter&)> overlay_;
 };
 
 // picMap: the window onto the map surface. Takes the keyboard focus for

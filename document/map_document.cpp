@@ -178,7 +178,7 @@ Status MapDocument::SaveBitmap(const std::string& path) {
 }
 
 Status MapDocument::SavePng(const std::string& path) {
-  const std::span<const uint32_t> px = picture_.Pixels();
+  const std::vector<uint32_t> px = ShownPixels();
   PngOptions png;
   png.dpi = picture_.LogicalDpi();
   return WritePng(path, px.data(), picture_.DeviceWidth(), picture_.DeviceHeight(), picture_.DeviceWidth(), png);

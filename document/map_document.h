@@ -100,11 +100,16 @@ class MapDocument {
   // removed when the toolbar closes.
   void DrawDxPath(double lat, double lon);
   void KeepDxLine() { DxPath::Keep(painter_); }
+  // The long way round beside the DX path (see DxPath::SetLongPath).
+  void SetDxLongPath(bool on) { dxPath_.SetLongPath(painter_, on); }
+  bool DxLongPath() const { return dxPath_.LongPath(); }
   void CloseDxPath();
   // The shown (not yet kept) DX path line, for the window to draw over the
   // picture: its ends in the picture's pixels, and its colour.
   std::optional<MapPainter::DeviceLine> ShownDxLine() const { return painter_.ShownPathOnPicture(); }
   int32_t DxLineColour() const { return painter_.PathColour(); }
+  // The shown line's long way round, when asked for, in the same pixels.
+  std::vector<MapPainter::DeviceLine> ShownDxLongPath() const { return painter_.ShownLongPathOnPicture(); }
   // Every place on the globe passes the projection's cosine test (a typed
   // locator may lie near the antipode).
   void OpenWholeGlobe() { painter_.Proj().SetCosLimit(-1); }

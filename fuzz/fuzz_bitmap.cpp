@@ -1,7 +1,8 @@
 // Bitmap files: any bytes through the decoder; a decoded picture is within
 // the limits, encodes and decodes back to the same pixels. The same bytes
 // as a settings companion: a record the companion check accepts can be
-// drawn.
+// drawn, and a companion file reads back as it was written.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "document/companion.h"
 #include "fuzz/fuzz_util.h"
 #include "io/bitmap_file.h"
+#include "io/files.h"
 #include "settings/record.h"
 
 using namespace vornel;
@@ -37,5 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const SettingsRecord rec = DecodeRecord(data, size);
   if (CheckCompanion(rec)) Check(CheckRecord(rec).ok, "an accepted companion cannot be drawn");
+
+  // The same bytes as a companion file: one record, or a record and the
+  // identity of its bitmap, which encodes back to the same bytes.
+  static const std::string companion = JoinPath(vornel::fuzz::ScratchFolder(), "map.VRN");
+  vornel::fuzz::WriteScratch(companion, data, size);
+  if (const Expected<Companion> read = ReadCompanion(companion)) {
+    Check(size == size_t(kRecordSize) || size == kRecordSize + kCompanionTrailerSize, "a companion of another length");
+    Check(read->bitmap.has_value() == (size != size_t(kRecordSize)), "the identity read from nowhere");
+    const std::vector<uint8_t> back = EncodeCompanion(read->settings, read->bitmap);
+    Check(back.size() == size && std::equal(back.begin() + kRecordSize, back.end(), data + kRecordSize),
+          "the identity does not encode back");
+  } else {
+    Check(!read.message().empty(), "a refused companion without a reason");
+  }
   return 0;
 }

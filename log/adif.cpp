@@ -169,9 +169,8 @@ void AdifParser::EndField() {
 void AdifParser::Finish() {
   if (!stopped_.empty()) return;
   if (state_ == State::Data) {
-    stopped_ = "the field " + name_ + " of record " + std::to_string(records_ + 1) + " gives " +
-               std::to_string(length_) + " characters, but the file ends after " +
-               std::to_string(length_ - remaining_);
+    stopped_ = "record " + std::to_string(records_ + 1) + ": " + name_ + " gives " + std::to_string(length_) +
+               " characters, the file ends after " + std::to_string(length_ - remaining_);
     return;
   }
   if (state_ == State::Tag) ++badTags_;

@@ -260,13 +260,13 @@ std::string QsoLogSummary(const QsoLog& log) {
   if (!by.empty()) s += " (" + by + ")";
   if (const long long skipped = log.Skipped(); skipped > 0) {
     static const char* const kWhy[] = {"without a place", "with a bad grid square", "with a bad LAT/LON",
-                                       "with a call sign of no known country", "beyond the most a map takes"};
+                                       "with an unknown call", "beyond the most a map takes"};
     std::string why;
     for (size_t i = 0; i < log.skipped.size(); ++i) {
       if (log.skipped[i] == 0) continue;
       why += (why.empty() ? "" : ", ") + std::to_string(log.skipped[i]) + " " + kWhy[i];
     }
-    s += "; " + std::to_string(skipped) + " skipped: " + why;
+    s += "; " + std::to_string(skipped) + " skipped (" + why + ")";
   }
   if (log.badTags > 0) s += "; " + n(log.badTags, "damaged tag ignored", "damaged tags ignored");
   if (!log.stopped.empty()) s += "; reading stopped: " + log.stopped;

@@ -102,8 +102,8 @@ class QsoLogBuilder {
 };
 
 // "57 QSOs marked (40 by grid square, 9 by LAT/LON, 8 by call sign);
-// 3 skipped: 2 without a place, 1 with a bad grid square" and, when the
-// reading ended early, why.
+// 3 skipped (2 without a place, 1 with a bad grid square)" and, when the
+// reading ended early, why: one line, its parts apart by "; ".
 std::string QsoLogSummary(const QsoLog& log);
 
 }  // namespace vornel

@@ -126,6 +126,21 @@ void MapPainter::LiftPens() {
 void MapPainter::ShowPath(double x, double y) {
   path_ = PathLine::Shown;
   pathX_ = x, pathY_ = y;
+  longPath_.clear();
+}
+
+void MapPainter::ShowLongPath(std::vector<MapSegment> pieces) {
+  if (path_ == PathLine::Shown) longPath_ = std::move(pieces);
+}
+
+std::vector<MapPainter::DeviceLine> MapPainter::ShownLongPathOnPicture() const {
+  std::vector<DeviceLine> out;
+  if (path_ != PathLine::Shown) return out;
+  const UserScale& s = screenScale_;
+  for (const MapSegment& m : longPath_)
+    if (screen_.FitsDevice(m.x0, m.y0) && screen_.FitsDevice(m.x1, m.y1))
+      out.push_back({s.DeviceX(m.x0), s.DeviceY(m.y0), s.DeviceX(m.x1), s.DeviceY(m.y1)});
+  return out;
 }
 
 std::optional<std::pair<double, double>> MapPainter::FittingPathEnd() const {
@@ -144,7 +159,9 @@ std::optional<std::pair<double, double>> MapPainter::FittingPathEnd() const {
 
 void MapPainter::KeepPath() {
   const std::optional<std::pair<double, double>> end = FittingPathEnd();
+  const std::vector<MapSegment> longPath = std::move(longPath_);
   path_ = PathLine::None;
+  longPath_.clear();
   if (!end) return;
   Flush();
   screen_.SetDrawMode(DrawMode::Copy);
@@ -152,6 +169,11 @@ void MapPainter::KeepPath() {
   screen_.SetPenWidth(1);
   screen_.SetPenStyle(PenStyle::Solid);
   screen_.Line(0, 0, end->first, end->second);
+  // The long way round dotted, told apart from the short path it goes on from.
+  screen_.SetPenStyle(PenStyle::Dot);
+  for (const MapSegment& m : longPath)
+    if (screen_.FitsDevice(m.x0, m.y0) && screen_.FitsDevice(m.x1, m.y1)) screen_.Line(m.x0, m.y0, m.x1, m.y1);
+  screen_.SetPenStyle(PenStyle::Solid);
 }
 
 std::optional<MapPainter::DeviceLine> MapPainter::ShownPathOnPicture() const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "geo/long_path.h"
 #include "geo/projection.h"
 #include "render/surface.h"
 #include "render/user_scale.h"
@@ -136,7 +137,13 @@ class MapPainter {
   // replaces the one shown before, which goes without a trace.
   void ShowPath(double x, double y);
   // The shown line goes, the picture as it was.
-  void DropPath() { path_ = PathLine::None; }
+  void DropPath() {
+    path_ = PathLine::None;
+    longPath_.clear();
+  }
+  // The long way round shown with the line (none: only the short path),
+  // in map km; it goes and is kept with the line.
+  void ShowLongPath(std::vector<MapSegment> pieces);
   // The shown line is drawn into the picture, solid in the path colour,
   // so later lines (even over the same place) leave it there.
   void KeepPath();
@@ -148,6 +155,9 @@ class MapPainter {
     double x1, y1, x2, y2;
   };
   std::optional<DeviceLine> ShownPathOnPicture() const;
+  // The shown long path's pieces that fit the device range, in device
+  // pixels (drawn dotted).
+  std::vector<DeviceLine> ShownLongPathOnPicture() const;
   // The colour of path lines: one that stands out on the background.
   void SetPathColour(int32_t bgr) { pathColour_ = bgr; }
   int32_t PathColour() const { return pathColour_; }
@@ -180,6 +190,7 @@ class MapPainter {
   bool pagePenUp_ = true;
   PathLine path_ = PathLine::None;
   double pathX_ = 0, pathY_ = 0;
+  std::vector<MapSegment> longPath_;
   int32_t pathColour_ = 0;
   // The picture's vertices waiting for one Surface::PlotRun call.
   std::vector<PlotPoint> queue_;

@@ -60,11 +60,24 @@ void DxPath::Update(MapPainter& painter, double lat, double lon, bool clampToRim
   painter.ShowPath(p.x, p.y);
   endX_ = p.x;
   endY_ = p.y;
+  end_ = whole.DistanceBearing(lat, lon);
+  const std::vector<MapSegment> longWay =
+      longPath_ ? LongPathSegments(end_.BearingDeg, end_.DistanceKm, painter.Proj().Range()) : std::vector<MapSegment>{};
+  painter.ShowLongPath(longWay);
   // The page keeps every path: drawn once, never removed.
   if (Surface* page = painter.Page()) {
     page->Line(0, 0, p.x, p.y);
+    page->SetPenStyle(PenStyle::Dot);
+    for (const MapSegment& m : longWay) page->Line(m.x0, m.y0, m.x1, m.y1);
+    page->SetPenStyle(PenStyle::Solid);
     painter.LowerPagePen();
   }
+}
+
+void DxPath::SetLongPath(MapPainter& painter, bool on) {
+  longPath_ = on;
+  painter.ShowLongPath(on ? LongPathSegments(end_.BearingDeg, end_.DistanceKm, painter.Proj().Range())
+                          : std::vector<MapSegment>{});
 }
 
 void DxPath::Remove(MapPainter& painter) {

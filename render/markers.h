@@ -34,12 +34,20 @@ class DxPath {
   // Keeps the shown line as part of the picture; the next position starts
   // a new one.
   static void Keep(MapPainter& painter) { painter.KeepPath(); }
+  // The long path beside the short one (from home along the opposite
+  // bearing to the rim, and from the station on to the rim), for the
+  // shown line at once and for the positions that follow; kept and removed
+  // with the short path.
+  void SetLongPath(MapPainter& painter, bool on);
+  bool LongPath() const { return longPath_; }
 
   double EndX() const { return endX_; }
   double EndY() const { return endY_; }
 
  private:
   double endX_ = 0, endY_ = 0;
+  bool longPath_ = false;
+  DistBear end_{0, 0};  // the shown end's true distance and bearing
 };
 
 }  // namespace vornel

@@ -1,5 +1,7 @@
 #include "render/outline_file.h"
 
+#include "io/file_ops.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -122,13 +124,8 @@ Expected<std::vector<OutlinePoint>> ReadOutlineFile(const std::string& path) {
 }
 
 Status WriteOutlineFile(const std::string& path, const std::vector<OutlinePoint>& points) {
-  std::vector<uint8_t> bytes = EncodeOutline(points);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  // An empty file is written without calling fwrite on an empty buffer.
-  bool ok = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) return Failure(std::strerror(errno));
-  return {};
+  const std::vector<uint8_t> bytes = EncodeOutline(points);
+  return ReplaceFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace vornel

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include "io/file_ops.h"
+#include "machine/processors.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -18,7 +19,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <zlib.h>
 
 namespace vornel {
 
@@ -28,9 +33,15 @@ namespace {
 constexpr int kMaxSide = 32768;
 // The compressed stream goes into IDAT chunks of at most this size.
 constexpr size_t kIdatBytes = size_t(1) << 20;
+constexpr int kMaxStripes = 8;
 
-// The picture's rows as one zlib stream of a single deflate block with the
-// fixed codes of RFC 1951. A map is mostly runs of one pixel (the
+// Band k of n: its first row and its number of rows.
+int FirstRowOf(int height, int n, int k) { return int(int64_t(height) * k / n); }
+int RowsOf(int height, int n, int k) { return FirstRowOf(height, n, k + 1) - FirstRowOf(height, n, k); }
+
+// A band of the picture's rows as one deflate block with the fixed codes
+// of RFC 1951; the bands' blocks in turn, with the zlib header and the
+// checksum around them, are the picture's zlib stream. A map is mostly runs of one pixel (the
 // background, long flat stretches), which become matches at the distance of
 // one pixel; everything else is a literal. zlib's own compressors, however
 // fast their level, search hash chains for every byte and take several
@@ -38,14 +49,13 @@ constexpr size_t kIdatBytes = size_t(1) << 20;
 // comparison of eight.
 class FixedDeflate {
  public:
-  explicit FixedDeflate(uint8_t* out) : out_(out) {
+  // `final`: the stream's last block. Matches reach back within a row
+  // only, so a band needs nothing of the one before it.
+  FixedDeflate(uint8_t* out, bool final) : out_(out), final_(final) {
     static const Codes codes;
     codes_ = &codes;
-    // zlib header: deflate, 32 KiB window, fastest class; then BFINAL and
-    // BTYPE 01 (fixed codes).
-    out_[0] = 0x78, out_[1] = 0x01;
-    pos_ = 2;
-    Put(0x3, 3);
+    // BFINAL, then BTYPE 01 (fixed codes).
+    Put(final ? 0x3 : 0x2, 3);
   }
 
   // One row of `width` pixels (0xXXRRGGBB): its filter byte, then the
@@ -76,18 +86,25 @@ class FixedDeflate {
     sumB_ %= kAdlerBase;
   }
 
-  // End of block, padding to a byte, the checksum (big-endian).
+  // End of block and padding to a byte; a block that is not the last one
+  // is followed by an empty stored block, which ends on a byte boundary,
+  // so the next band's block follows byte-aligned. The size written.
   size_t Finish() {
     Put(0, 7);
+    if (!final_) Put(0, 3);  // BFINAL 0, BTYPE 00: the stored block's header
     while (count_ > 0) {
       out_[pos_++] = uint8_t(acc_);
       acc_ >>= 8;
       count_ = count_ > 8 ? count_ - 8 : 0;
     }
-    const uint32_t adler = uint32_t(sumB_ << 16 | sumA_);
-    for (int k = 3; k >= 0; --k) out_[pos_++] = uint8_t(adler >> (8 * k));
+    if (!final_) {
+      // LEN 0 and NLEN, its complement.
+      out_[pos_++] = 0x00, out_[pos_++] = 0x00, out_[pos_++] = 0xFF, out_[pos_++] = 0xFF;
+    }
     return pos_;
   }
+  // Adler-32 of the band's bytes.
+  uint32_t Adler() const { return uint32_t(sumB_ << 16 | sumA_); }
 
   // The most bytes a stream of `raw` input bytes takes: nine bits a byte.
   static size_t Bound(size_t raw) { return raw + raw / 8 + 64; }
@@ -182,6 +199,7 @@ class FixedDeflate {
 
   const Codes* codes_;
   uint8_t* out_;
+  bool final_;
   size_t pos_ = 0;
   uint64_t acc_ = 0;
   int count_ = 0;
@@ -238,12 +256,46 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
   const double dpi = std::isfinite(options.dpi) && options.dpi > 0 && options.dpi < 100000 ? options.dpi : 96;
 
   // Each row: filter type None, then red, green, blue of every pixel.
-  const size_t raw = (1 + size_t(width) * 3) * size_t(height);
-  std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[FixedDeflate::Bound(raw)]);
+  const size_t rowBytes = 1 + size_t(width) * 3;
+  const int wanted = options.stripes > 0 ? options.stripes : UsableProcessors();
+  // A band of fewer than 32 rows is not worth its thread.
+  const int bands = std::clamp(std::min(wanted, height / 32), 1, kMaxStripes);
+  size_t at[kMaxStripes + 1];  // where each band's part of the stream starts
+  at[0] = 2;                   // after the zlib header
+  for (int k = 0; k < bands; ++k) at[k + 1] = at[k] + FixedDeflate::Bound(rowBytes * size_t(RowsOf(height, bands, k)));
+  std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[at[bands] + 4]);
   if (!stream) return Failure("not enough memory to write " + path);
-  FixedDeflate deflate(stream.get());
-  for (int y = 0; y < height; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
-  const size_t size = deflate.Finish();
+  size_t written[kMaxStripes];
+  uint32_t adler[kMaxStripes];
+  auto band = [&](int k) {
+    FixedDeflate deflate(stream.get() + at[k], k == bands - 1);
+    const int y0 = FirstRowOf(height, bands, k), y1 = y0 + RowsOf(height, bands, k);
+    for (int y = y0; y < y1; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
+    written[k] = deflate.Finish();
+    adler[k] = deflate.Adler();
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < bands; ++k) {
+    try {
+      threads.emplace_back(band, k);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the rest here
+    }
+  }
+  band(0);
+  for (int k = int(threads.size()) + 1; k < bands; ++k) band(k);
+  for (std::thread& t : threads) t.join();
+  // zlib header: deflate, 32 KiB window, fastest class; the bands closed
+  // up; the checksum of all the rows (big-endian).
+  stream[0] = 0x78, stream[1] = 0x01;
+  size_t size = 2;
+  uint32_t sum = 1;
+  for (int k = 0; k < bands; ++k) {
+    std::memmove(stream.get() + size, stream.get() + at[k], written[k]);
+    size += written[k];
+    sum = uint32_t(adler32_combine(sum, adler[k], z_off_t(rowBytes * size_t(RowsOf(height, bands, k)))));
+  }
+  for (int k = 3; k >= 0; --k) stream[size++] = uint8_t(sum >> (8 * k));
 
   // Through the one safe write: an earlier picture stays whole until the
   // new one is complete on the disk.

@@ -11,6 +11,10 @@ namespace vornel {
 
 struct PngOptions {
   double dpi = 96;      // stored as the picture's resolution (pHYs)
+  // Bands of rows compressed at once on threads of their own; 0: one for
+  // each processor the process may use (at most 8). The file's bytes
+  // depend on it, its pixels do not.
+  int stripes = 0;
 };
 
 // `pixels`: 0xFFRRGGBB (the top byte is ignored), `stride` words a row.

@@ -6,7 +6,6 @@
 // it and of every vertex it replaced before.
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "render/user_scale.h"
 
@@ -19,17 +18,17 @@ class PolylineMerger {
 
   // `tolerancePx`: how far (device pixels) the drawing may stray from the
   // true line.
-  explicit PolylineMerger(double tolerancePx) : tol2_(tolerancePx * tolerancePx) { merged_.reserve(kMaxMerged + 1); }
+  explicit PolylineMerger(double tolerancePx) : tol2_(tolerancePx * tolerancePx) {}
 
   // Off: every vertex is kept (a reference drawing).
   void Enable(bool on) { enabled_ = on; }
   // A vertex was kept, or a new polyline begins.
-  void Reset() { merged_.clear(); }
+  void Reset() { count_ = 0; }
 
   // Whether `tip`, the provisional vertex after `anchor`, gives way to
   // `next`; if so it counts among the vertices left out.
   bool Absorbs(Pt anchor, Pt tip, Pt next) {
-    if (!enabled_ || merged_.size() >= kMaxMerged) return false;
+    if (!enabled_ || count_ >= kMaxMerged) return false;
     // Squared distances from the segment anchor-next, set up once for all.
     const double ax = anchor.x, ay = anchor.y, dx = next.x - ax, dy = next.y - ay;
     const double len2 = dx * dx + dy * dy, inv = len2 > 0 ? 1 / len2 : 0;
@@ -42,15 +41,18 @@ class PolylineMerger {
       return ex * ex + ey * ey <= tol2;
     };
     bool ok = near(tip);
-    for (size_t i = 0; ok && i < merged_.size(); ++i) ok = near(merged_[i]);
-    if (ok) merged_.push_back(tip);
+    for (size_t i = 0; ok && i < count_; ++i) ok = near(merged_[i]);
+    if (ok) merged_[count_++] = tip;
     return ok;
   }
 
  private:
   double tol2_;
   bool enabled_ = true;
-  std::vector<Pt> merged_;
+  // The vertices left out since the last one kept; a fixed array, as the
+  // test runs for nearly every vertex.
+  Pt merged_[kMaxMerged];
+  size_t count_ = 0;
 };
 
 }  // namespace vornel

@@ -87,7 +87,10 @@ namespace {
 class Worker {
  public:
   Worker(std::shared_ptr<RotatorClient::Shared> shared, RotatorOptions options)
-      : shared_(std::move(shared)), options_(std::move(options)), place_(RotatorPlace(options_.Address)) {}
+      : shared_(std::move(shared)),
+        options_(std::move(options)),
+        place_(RotatorPlace(options_.Address)),
+        engaged_(options_.ConnectAtStart) {}
 
   void Run() {
     // A rotctld that went away turns a write into SIGPIPE; here it is an
@@ -293,8 +296,8 @@ class Worker {
   const std::string place_;
   ROT* rot_ = nullptr;
   double minAz_ = 0, maxAz_ = 360;
-  bool engaged_ = false;  // asked at least once: keep reading, reconnect
-  Clock::time_point nextPoll_;
+  bool engaged_;  // asked at least once (or from the start): keep reading, reconnect
+  Clock::time_point nextPoll_ = Clock::now();
   bool turning_ = false;
   double target_ = 0, targetAz_ = 0;
   float az_ = 0, el_ = 0;

@@ -26,6 +26,9 @@ struct RotatorOptions {
   int TimeoutMs = 2000;   // for each exchange with the rotator
   int PollMs = 1000;      // position readings while it turns
   int IdlePollMs = 5000;  // readings at rest, and tries to reconnect
+  // Opens the rotator and reads its heading at once, not at the first
+  // command (a window shows where the antenna looks from the start).
+  bool ConnectAtStart = true;
 };
 
 enum class RotatorPhase {

@@ -40,7 +40,7 @@ void RotatorLink::Stop() {
 
 QString RotatorLink::StatusText() const {
   if (!client_) return {};
-  if (state_.Text.empty()) return "Rotator: " + QString::fromStdString(RotatorPlace(settings_.Address));
+  if (state_.Text.empty()) return "Rotator: connecting to " + QString::fromStdString(RotatorPlace(settings_.Address));
   return "Rotator: " + QString::fromStdString(state_.Text);
 }
 

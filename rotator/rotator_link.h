@@ -30,7 +30,8 @@ class RotatorLink : public QObject {
   void Stop();
 
   const RotatorState& State() const { return state_; }
-  // The line of the status box: "Rotator: at 47°"; empty when not in use.
+  // The line of the status box: "Rotator: at 47°" (before the first
+  // answer "Rotator: connecting to localhost:4533"); empty when not in use.
   QString StatusText() const;
 
  signals:

@@ -21,6 +21,7 @@
 #include "app/map_widgets.h"
 #include "app/print_flow.h"
 #include "document/readout.h"
+#include "dx/heading_list.h"
 #include "dx/toolbar.h"
 #include "tests/toolbar_controls.h"
 #include "geo/locator.h"
@@ -561,7 +562,7 @@ class TestAppFeatures : public QObject {
 
     s.openAnswer = s.Path("places.DAT");
     s.Trigger(qPrintable(command));
-    QCOMPARE(s.openFilters, QStringList{"Point data (*.DAT)"});
+    QCOMPARE(s.openFilters, QStringList{"Point data (*.DAT *.dat)"});
     QVERIFY(s.messages.isEmpty());
     const QImage after = s.Picture();
     const QList<QPoint> changed = Changed(before, after);
@@ -605,7 +606,7 @@ class TestAppFeatures : public QObject {
     s.openAnswer = s.Path("route.LIN");
     s.colorAnswer = magenta;
     s.Trigger("mnuline");
-    QCOMPARE(s.openFilters, QStringList{"Line data (*.LIN)"});
+    QCOMPARE(s.openFilters, QStringList{"Line data (*.LIN *.lin)"});
     QCOMPARE(s.colorInitials, QList<QColor>{QColor(Qt::black)});
     QVERIFY(s.messages.isEmpty());
     const QImage after = s.Picture();
@@ -900,6 +901,68 @@ class TestAppFeatures : public QObject {
       QCOMPARE(next.pos(), QPoint(px(2880), px(1440)));
       QCOMPARE(next.size(), QSize(px(10080), px(8640)));
     }
+  }
+
+  // "Beam headings..." lists every country of the country file from home
+  // and prints through the window's page path; without the file it says so.
+  void headingList() {
+    Session s;
+    WriteText(s.Path("cty.dat"),
+              "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n    DA,DL;\n"
+              "Hawaii:                   31:  61:  OC:   21.12:   157.48:    10.0:  KH6:\n    KH6;\n");
+    frmMap& w = s.Open();
+    s.Trigger("mnuHeadingList");
+    auto* list = w.findChild<HeadingListDialog*>("frmHeadings");
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->ShownRows(), 2);
+    QVERIFY2(list->windowTitle().contains(QString::fromLatin1(w.Document().Settings().Locator().c_str()).trimmed()),
+             qPrintable(list->windowTitle()));
+    QVERIFY(list->Print());
+    QCOMPARE(s.printJobs, 1);
+    QVERIFY(QFileInfo(s.PdfOf(1)).size() > 1000);
+
+    Session none;
+    none.Open();
+    none.Trigger("mnuHeadingList");
+    QCOMPARE(none.messages.size(), 1);
+    QVERIFY2(none.messages[0].contains("cty.dat"), qPrintable(none.messages[0]));
+  }
+
+  // "&Fit to window" scales the picture to the window and "&Actual size"
+  // shows it pixel for pixel; presses read the same place in both.
+  void fitAndActualSize() {
+    Session s;
+    frmMap& w = s.Open();
+    w.resize(500, 420);
+    w.StartOrStopDrawing();
+    const QSize picture = s.Picture().size();
+    QCOMPARE(s.Map()->size(), picture);
+    QVERIFY(s.Act("mnuActualSize")->isChecked());
+    QCOMPARE(s.Act("mnuFitWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(s.Act("mnuActualSize")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    QTest::mouseClick(s.Map(), Qt::LeftButton, {}, QPoint(750, 250));
+    const QString actual = w.Status();
+    QVERIFY(actual.startsWith("Mouse: "));
+
+    s.Trigger("mnuFitWindow");
+    QVERIFY(s.Act("mnuFitWindow")->isChecked());
+    const QWidget* client = w.centralWidget();
+    const QSize fitted = s.Map()->size();
+    QVERIFY(fitted.width() <= client->width() && fitted.height() <= client->height());
+    QVERIFY(fitted.width() == client->width() || fitted.height() == client->height());
+    QVERIFY(std::abs(fitted.width() * picture.height() - fitted.height() * picture.width()) <= picture.width());
+    QVERIFY(!w.findChild<QScrollBar*>("VScroll1")->isVisible());
+    QCOMPARE(s.Picture().size(), picture);  // the picture itself keeps its size
+    const double k = double(fitted.width()) / picture.width();
+    w.SetStatus(QString());
+    QTest::mouseClick(s.Map(), Qt::LeftButton, {}, QPoint(qRound(750 * k), qRound(250 * k)));
+    // The same place, within the pixel the smaller view can point at.
+    const QStringList a = actual.split('\n'), b = w.Status().split('\n');
+    QVERIFY2(b[0].startsWith("Mouse: "), qPrintable(w.Status()));
+    QVERIFY2(std::abs(a[0].section(' ', 1, 1).toInt() - b[0].section(' ', 1, 1).toInt()) < 100, qPrintable(a[0] + " " + b[0]));
+
+    s.Trigger("mnuActualSize");
+    QCOMPARE(s.Map()->size(), picture);
   }
 };
 

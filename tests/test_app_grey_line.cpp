@@ -109,14 +109,16 @@ class TestAppGreyLine : public QObject {
     timer->start(0);
     QTRY_COMPARE(w.Status(), QString("Grey line 2026-06-21 12:01 UTC"));
 
-    // Saved as shown.
-    s.saveAnswer = s.Path("night.bmp");
-    s.Act("mnuSave")->trigger();
-    QVERIFY(s.messages.isEmpty());
-    const QImage saved(s.saveAnswer);
-    QVERIFY(!saved.isNull());
-    QVERIFY(Luma(saved.pixel(sydney)) < 0.6 * Luma(picture.pixel(sydney)));
-    QCOMPARE(saved.pixel(london), picture.pixel(london));
+    // Saved as shown, as a bitmap and as PNG.
+    for (const char* name : {"night.bmp", "night.png"}) {
+      s.saveAnswer = s.Path(name);
+      s.Act(QString(name).endsWith("bmp") ? "mnuSave" : "mnuSavePng")->trigger();
+      QVERIFY(s.messages.isEmpty());
+      const QImage saved(s.saveAnswer);
+      QVERIFY2(!saved.isNull(), name);
+      QVERIFY(Luma(saved.pixel(sydney)) < 0.6 * Luma(picture.pixel(sydney)));
+      QCOMPARE(saved.pixel(london), picture.pixel(london));
+    }
 
     // Printed as shown: the page carries the shade image.
     s.Act("mnuprint")->trigger();  // redraw: yes; keep the page open: yes
@@ -142,9 +144,8 @@ class TestAppGreyLine : public QObject {
     s.openAnswer = s.Path("log.adi");
     s.Act("mnuShowLog")->trigger();
     QVERIFY(s.messages.isEmpty());
-    QVERIFY2(w.Status().startsWith("7 QSOs marked (4 by grid square, 1 by LAT/LON, 2 by call sign)"),
-             qPrintable(w.Status()));
-    QVERIFY(w.Status().contains("3 skipped"));
+    QCOMPARE(w.Status().split('\n').mid(0, 5),
+             (QStringList{"7 QSOs marked:", "  4 by grid square,", "  1 by LAT/LON,", "  2 by call sign", "3 skipped:"}));
     QVERIFY(PictureImage(w.Document().Picture()) != before);
 
     // A file that is not there: a message, nothing drawn.

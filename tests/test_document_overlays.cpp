@@ -158,6 +158,46 @@ class TestDocumentOverlays : public QObject {
     QCOMPARE(got, (QStringList{QString("K|%1|37").arg(FieldReader::kMaxFieldChars), "JA|5|36"}));
   }
 
+  // A file is read in pieces of 64 KiB: records, quotes and line ends
+  // that straddle a piece read as they do in one text.
+  void fileReadsAsItsText() {
+    std::mt19937 gen(11);
+    const char* const fields[] = {"1001", "2", "-12.5", "7 8", "\"3\"", "bad", "  40.25 "};
+    const char* const ends[] = {"\n", "\r\n", "\r", "\n\n"};
+    std::string text;
+    while (text.size() < 300000) {
+      for (int f = 0; f < 4; ++f) {
+        // Now and then a field longer than a field is kept.
+        text += gen() % 50 == 0 ? "\"" + std::string(700, char('a' + gen() % 26)) + "\"" : fields[gen() % 7];
+        text += f < 3 ? "," : ends[gen() % 4];
+      }
+    }
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("MIXED.DAT").toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    QStringList fromText, fromFile;
+    auto point = [](QStringList& out) {
+      return [&out](const PointRecord& p) {
+        out << QString("%1|%2|%3|%4|%5").arg(QString::fromStdString(p.prefix), QString::fromStdString(p.text))
+                   .arg(p.lat).arg(p.lon).arg(p.line);
+      };
+    };
+    auto line = [](QStringList& out) {
+      return [&out](const LinePoint& p) {
+        out << QString("%1 %2 %3 %4 %5").arg(p.code).arg(p.lon).arg(p.lat).arg(p.line).arg(p.afterSkipped);
+        return true;
+      };
+    };
+    const PointReadResult pt = ReadPointText(text, point(fromText)), pf = ReadPointFile(path, point(fromFile));
+    QCOMPARE(fromFile, fromText);
+    QCOMPARE(pf.badLine, pt.badLine);
+    fromText.clear(), fromFile.clear();
+    const LineReadResult lt = ReadLineText(text, 1, line(fromText)), lf = ReadLineFile(path, 1, line(fromFile));
+    QVERIFY(fromText.size() > 1000);
+    QCOMPARE(fromFile, fromText);
+    QCOMPARE(lf.badRecords, lt.badRecords);
+  }
+
   void files() {
     QTemporaryDir dir;
     const std::string path = dir.filePath("EU.DAT").toStdString();

@@ -204,10 +204,9 @@ class TestLogAdif : public QObject {
       QCOMPARE(QString(BandName(q.band)), QString(want[i].band));
     }
     const std::string summary = QsoLogSummary(log);
-    QVERIFY2(summary.rfind("7 QSOs marked (4 by grid square, 1 by LAT/LON, 2 by call sign); 3 skipped: 1 without a "
-                           "place, 1 with a bad LAT/LON, 1 with a call sign of no known country; reading stopped: ",
-                           0) == 0,
-             summary.c_str());
+    QCOMPARE(summary, std::string("7 QSOs marked (4 by grid square, 1 by LAT/LON, 2 by call sign); 3 skipped (1 "
+                                  "without a place, 1 with a bad LAT/LON, 1 with an unknown call); reading stopped: "
+                                  "record 11: COMMENT gives 100 characters, the file ends after 26"));
     QVERIFY(summary.find('\n') == std::string::npos);
   }
 

@@ -373,6 +373,79 @@ class TestRenderMarkers : public QObject {
     QVERIFY(Lines(m.screen).empty());
   }
 
+  // The long way round: from home along the opposite bearing to the rim,
+  // and from the station on to the rim; shown with the line, kept with it
+  // (dotted), and on the page.
+  void longPathPieces_data() {
+    QTest::addColumn<int>("range");
+    QTest::addColumn<double>("km");  // along the bearing below
+    QTest::addColumn<bool>("clamp");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("whole globe") << 20000 << 5000.0 << false << 2;
+    QTest::newRow("station within a small map") << 5000 << 3000.0 << false << 2;
+    QTest::newRow("station beyond the rim") << 5000 << 12000.0 << true << 1;
+  }
+  void longPathPieces() {
+    QFETCH(int, range);
+    QFETCH(double, km);
+    QFETCH(bool, clamp);
+    QFETCH(int, pieces);
+    Recorded m(range, true);
+    const double bearing = 0.7;  // radians from north
+    const double ex = std::sin(bearing), ny = std::cos(bearing);
+    const GeoPoint g = m.At(km * ex, km * ny);
+    DxPath path;
+    path.SetLongPath(m.painter, true);
+    path.Update(m.painter, g.lat, g.lon, clamp);
+    QCOMPARE(int(m.painter.ShownLongPathOnPicture().size()), pieces);
+    DxPath::Keep(m.painter);
+    QVERIFY(m.painter.ShownLongPathOnPicture().empty());
+    const std::vector<Op> lines = Lines(m.screen);
+    QCOMPARE(int(lines.size()), 1 + pieces);
+    const double rim = std::min<double>(range, Pi * EarthRadiusKm);
+    auto near = [](double a, double b) { return std::abs(a - b) < 2; };
+    const Op& back = lines[1];
+    QVERIFY(near(back.x1, 0) && near(back.y1, 0) && near(back.x2, -rim * ex) && near(back.y2, -rim * ny));
+    if (pieces == 2) {
+      const Op& on = lines[2];
+      QVERIFY(near(on.x1, km * ex) && near(on.y1, km * ny) && near(on.x2, rim * ex) && near(on.y2, rim * ny));
+    }
+    QCOMPARE(lines[0].style, PenStyle::Solid);
+    for (size_t i = 1; i < lines.size(); ++i) QCOMPARE(lines[i].style, PenStyle::Dot);
+    QCOMPARE(int(Lines(m.page).size()), 1 + pieces);
+  }
+
+  // The long path comes and goes with the box and with the line, never
+  // touching the picture until the line is kept.
+  void longPathComesAndGoes() {
+    const int range = 20000;
+    Pictured m(range);
+    const QImage background = m.Image();
+    const GeoPoint a = m.At(3000, 4000);
+    auto inkedAt = [&](const QImage& img, double x, double y) { return Darkest(img, m.picture.ToDevice(x, y)) < 128; };
+    DxPath path;
+    path.Update(m.painter, a.lat, a.lon, false);
+    QVERIFY(m.painter.ShownLongPathOnPicture().empty());
+    path.SetLongPath(m.painter, true);  // the shown line gets it at once
+    QCOMPARE(m.painter.ShownLongPathOnPicture().size(), size_t(2));
+    path.SetLongPath(m.painter, false);
+    QVERIFY(m.painter.ShownLongPathOnPicture().empty());
+    path.SetLongPath(m.painter, true);
+    path.Update(m.painter, kAntiLat, kAntiLon, false);  // no line, no long path
+    QVERIFY(m.painter.ShownLongPathOnPicture().empty());
+    path.Update(m.painter, a.lat, a.lon, false);
+    QCOMPARE(m.painter.ShownLongPathOnPicture().size(), size_t(2));
+    path.Remove(m.painter);
+    QVERIFY(m.painter.ShownLongPathOnPicture().empty());
+    QVERIFY(m.Image() == background);
+    // Kept: the opposite way is in the picture, dotted.
+    path.Update(m.painter, a.lat, a.lon, false);
+    DxPath::Keep(m.painter);
+    int inked = 0;
+    for (double t = 0.05; t < 0.95; t += 0.05) inked += inkedAt(m.Image(), -t * 12000, -t * 16000);
+    QVERIFY2(inked > 8 && inked < 19, qPrintable(QString::number(inked)));
+  }
+
   // Whatever a call does, the picture is in copy mode afterwards, and only
   // Keep draws on it.
   void copyModeAfterEveryCall() {

@@ -67,25 +67,29 @@ class TestRenderPng : public QObject {
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("stride");
     QTest::addColumn<int>("kind");
-    QTest::newRow("map size") << 1000 << 1000 << 1000 << int(Mixed);
-    QTest::newRow("odd size, padded rows") << 333 << 517 << 340 << int(Mixed);
-    QTest::newRow("noise") << 257 << 64 << 257 << int(Noise);
-    QTest::newRow("one colour") << 700 << 90 << 700 << int(OneColor);
-    QTest::newRow("one colour, rows of one pixel") << 1 << 300 << 1 << int(OneColor);
-    QTest::newRow("stripes") << 301 << 20 << 301 << int(Stripes);
-    QTest::newRow("long rows") << 20000 << 3 << 20000 << int(Mixed);
-    QTest::newRow("one pixel") << 1 << 1 << 1 << int(Noise);
+    QTest::addColumn<int>("bands");  // PngOptions::stripes
+    QTest::newRow("map size") << 1000 << 1000 << 1000 << int(Mixed) << 1;
+    QTest::newRow("map size, a band a processor") << 1000 << 1000 << 1000 << int(Mixed) << 0;
+    QTest::newRow("odd size, padded rows, seven bands") << 333 << 517 << 340 << int(Mixed) << 7;
+    QTest::newRow("noise, two bands") << 257 << 64 << 257 << int(Noise) << 2;
+    QTest::newRow("one colour") << 700 << 90 << 700 << int(OneColor) << 1;
+    QTest::newRow("one colour, rows of one pixel, eight bands") << 1 << 300 << 1 << int(OneColor) << 8;
+    QTest::newRow("stripes") << 301 << 20 << 301 << int(Stripes) << 1;
+    QTest::newRow("long rows, more bands than rows") << 20000 << 3 << 20000 << int(Mixed) << 4;
+    QTest::newRow("one pixel") << 1 << 1 << 1 << int(Noise) << 0;
   }
   void samePixelsAsTheToolkit() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, stride);
     QFETCH(int, kind);
+    QFETCH(int, bands);
     const std::vector<uint32_t> px = Picture(width, height, stride, Kind(kind));
     QTemporaryDir dir;
     const QString file = dir.filePath("p.png");
     PngOptions o;
     o.dpi = 120;
+    o.stripes = bands;
     const Status saved = WritePng(file.toStdString(), px.data(), width, height, stride, o);
     QVERIFY2(saved, saved.message.c_str());
 

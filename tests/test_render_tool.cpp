@@ -108,6 +108,15 @@ int TintedNear(const QImage& img, QPoint at, int r, QColor c) {
 
 QImage Rgb32(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
 
+// Three countries of the country file's form.
+const QByteArray kCountries =
+    "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+    "    DA,DB,DC,DD,DE,DF,DG,DH,DI,DJ,DK,DL,DM,DN,DO,DP,DQ,DR,Y2;\n"
+    "Hawaii:                   31:  61:  OC:   21.12:   157.48:    10.0:  KH6:\n"
+    "    AH6,AH7,KH6,KH7,NH6,NH7,WH6,WH7;\n"
+    "Anguilla:                 08:  11:  NA:   18.23:    63.00:     4.0:  VP2E:\n"
+    "    VP2E;\n";
+
 }  // namespace
 
 class TestRenderTool : public QObject {
@@ -211,7 +220,7 @@ class TestRenderTool : public QObject {
   void commandLineConventions() {
     const Result help = RunTool({"--help"});
     QCOMPARE(help.status, 0);
-    QVERIFY2(help.out.startsWith("usage: vornel-render") && help.out.contains("--dx PREFIX|LOCATOR"),
+    QVERIFY2(help.out.startsWith("usage: vornel-render") && help.out.contains("--dx LOCATOR|PREFIX|CALL"),
              qPrintable(help.out));
     QVERIFY(help.err.isEmpty());
     const Result version = RunTool({"--version"});
@@ -370,6 +379,105 @@ class TestRenderTool : public QObject {
     QCOMPARE(err.size(), 1);
     QVERIFY2(err[0].startsWith("vornel-render: ") && err[0].contains(message), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
+  }
+
+  // With the country file beside the prefix list --dx takes call signs:
+  // the readout names the country and its zones; /MM names none.
+  void dxCallSigns_data() {
+    QTest::addColumn<QString>("dx");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");  // the name line, or the message
+    QTest::newRow("prefix before the call") << "DL/K1ABC" << 0 << "Fed. Rep. of Germany, CQ 14, ITU 28";
+    QTest::newRow("prefix after the call") << "k1abc/kh6" << 0 << "Hawaii, CQ 31, ITU 61";
+    QTest::newRow("list prefix first") << "JA" << 0 << "Japan";
+    QTest::newRow("maritime mobile") << "DL1ABC/MM" << 2
+                                     << "vornel-render: --dx DL1ABC/MM: /MM is maritime mobile, in no country";
+  }
+  void dxCallSigns() {
+    QFETCH(QString, dx);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    Folder f;
+    QVERIFY(f.Write("cty.dat", kCountries));
+    const Result r = RunTool({"--folder", f.dir.path(), "--out", f.Path("m.png"), "--dx", dx});
+    QCOMPARE(r.status, status);
+    if (status != 0) {
+      QCOMPARE(r.err.trimmed(), text);
+      return;
+    }
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[3], text);
+    QVERIFY(lines[4].startsWith("Long path: "));
+  }
+
+  // --long-path draws the long way round too: dotted from home along the
+  // opposite bearing, and from the station on to the rim.
+  void longPath() {
+    Folder f;
+    const QString shortOnly = f.Path("short.png"), both = f.Path("both.png");
+    QCOMPARE(RunTool({"--folder", f.dir.path(), "--out", shortOnly, "--dx", "JA"}).status, 0);
+    QCOMPARE(RunTool({"--folder", f.dir.path(), "--out", both, "--dx", "JA", "--long-path"}).status, 0);
+    const QImage a = Rgb32(shortOnly), b = Rgb32(both);
+    const Projected p = f.Proj().Project(36, 138);
+    const double r = std::hypot(p.x, p.y), rim = f.set.RangeKm;
+    int opposite = 0, beyond = 0;
+    for (double t = 0.1; t < 0.95; t += 0.05) {
+      // Dotted: a dot near most points.
+      opposite += ChangedNear(b, a, f.Pixel(b, -t * rim * p.x / r, -t * rim * p.y / r), 2);
+      const double k = r + t * (rim - r);
+      beyond += ChangedNear(b, a, f.Pixel(b, k * p.x / r, k * p.y / r), 2);
+    }
+    QVERIFY2(opposite > 12 && beyond > 12, qPrintable(QString("%1 %2").arg(opposite).arg(beyond)));
+    // The short path itself is as before.
+    for (double t : {0.3, 0.6, 0.9}) QVERIFY(!ChangedNear(b, a, f.Pixel(b, t * p.x, t * p.y), 0));
+    QCOMPARE(RunTool({"--folder", f.dir.path(), "--long-path"}).status, 2);
+  }
+
+  // --headings lists every country of the country file, from home of the
+  // settings in their unit; --csv as CSV; no picture is written.
+  void headings_data() {
+    QTest::addColumn<bool>("km");
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("csv, km") << true << true << "prefix,country,lat,lon,short_km,short_deg,long_km,long_deg";
+    QTest::newRow("csv, miles") << false << true << "prefix,country,lat,lon,short_mi,short_deg,long_mi,long_deg";
+    QTest::newRow("table") << true << false << "Prefix  Country";
+  }
+  void headings() {
+    QFETCH(bool, km);
+    QFETCH(bool, csv);
+    QFETCH(QString, first);
+    Folder f;
+    f.set.RangeInKm = km ? kTrue : kFalse;
+    QVERIFY(WriteRecordFile(f.Path("VRN.SET").toStdString(), f.set));
+    QVERIFY(f.Write("cty.dat", kCountries));
+    QStringList args{"--folder", f.dir.path(), "--headings"};
+    if (csv) args << "--csv";
+    const Result r = RunTool(args, f.dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    if (!csv) lines.removeFirst();  // the line over the path columns
+    QVERIFY2(lines[0].startsWith(first), qPrintable(lines[0]));
+    QCOMPARE(lines.size(), 1 + 3);
+    QVERIFY(!QFile::exists(f.Path("map.png")));
+    // By short-path bearing from home in Sweden: Germany (201), Anguilla
+    // (270), Hawaii over the pole (355).
+    QVERIFY2(lines[1].startsWith("DL") && lines[2].startsWith("VP2E") && lines[3].startsWith("KH6"), qPrintable(r.out));
+  }
+  void headingsRefusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no country file") << QStringList{"--headings"} << "no country file";
+    QTest::newRow("csv alone") << QStringList{"--csv"} << "--csv goes with --headings";
+  }
+  void headingsRefusals() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    Folder f;
+    const Result r = RunTool(QStringList{"--folder", f.dir.path()} + args, f.dir.path());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
   }
 
   // The overlay options draw their markers, labels and lines in the

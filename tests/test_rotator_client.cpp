@@ -24,6 +24,7 @@ RotatorOptions Options(int model, const QString& port) {
   o.TimeoutMs = 1000;
   o.PollMs = 200;
   o.IdlePollMs = 1000;
+  o.ConnectAtStart = false;  // the first command opens it: its time is the command's
   return o;
 }
 

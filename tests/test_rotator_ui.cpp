@@ -102,7 +102,7 @@ class TestRotatorUi : public QObject {
     settings.InUse = true;
     settings.Address.Port = rotctld.Address().toStdString();
     link.Configure(settings, FastTiming());
-    QCOMPARE(link.StatusText(), "Rotator: " + rotctld.Address());
+    QCOMPARE(link.StatusText(), "Rotator: connecting to " + rotctld.Address());
 
     QVERIFY(link.TurnTo(5));
     RunLoop(3000, [&] { return link.State().Phase == RotatorPhase::At; });

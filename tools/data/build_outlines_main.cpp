@@ -8,7 +8,6 @@
 #include "render/outline_file.h"
 #include "settings/settings_file.h"
 #include "tools/data/outlines.h"
-#include "tools/data/write_file.h"
 #include "io/files.h"
 
 using namespace vornel;
@@ -94,14 +93,8 @@ int main(int argc, char** argv) {
   for (const OutlineFileEntry& file : OutlineFiles(set)) {
     if (!wanted(file.Name)) continue;
     const std::string path = JoinPath(outDir, file.Name);
-    std::string error;
-    bool ok = ReplaceFile(path, [&](const std::string& temp, std::string& why) {
-      const Status written = WriteOutlineFile(temp, *file.Records);
-      if (!written) why = temp + ": " + written.message;
-      return written.ok;
-    }, error);
-    if (!ok) {
-      std::fprintf(stderr, "vornel-build-outlines: %s\n", error.c_str());
+    if (const Status written = WriteOutlineFile(path, *file.Records); !written) {
+      std::fprintf(stderr, "vornel-build-outlines: cannot write %s: %s\n", path.c_str(), written.message.c_str());
       return 1;
     }
     size_t lines = 0;

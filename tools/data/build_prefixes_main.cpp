@@ -5,7 +5,7 @@
 
 #include "io/field_reader.h"
 #include "tools/data/prefixes.h"
-#include "tools/data/write_file.h"
+#include "io/file_ops.h"
 #include "io/files.h"
 
 using namespace vornel;
@@ -31,7 +31,6 @@ int main(int argc, char** argv) {
   }
   if (out.empty()) return Usage();
 
-  std::string error;
   const Expected<std::string> text = ReadTextFile(cty);
   if (!text) {
     std::fprintf(stderr, "vornel-build-prefixes: cannot read %s (Debian package hamradio-files)\n", cty.c_str());
@@ -48,15 +47,9 @@ int main(int argc, char** argv) {
   }
   const std::vector<PrefixLine> lines = BuildPrefixLines(entities);
   const std::string body = FormatPrefixFile(lines);
-  bool ok = ReplaceFile(out, [&](const std::string& path, std::string& why) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool done = f && std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    if (f && std::fclose(f) != 0) done = false;
-    if (!done) why = "cannot write " + path;
-    return done;
-  }, error);
-  if (!ok) {
-    std::fprintf(stderr, "vornel-build-prefixes: %s\n", error.c_str());
+  if (const Status written = vornel::ReplaceFile(out, reinterpret_cast<const uint8_t*>(body.data()), body.size());
+      !written) {
+    std::fprintf(stderr, "vornel-build-prefixes: cannot write %s: %s\n", out.c_str(), written.message.c_str());
     return 1;
   }
   std::printf("%s: %zu prefixes of %zu entities\n", out.c_str(), lines.size(), entities.size());

@@ -3,7 +3,8 @@
 // a PNG or BMP image, then the additions in the order given, as the window's
 // commands draw them. The picture path links no Qt; a print run onto a PDF
 // page needs Qt's vector page and is done by vornel-render-pdf (this file
-// built with VORNEL_RENDER_PDF), which vornel-render starts for --pdf.
+// built with VORNEL_RENDER_PDF, with the shared libraries), which
+// vornel-render starts for --pdf; for --rotator too, which needs Hamlib.
 // Without a settings file the defaults are used; --home, --range and --set
 // change the settings in memory only.
 // Exit status: 0 done, 1 a file could not be written, 2 bad arguments or
@@ -11,10 +12,12 @@
 // cannot be read, an unknown prefix or an invalid locator.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,9 +26,11 @@
 #include <vector>
 
 #include "document/map_document.h"
+#include "dx/country_file.h"
 #include "dx/dx_info.h"
+#include "dx/dx_target.h"
+#include "dx/headings.h"
 #include "dx/prefix_db.h"
-#include "geo/locator.h"
 #include "io/file_ops.h"
 #include "io/files.h"
 #include "io/places.h"
@@ -43,7 +48,9 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include "render/qt_night.h"
 #include "render/qt_surface.h"
+#include "tools/render/rotator_command.h"
 #endif
 
 using namespace vornel;
@@ -91,55 +98,55 @@ class TimingObserver : public RunObserver {
   bool inOutlines_ = false;
 };
 
-std::string Trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+// The country file of the folder for call signs; empty without one. What
+// its reading reports is told, and what it kept still serves.
+CountryFile ReadCountries(const std::string& folder) {
+  CountryFile file;
+  const std::string path = FindFileInFolder(folder, kCountryFileName);
+  if (path.empty()) return file;
+  if (const Status s = file.Read(path); !s) std::fprintf(stderr, "vornel-render: %s\n", s.message.c_str());
+  return file;
 }
 
 // A DX argument: a six-character locator, else a prefix of the folder's
-// prefix list (letters in any case). The problem, or empty.
-std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list) {
-  if (add.arg.size() == 6) {
-    if (const std::optional<GeoPoint> centre = LocatorCentre(add.arg)) {
-      add.lat = centre->lat;
-      add.lon = centre->lon;
-      add.locator = true;
-      return {};
-    }
-  }
+// prefix list (letters in any case), else a call sign by its country file.
+// The problem, or empty.
+std::string ResolveDx(Addition& add, const std::string& folder, std::optional<PrefixList>& list,
+                      std::optional<CountryFile>& countries) {
   if (!list) {
     // Read in memory: a batch run writes no index file.
-    const std::string path = FindFileInFolder(folder, kPrefixListFileName);
-    if (path.empty()) return "no prefix list " + JoinPath(folder, kPrefixListFileName) + " for --dx " + add.arg;
-    const Expected<std::string> content = ReadTextFile(path);
-    if (!content) return "cannot read " + path + ": " + content.message();
-    list = ParsePrefixList(*content);
-    // Left-out records are named, and the good ones still serve.
-    if (const Status s = ListStatus(*list, path); !s) std::fprintf(stderr, "vornel-render: %s\n", s.message.c_str());
+    list.emplace();
+    if (const std::string path = FindFileInFolder(folder, kPrefixListFileName); !path.empty()) {
+      const Expected<std::string> content = ReadTextFile(path);
+      if (!content) return "cannot read " + path + ": " + content.message();
+      *list = ParsePrefixList(*content);
+      // Left-out records are named, and the good ones still serve.
+      if (const Status s = ListStatus(*list, path); !s) std::fprintf(stderr, "vornel-render: %s\n", s.message.c_str());
+    }
   }
-  const std::string wanted = Upper(Trimmed(add.arg));
-  for (const PrefixRecord& rec : list->records) {
-    if (Upper(Trimmed(rec.PrefixText())) != wanted) continue;
-    add.record = rec;
-    add.lat = rec.PrefixLat;
-    add.lon = rec.PrefixLon;
-    return {};
+  if (!countries) countries = ReadCountries(folder);
+  const Expected<DxTarget> target = ResolveDxTarget(add.arg, &list->records, &*countries);
+  if (!target) {
+    if (list->records.empty() && countries->Countries().empty())
+      return "no prefix list " + JoinPath(folder, kPrefixListFileName) + " and no country file for --dx " + add.arg;
+    // The reason names the text as it was read (in capitals) or not at all.
+    const std::string& why = target.message();
+    std::string upper = add.arg;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return why.rfind(upper, 0) == 0 ? "--dx " + why : "--dx " + add.arg + ": " + why;
   }
-  return "--dx " + add.arg + ": neither a locator nor a prefix of the prefix list";
+  add.target = *target;
+  add.lat = target->Lat;
+  add.lon = target->Lon;
+  add.locator = target->kind == DxTarget::Kind::Locator;
+  add.record = target->Record;
+  return {};
 }
 
 // The DX readout as the status box shows it, a line for each of its lines,
-// and the long path.
+// with the long path last.
 void PrintDx(const MapDocument& doc, const Addition& add) {
-  const DxHome home = doc.Home();
-  const std::string text =
-      WithLineBreaks(add.locator ? DxPositionReadout(home, add.lat, add.lon) : ShowDxInfo(home, add.record).readout);
-  std::printf("%s\n%s\n", text.c_str(), LongPathText(home, add.lat, add.lon).c_str());
+  std::printf("%s\n", WithLineBreaks(DxTargetReadout(doc.Home(), add.target)).c_str());
 }
 
 // Draws one addition; the problem, or empty.
@@ -154,6 +161,11 @@ std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) 
   }
   if (add.kind == Addition::Lines) {
     const LineReadResult r = doc.AddLineFile(add.arg, add.color, observer);
+    return r.status.message;
+  }
+  if (add.kind == Addition::Log) {
+    const MapDocument::LogShown r = doc.AddLogFile(add.arg);
+    if (r.status) std::fprintf(stderr, "vornel-render: %s: %s\n", add.arg.c_str(), r.summary.c_str());
     return r.status.message;
   }
   const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
@@ -198,17 +210,22 @@ int main(int argc, char** argv) {
   // A print run alone writes no picture unless one is asked for.
   if (args.out.empty() && args.pdf.empty()) args.out = "map.png";
   if (args.landscape && args.pdf.empty()) return Fail("--landscape goes with --pdf", 2);
+  if (!args.turn.empty() && args.rotator.empty()) return Fail("--turn goes with --rotator", 2);
+  const auto isDx = [](const Addition& add) { return add.kind == Addition::Dx; };
+  if (!args.rotator.empty() && std::none_of(args.additions.begin(), args.additions.end(), isDx))
+    return Fail("--rotator needs a --dx target", 2);
   const std::string suffix = Lower(fs::path(args.out).extension().string());
   if (!args.out.empty() && suffix != ".png" && suffix != ".bmp")
     return Fail("the output file must end in .png or .bmp: " + args.out, 2);
 
 #ifndef VORNEL_RENDER_PDF
-  if (!args.pdf.empty()) {
-    // The page needs Qt: its renderer takes over with the same arguments.
+  if (!args.pdf.empty() || !args.rotator.empty()) {
+    // The page needs Qt, the rotator Hamlib: the renderer with the shared
+    // libraries takes over with the same arguments.
     const std::string pdfTool = PdfRendererPath(ExecutableFolder());
     argv[0] = const_cast<char*>(pdfTool.c_str());
     ::execv(pdfTool.c_str(), argv);
-    return Fail("cannot start " + pdfTool + " for --pdf", 2);
+    return Fail("cannot start " + pdfTool + (args.pdf.empty() ? " for --rotator" : " for --pdf"), 2);
   }
 #endif
 
@@ -245,15 +262,44 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (args.csv && !args.headings) return Fail("--csv goes with --headings", 2);
+  const bool anyDx = std::any_of(args.additions.begin(), args.additions.end(),
+                                 [](const Addition& a) { return a.kind == Addition::Dx; });
+  if (args.longPath && !anyDx) return Fail("--long-path goes with --dx", 2);
+
   // Every DX position is known before anything is drawn.
   std::optional<PrefixList> prefixes;
+  std::optional<CountryFile> countries;
   for (Addition& add : args.additions) {
     if (add.kind != Addition::Dx) continue;
-    if (std::string problem = ResolveDx(add, folderPath, prefixes); !problem.empty()) return Fail(problem, 2);
+    if (std::string problem = ResolveDx(add, folderPath, prefixes, countries); !problem.empty())
+      return Fail(problem, 2);
   }
 
   MapDocument doc(folderPath, kToolDpi);
   doc.UseSettings(settings);
+  if (args.headings) {
+    // The list from home of the settings, in their unit; no map.
+    if (!countries) countries = ReadCountries(folderPath);
+    if (countries->Countries().empty())
+      return Fail("no country file " + JoinPath(folderPath, kCountryFileName) + " for --headings", 2);
+    const std::vector<HeadingRow> rows = HeadingRows(*countries, doc.Home());
+    const std::string text = args.csv ? HeadingCsv(rows, doc.Home()) : HeadingTable(rows, doc.Home());
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+      return Fail("cannot write the list", 1);
+    return 0;
+  }
+#ifdef VORNEL_RENDER_PDF
+  if (!args.rotator.empty()) {
+    // A turn draws nothing: the last DX target's bearing from home, as the
+    // readout gives it, or its long path's.
+    const Addition& dx = *std::find_if(args.additions.rbegin(), args.additions.rend(), isDx);
+    const double bearing = doc.Proj().DistanceBearing(dx.lat, dx.lon).BearingDeg;
+    const bool longPath = args.turn == "long";
+    return TurnRotatorCommand(args.rotator, longPath ? bearing + 180 : bearing, longPath ? "Long" : "Short");
+  }
+#endif
+  doc.SetDxLongPath(args.longPath);
   TimingObserver observer;
   RunOptions options;
   options.headingNumbers = Options(settings).rim;
@@ -283,7 +329,10 @@ int main(int argc, char** argv) {
   for (const Addition& add : args.additions) {
     if (std::string problem = Apply(doc, add, observer); !problem.empty()) return Fail(problem, 2);
   }
+  doc.SetGreyLine(args.greyLine);
 #ifdef VORNEL_RENDER_PDF
+  // The night over everything on the page, as over the picture.
+  if (args.greyLine) DrawNightOnPage(page, doc.Proj(), doc.Painter().MapRadius(), *args.greyLine);
   doc.ClosePage();
   if (!page.Finish()) return Fail("cannot write " + args.pdf, 1);
   if (const Status s = pdfFile.Commit("%%EOF"); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
@@ -298,7 +347,7 @@ int main(int argc, char** argv) {
     // readouts.
     if (const Status saved = doc.SaveBitmap(args.out); !saved) return Fail(saved.message, 1);
   } else if (!args.out.empty()) {
-    const std::span<const uint32_t> px = picture.Pixels();
+    const std::vector<uint32_t> px = doc.ShownPixels();
     PngOptions png;
     png.dpi = picture.LogicalDpi();
     if (const Status written =

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <ctime>
+
 #include "document/overlay_files.h"
+#include "geo/sun.h"
 #include "settings/record.h"
 
 namespace vornel {
@@ -25,10 +28,22 @@ bool SplitColor(std::string& arg, int32_t& color) {
 }
 
 std::string Add(ToolArgs& a, Addition::Kind kind, const std::string& value) {
-  Addition add{kind, value, kLineColorInitial, 0, 0, false, {}};
+  Addition add{kind, value, kLineColorInitial, 0, 0, false, {}, {}};
   if (kind == Addition::Lines && !SplitColor(add.arg, add.color))
     return "--lines: a line colour is six hex digits RRGGBB: " + value;
   a.additions.push_back(add);
+  return {};
+}
+
+// A UTC time, or now when none is given.
+std::string GreyLine(ToolArgs& a, const std::string& value) {
+  if (value.empty()) {
+    a.greyLine = static_cast<int64_t>(std::time(nullptr));
+    return {};
+  }
+  const Expected<int64_t> t = ParseUtcTime(value);
+  if (!t) return "--greyline: " + t.message();
+  a.greyLine = *t;
   return {};
 }
 
@@ -59,7 +74,7 @@ const std::vector<ToolOption> kToolOptions = {
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Texts, v); }},
     {"lines", "FILE[:RRGGBB]", "lines from a line file (black unless a colour is given)",
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Lines, v); }},
-    {"dx", "PREFIX|LOCATOR", "the path to a DX position, kept; prints its readout and long path",
+    {"dx", "LOCATOR|PREFIX|CALL", "the path to a DX position (a locator, a prefix of the list or a call sign by cty.dat), kept; prints its readout and long path",
      [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Dx, v); }},
     {"home", "LAT,LON|LOCATOR", "home in decimal degrees (south, west negative) or a 6- or 4-character locator",
      [](ToolArgs& a, const std::string& v) { return Setting(a, "--home", v); }},
@@ -69,12 +84,31 @@ const std::vector<ToolOption> kToolOptions = {
      [](ToolArgs& a, const std::string& v) { return Setting(a, "--set", v); }},
     {"show-settings", nullptr, "print the settings in force as FIELD=VALUE lines and draw nothing",
      [](ToolArgs& a, const std::string&) { return a.showSettings = true, std::string(); }},
+    {"long-path", nullptr, "with --dx: the long path drawn too",
+     [](ToolArgs& a, const std::string&) { return a.longPath = true, std::string(); }},
+    {"headings", nullptr, "print the beam headings of every country of cty.dat, short and long path, instead of a map",
+     [](ToolArgs& a, const std::string&) { return a.headings = true, std::string(); }},
+    {"csv", nullptr, "with --headings: as CSV",
+     [](ToolArgs& a, const std::string&) { return a.csv = true, std::string(); }},
+    {"rotator", "HOST:PORT|MODEL:DEVICE",
+     "turn the antenna rotator (rotctld, or a Hamlib model on its device) to the last --dx target; draws nothing",
+     [](ToolArgs& a, const std::string& v) { return a.rotator = v, std::string(); }},
+    {"turn", "short|long", "the path --rotator turns to (default short)",
+     [](ToolArgs& a, const std::string& v) {
+       return v == "short" || v == "long" ? (a.turn = v, std::string()) : "--turn is short or long: " + v;
+     }},
+    {"log", "FILE.adi", "the QSOs of an ADIF log in their bands' colours, a summary on standard error (repeatable)",
+     [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Log, v); }},
+    {"greyline", "[=TIME]", "night over the map at TIME in UTC (2026-06-21T12:00:00Z), or now; TIME may be the next word",
+     // A next word that begins like a date is the time, good or bad.
+     GreyLine, [](const std::string& w) { return !w.empty() && w[0] >= '0' && w[0] <= '9'; }},
 };
 
 std::string Usage() {
   std::string text = "usage: vornel-render [OPTION]...\nDraws the map of the settings (VRN.SET, or the defaults, changed by --home, --range\nand --set in the order given), then the additions in the order given.\n";
   for (const ToolOption& o : kToolOptions) {
-    std::string left = std::string("  --") + o.name + (o.argument ? std::string(" ") + o.argument : "");
+    std::string left = std::string("  --") + o.name +
+                       (o.argument ? std::string(o.takesWord ? "" : " ") + o.argument : "");
     if (left.size() < 28) left.resize(28, ' ');
     else left += "\n" + std::string(28, ' ');
     text += left + o.help + "\n";
@@ -87,8 +121,11 @@ std::optional<int> ParseArguments(int argc, char** argv, ToolArgs& args) {
   enum { kHelp = 1, kVersion = 2, kFirstRow = 256 };
   std::vector<option> longOptions;
   for (size_t i = 0; i < kToolOptions.size(); ++i)
-    longOptions.push_back({kToolOptions[i].name, kToolOptions[i].argument ? required_argument : no_argument, nullptr,
-                           static_cast<int>(kFirstRow + i)});
+    longOptions.push_back({kToolOptions[i].name,
+                           kToolOptions[i].takesWord  ? optional_argument
+                           : kToolOptions[i].argument ? required_argument
+                                                      : no_argument,
+                           nullptr, static_cast<int>(kFirstRow + i)});
   longOptions.push_back({"help", no_argument, nullptr, kHelp});
   longOptions.push_back({"version", no_argument, nullptr, kVersion});
   longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -114,8 +151,11 @@ std::optional<int> ParseArguments(int argc, char** argv, ToolArgs& args) {
     if (c == ':') return refuse(given + " needs a value");
     if (c == '?') return refuse("unknown option " + given);
     const ToolOption& row = kToolOptions[c - kFirstRow];
+    std::string value = optarg ? optarg : "";
+    // An optional value given as the next word ("--greyline 2026-06-21T12:00Z").
+    if (row.takesWord && !optarg && optind < argc && row.takesWord(argv[optind])) value = argv[optind++];
     // A bad value is told in one line.
-    if (std::string problem = row.take(args, optarg ? optarg : ""); !problem.empty()) return refuse(problem, false);
+    if (std::string problem = row.take(args, value); !problem.empty()) return refuse(problem, false);
   }
   if (optind < argc) return refuse(std::string("unexpected argument ") + argv[optind]);
   return std::nullopt;
