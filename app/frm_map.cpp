@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -185,6 +186,8 @@ void frmMap::BuildMenu() {
       {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::DxPos, &frmMap::ShowDxToolbar},
       {Cmd::HeadingList, &frmMap::ShowHeadingList},
+      {Cmd::FitWindow, &frmMap::FitToWindow},
+      {Cmd::ActualSize, &frmMap::ShowActualSize},
       {Cmd::Exit, &frmMap::AskExit},
       {Cmd::GreyLine, &frmMap::ToggleGreyLine},
       {Cmd::ShowLog, &frmMap::ShowLog},
@@ -215,6 +218,15 @@ void frmMap::BuildMenu() {
     actions_[static_cast<int>(info.cmd)] = a;
   }
   CommandAction(Cmd::GreyLine)->setCheckable(true);
+  // As image viewers switch them.
+  auto* views = new QActionGroup(this);
+  for (auto [cmd, key] : {std::pair{Cmd::FitWindow, Qt::CTRL | Qt::Key_0}, std::pair{Cmd::ActualSize, Qt::CTRL | Qt::Key_1}}) {
+    QAction* a = CommandAction(cmd);
+    a->setCheckable(true);
+    a->setShortcut(QKeySequence(key));
+    views->addAction(a);
+  }
+  CommandAction(Cmd::ActualSize)->setChecked(true);
 }
 
 void frmMap::BuildView() {
@@ -263,7 +275,8 @@ void frmMap::Startup() {
   // The settings file: created with the defaults when missing, then kept
   // open. A problem leaves defaults (or what could be read) in force.
   const vornel::Status folderMade = MakeSettingsFolder(places_);
-  doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi());
+  // The picture at the screen's own pixels: sharp on a dense screen.
+  doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi() * devicePixelRatioF());
   vornel::Status opened = doc_->OpenSettingsFile();
   if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;
   RefreshMap();
@@ -751,6 +764,26 @@ void frmMap::ExitSequence() {
 
 // ---- mouse readout ----
 
+void frmMap::FitToWindow() {
+  fitToWindow_ = true;
+  LayoutStep();
+}
+
+void frmMap::ShowActualSize() {
+  fitToWindow_ = false;
+  LayoutStep();
+}
+
+double frmMap::ViewScale() const {
+  // The picture is drawn at the screen's pixels: one of its pixels is one
+  // of the screen's at actual size.
+  const double actual = 1 / devicePixelRatioF();
+  const QImage* img = picMapChild_->image();
+  if (!fitToWindow_ || !img || img->isNull()) return actual;
+  const QWidget* client = centralWidget();
+  return std::min(double(client->width()) / img->width(), double(client->height()) / img->height());
+}
+
 void frmMap::ReadOutAt(QPointF pos) {
   if (std::optional<std::string> text = doc_->ReadoutAt(pos.x(), pos.y())) SetStatus(QString::fromStdString(*text));
 }
@@ -815,6 +848,7 @@ void frmMap::LayoutStep() {
   LayoutInput in;
   in.minimized = windowState() & Qt::WindowMinimized;
   in.locator = doc_->Settings().Locator();
+  picMapChild_->setScale(ViewScale());
   picMapChild_->syncSize();  // the run may have resized the image it draws on
   const QWidget* client = centralWidget();
   in.clientWidth = client->width();

@@ -143,6 +143,11 @@ class frmMap : public QMainWindow {
   void ShowLog();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
+  // "&Fit to window" (Ctrl+0) and "&Actual size" (Ctrl+1): the picture
+  // scaled to the window, or pixel for pixel on the screen. Files keep the
+  // picture's own size either way.
+  void FitToWindow();
+  void ShowActualSize();
   // "&Rotator...", "Turn &short path", "Turn l&ong path" (to the DX
   // target), and Ctrl+click at `pos`: turns the antenna to its bearing.
   void ShowRotatorSettings();
@@ -157,6 +162,9 @@ class frmMap : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Widget pixels per picture pixel for the view's mode.
+  double ViewScale() const;
+  bool fitToWindow_ = false;
   class RunView;
   class SettingsView;
   class DxView;

@@ -48,6 +48,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include "render/qt_night.h"
 #include "render/qt_surface.h"
 #include "tools/render/rotator_command.h"
 #endif
@@ -160,6 +161,11 @@ std::string Apply(MapDocument& doc, const Addition& add, RunObserver& observer) 
   }
   if (add.kind == Addition::Lines) {
     const LineReadResult r = doc.AddLineFile(add.arg, add.color, observer);
+    return r.status.message;
+  }
+  if (add.kind == Addition::Log) {
+    const MapDocument::LogShown r = doc.AddLogFile(add.arg);
+    if (r.status) std::fprintf(stderr, "vornel-render: %s: %s\n", add.arg.c_str(), r.summary.c_str());
     return r.status.message;
   }
   const OverlayCommand cmd = add.kind == Addition::Points   ? OverlayCommand::Points
@@ -323,7 +329,10 @@ int main(int argc, char** argv) {
   for (const Addition& add : args.additions) {
     if (std::string problem = Apply(doc, add, observer); !problem.empty()) return Fail(problem, 2);
   }
+  doc.SetGreyLine(args.greyLine);
 #ifdef VORNEL_RENDER_PDF
+  // The night over everything on the page, as over the picture.
+  if (args.greyLine) DrawNightOnPage(page, doc.Proj(), doc.Painter().MapRadius(), *args.greyLine);
   doc.ClosePage();
   if (!page.Finish()) return Fail("cannot write " + args.pdf, 1);
   if (const Status s = pdfFile.Commit("%%EOF"); !s) return Fail("cannot write " + args.pdf + ": " + s.message, 1);
@@ -338,7 +347,7 @@ int main(int argc, char** argv) {
     // readouts.
     if (const Status saved = doc.SaveBitmap(args.out); !saved) return Fail(saved.message, 1);
   } else if (!args.out.empty()) {
-    const std::span<const uint32_t> px = picture.Pixels();
+    const std::vector<uint32_t> px = doc.ShownPixels();
     PngOptions png;
     png.dpi = picture.LogicalDpi();
     if (const Status written =

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <ctime>
+
 #include "document/overlay_files.h"
+#include "geo/sun.h"
 #include "settings/record.h"
 
 namespace vornel {
@@ -29,6 +32,18 @@ std::string Add(ToolArgs& a, Addition::Kind kind, const std::string& value) {
   if (kind == Addition::Lines && !SplitColor(add.arg, add.color))
     return "--lines: a line colour is six hex digits RRGGBB: " + value;
   a.additions.push_back(add);
+  return {};
+}
+
+// A UTC time, or now when none is given.
+std::string GreyLine(ToolArgs& a, const std::string& value) {
+  if (value.empty()) {
+    a.greyLine = static_cast<int64_t>(std::time(nullptr));
+    return {};
+  }
+  const Expected<int64_t> t = ParseUtcTime(value);
+  if (!t) return "--greyline: " + t.message();
+  a.greyLine = *t;
   return {};
 }
 
@@ -82,12 +97,18 @@ const std::vector<ToolOption> kToolOptions = {
      [](ToolArgs& a, const std::string& v) {
        return v == "short" || v == "long" ? (a.turn = v, std::string()) : "--turn is short or long: " + v;
      }},
+    {"log", "FILE.adi", "the QSOs of an ADIF log in their bands' colours, a summary on standard error (repeatable)",
+     [](ToolArgs& a, const std::string& v) { return Add(a, Addition::Log, v); }},
+    {"greyline", "[=TIME]", "night over the map at TIME in UTC (2026-06-21T12:00:00Z), or now; TIME may be the next word",
+     // A next word that begins like a date is the time, good or bad.
+     GreyLine, [](const std::string& w) { return !w.empty() && w[0] >= '0' && w[0] <= '9'; }},
 };
 
 std::string Usage() {
   std::string text = "usage: vornel-render [OPTION]...\nDraws the map of the settings (VRN.SET, or the defaults, changed by --home, --range\nand --set in the order given), then the additions in the order given.\n";
   for (const ToolOption& o : kToolOptions) {
-    std::string left = std::string("  --") + o.name + (o.argument ? std::string(" ") + o.argument : "");
+    std::string left = std::string("  --") + o.name +
+                       (o.argument ? std::string(o.takesWord ? "" : " ") + o.argument : "");
     if (left.size() < 28) left.resize(28, ' ');
     else left += "\n" + std::string(28, ' ');
     text += left + o.help + "\n";
@@ -100,8 +121,11 @@ std::optional<int> ParseArguments(int argc, char** argv, ToolArgs& args) {
   enum { kHelp = 1, kVersion = 2, kFirstRow = 256 };
   std::vector<option> longOptions;
   for (size_t i = 0; i < kToolOptions.size(); ++i)
-    longOptions.push_back({kToolOptions[i].name, kToolOptions[i].argument ? required_argument : no_argument, nullptr,
-                           static_cast<int>(kFirstRow + i)});
+    longOptions.push_back({kToolOptions[i].name,
+                           kToolOptions[i].takesWord  ? optional_argument
+                           : kToolOptions[i].argument ? required_argument
+                                                      : no_argument,
+                           nullptr, static_cast<int>(kFirstRow + i)});
   longOptions.push_back({"help", no_argument, nullptr, kHelp});
   longOptions.push_back({"version", no_argument, nullptr, kVersion});
   longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -127,8 +151,11 @@ std::optional<int> ParseArguments(int argc, char** argv, ToolArgs& args) {
     if (c == ':') return refuse(given + " needs a value");
     if (c == '?') return refuse("unknown option " + given);
     const ToolOption& row = kToolOptions[c - kFirstRow];
+    std::string value = optarg ? optarg : "";
+    // An optional value given as the next word ("--greyline 2026-06-21T12:00Z").
+    if (row.takesWord && !optarg && optind < argc && row.takesWord(argv[optind])) value = argv[optind++];
     // A bad value is told in one line.
-    if (std::string problem = row.take(args, optarg ? optarg : ""); !problem.empty()) return refuse(problem, false);
+    if (std::string problem = row.take(args, value); !problem.empty()) return refuse(problem, false);
   }
   if (optind < argc) return refuse(std::string("unexpected argument ") + argv[optind]);
   return std::nullopt;

@@ -2,6 +2,7 @@
 // The command line of vornel-render: one table of options, read with
 // getopt_long, so that "--opt value" and "--opt=value" both work and an
 // option is added with one row.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace vornel {
 
 // What is drawn on the map after the run, in the order given.
 struct Addition {
-  enum Kind { Points, Prefixes, Texts, Lines, Dx } kind;
+  enum Kind { Points, Prefixes, Texts, Lines, Dx, Log } kind;
   std::string arg;  // the file, or the DX locator, prefix or call sign
   int32_t color;    // lines: 0x00BBGGRR
   // A DX position: where, its readout, and whether it was typed as a
@@ -40,6 +41,8 @@ struct ToolArgs {
   // --rotator: the rotator to turn to the last --dx target, and --turn's
   // path ("short" or "long"; empty: not given).
   std::string rotator, turn;
+  // The grey line over the map for this moment (seconds since the epoch, UTC).
+  std::optional<int64_t> greyLine;
 };
 
 struct ToolOption {
@@ -49,6 +52,9 @@ struct ToolOption {
   // Takes the value (empty for a switch) into the arguments; the problem,
   // or empty.
   std::string (*take)(ToolArgs& args, const std::string& value);
+  // The value may be left out ("--greyline", "--greyline=TIME"); a next
+  // word is taken as the value only when `takesWord` accepts it.
+  bool (*takesWord)(const std::string& word) = nullptr;
 };
 extern const std::vector<ToolOption> kToolOptions;
 
