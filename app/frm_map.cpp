@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -185,6 +187,8 @@ void frmMap::BuildMenu() {
       {Cmd::Settings, &frmMap::ShowSettings},
       {Cmd::DxPos, &frmMap::ShowDxToolbar},
       {Cmd::HeadingList, &frmMap::ShowHeadingList},
+      {Cmd::FitWindow, &frmMap::FitToWindow},
+      {Cmd::ActualSize, &frmMap::ShowActualSize},
       {Cmd::Exit, &frmMap::AskExit},
       {Cmd::GreyLine, &frmMap::ToggleGreyLine},
       {Cmd::ShowLog, &frmMap::ShowLog},
@@ -215,6 +219,15 @@ void frmMap::BuildMenu() {
     actions_[static_cast<int>(info.cmd)] = a;
   }
   CommandAction(Cmd::GreyLine)->setCheckable(true);
+  // As image viewers switch them.
+  auto* views = new QActionGroup(this);
+  for (auto [cmd, key] : {std::pair{Cmd::FitWindow, Qt::CTRL | Qt::Key_0}, std::pair{Cmd::ActualSize, Qt::CTRL | Qt::Key_1}}) {
+    QAction* a = CommandAction(cmd);
+    a->setCheckable(true);
+    a->setShortcut(QKeySequence(key));
+    views->addAction(a);
+  }
+  CommandAction(Cmd::ActualSize)->setChecked(true);
 }
 
 void frmMap::BuildView() {
@@ -263,12 +276,15 @@ void frmMap::Startup() {
   // The settings file: created with the defaults when missing, then kept
   // open. A problem leaves defaults (or what could be read) in force.
   const vornel::Status folderMade = MakeSettingsFolder(places_);
-  doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi());
+  // The picture at the screen's own pixels: sharp on a dense screen.
+  doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi() * devicePixelRatioF());
+  const bool firstStart = !QFileInfo::exists(QDir(SettingsFolder()).filePath(QString::fromLatin1(kSettingsFileName)));
   vornel::Status opened = doc_->OpenSettingsFile();
   if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;
   RefreshMap();
   picMapChild_->setImage(&mapImage_);
   PlaceWindow();
+  if (firstStart) PlaceFirstWindow();
 
   // The settings dialog is loaded hidden; loading fills its position boxes,
   // which counts as typing there: the readout works from the start.
@@ -517,8 +533,43 @@ void frmMap::ShowHeadingList() {
   headingList_->activateWindow();
 }
 
+void frmMap::PlaceFirstWindow() {
+  const QScreen* s = screen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  // Room for the title bar and the frame, which are not known before the
+  // window is shown.
+  const QSize frame(16, 40);
+  const QSize map = QSizeF(QSizeF(doc_->Picture().DeviceWidth(), doc_->Picture().DeviceHeight()) / devicePixelRatioF()).toSize();
+  const int menu = menuBar()->sizeHint().height();
+  QSize want(map.width(), map.height() + menu);
+  if (want.width() + frame.width() > area.width() || want.height() + frame.height() > area.height()) {
+    // Fitted while the map stays readable (three quarters of its size or
+    // more); a much smaller screen keeps the default window.
+    const QSize room = area.size() - frame - QSize(0, menu);
+    const double k = std::min(double(room.width()) / map.width(), double(room.height()) / map.height());
+    if (k < 0.75) return;
+    want = QSize(qRound(map.width() * k), qRound(map.height() * k) + menu);
+    fitToWindow_ = true;
+    CommandAction(Cmd::FitWindow)->setChecked(true);
+  }
+  resize(want);
+  move(area.left() + (area.width() - want.width() - frame.width()) / 2, area.top());
+}
+
 void frmMap::ShowDxToolbar() {
   if (running_) return;
+  if (!toolbarPlaced_) {
+    // Its first place: right of the window where the screen has room, else
+    // inside its top right corner, clear of the menu bar and the status box.
+    toolbarPlaced_ = true;
+    const QRect frame = frameGeometry();
+    const QRect area = screen() ? screen()->availableGeometry() : frame;
+    const QPoint below = mapToGlobal(QPoint(0, menuBar()->height()));
+    const int right = frame.right() + 4;
+    const int x = right + toolbar_->width() <= area.right() ? right : frame.right() - toolbar_->width() - 24;
+    toolbar_->move(x, below.y() + 8);
+  }
   toolbar_->show();
   toolbar_->raise();
 }
@@ -751,6 +802,26 @@ void frmMap::ExitSequence() {
 
 // ---- mouse readout ----
 
+void frmMap::FitToWindow() {
+  fitToWindow_ = true;
+  LayoutStep();
+}
+
+void frmMap::ShowActualSize() {
+  fitToWindow_ = false;
+  LayoutStep();
+}
+
+double frmMap::ViewScale() const {
+  // The picture is drawn at the screen's pixels: one of its pixels is one
+  // of the screen's at actual size.
+  const double actual = 1 / devicePixelRatioF();
+  const QImage* img = picMapChild_->image();
+  if (!fitToWindow_ || !img || img->isNull()) return actual;
+  const QWidget* client = centralWidget();
+  return std::min(double(client->width()) / img->width(), double(client->height()) / img->height());
+}
+
 void frmMap::ReadOutAt(QPointF pos) {
   if (std::optional<std::string> text = doc_->ReadoutAt(pos.x(), pos.y())) SetStatus(QString::fromStdString(*text));
 }
@@ -815,6 +886,7 @@ void frmMap::LayoutStep() {
   LayoutInput in;
   in.minimized = windowState() & Qt::WindowMinimized;
   in.locator = doc_->Settings().Locator();
+  picMapChild_->setScale(ViewScale());
   picMapChild_->syncSize();  // the run may have resized the image it draws on
   const QWidget* client = centralWidget();
   in.clientWidth = client->width();

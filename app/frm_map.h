@@ -143,6 +143,11 @@ class frmMap : public QMainWindow {
   void ShowLog();
   // A press on the map picture at `pos` (pixels): the mouse readout.
   void ReadOutAt(QPointF pos);
+  // "&Fit to window" (Ctrl+0) and "&Actual size" (Ctrl+1): the picture
+  // scaled to the window, or pixel for pixel on the screen. Files keep the
+  // picture's own size either way.
+  void FitToWindow();
+  void ShowActualSize();
   // "&Rotator...", "Turn &short path", "Turn l&ong path" (to the DX
   // target), and Ctrl+click at `pos`: turns the antenna to its bearing.
   void ShowRotatorSettings();
@@ -157,6 +162,9 @@ class frmMap : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Widget pixels per picture pixel for the view's mode.
+  double ViewScale() const;
+  bool fitToWindow_ = false;
   class RunView;
   class SettingsView;
   class DxView;
@@ -165,6 +173,12 @@ class frmMap : public QMainWindow {
   void BuildView();
   void Startup();
   void PlaceWindow();
+  // The first start (no settings file yet): a window that shows the whole
+  // map, at actual size where the screen has room, else fitted to the
+  // screen's free area while it stays readable. The record keeps its
+  // defaults.
+  void PlaceFirstWindow();
+  bool toolbarPlaced_ = false;
   void SyncCommands();
   void SetStartCaption(bool running);
   void PlaceSurface(int left, int top);

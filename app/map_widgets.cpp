@@ -19,7 +19,19 @@ void MapChild::setImage(QImage* image) {
   update();
 }
 
-void MapChild::syncSize() { resize(shown_->deviceIndependentSize().toSize()); }
+void MapChild::syncSize() { resize(scaledSize()); }
+
+void MapChild::setScale(double scale) {
+  if (!(scale > 0) || scale == scale_) return;
+  scale_ = scale;
+  syncSize();
+  update();
+}
+
+QSize MapChild::scaledSize() const {
+  const QSizeF s = shown_->deviceIndependentSize();
+  return scale_ == 1 ? s.toSize() : QSize(qRound(s.width() * scale_), qRound(s.height() * scale_));
+}
 
 void MapChild::resetOwnImage(int side, QColor color) {
   side = std::max(1, side);
@@ -31,16 +43,23 @@ void MapChild::resetOwnImage(int side, QColor color) {
 void MapChild::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   const QRect r = e->rect();
-  if (!shown_->isNull()) p.drawImage(r, *shown_, r);
+  if (!shown_->isNull()) {
+    if (scale_ == 1) {
+      p.drawImage(r, *shown_, r);
+    } else {
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(QRectF(QPointF(0, 0), shown_->deviceIndependentSize() * scale_), *shown_);
+    }
+  }
   // Whatever the image does not cover (a smaller image than the widget).
-  const QRegion rest = QRegion(r) - QRegion(QRect(QPoint(0, 0), shown_->deviceIndependentSize().toSize()));
+  const QRegion rest = QRegion(r) - QRegion(QRect(QPoint(0, 0), scaledSize()));
   for (const QRect& x : rest) p.fillRect(x, palette().window());
   if (overlay_) overlay_(p);
 }
 
 void MapChild::mousePressEvent(QMouseEvent* e) {
-  emit pressed(e->position());
-  if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) emit ctrlPressed(e->position());
+  emit pressed(e->position() / scale_);
+  if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) emit ctrlPressed(e->position() / scale_);
   QWidget::mousePressEvent(e);
 }
 

@@ -24,8 +24,15 @@ class MapChild : public QWidget {
   // drawing on it.
   void setImage(QImage* image);
   QImage* image() const { return shown_; }
-  // Takes the shown image's size again (after its owner resized it).
+  // Takes the shown image's size at the scale again (after its owner
+  // resized it).
   void syncSize();
+  // Widget pixels per image pixel: 1 on a plain screen shows the image
+  // pixel for pixel, and so does 1 / the device pixel ratio on a dense one;
+  // others scale it smoothly. Presses are told in image pixels whatever it is.
+  void setScale(double scale);
+  double scale() const { return scale_; }
+  QSize scaledSize() const;
   // A fresh own image of `side` pixels, filled with `color`.
   void resetOwnImage(int side, QColor color);
   // Painted over the image at every repaint (the rotator's beam line).
@@ -44,6 +51,7 @@ class MapChild : public QWidget {
  private:
   QImage own_;
   QImage* shown_ = &own_;
+  double scale_ = 1;
   std::function<void(QPainter&)> overlay_;
 };
 

@@ -927,6 +927,43 @@ class TestAppFeatures : public QObject {
     QCOMPARE(none.messages.size(), 1);
     QVERIFY2(none.messages[0].contains("cty.dat"), qPrintable(none.messages[0]));
   }
+
+  // "&Fit to window" scales the picture to the window and "&Actual size"
+  // shows it pixel for pixel; presses read the same place in both.
+  void fitAndActualSize() {
+    Session s;
+    frmMap& w = s.Open();
+    w.resize(500, 420);
+    w.StartOrStopDrawing();
+    const QSize picture = s.Picture().size();
+    QCOMPARE(s.Map()->size(), picture);
+    QVERIFY(s.Act("mnuActualSize")->isChecked());
+    QCOMPARE(s.Act("mnuFitWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(s.Act("mnuActualSize")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    QTest::mouseClick(s.Map(), Qt::LeftButton, {}, QPoint(750, 250));
+    const QString actual = w.Status();
+    QVERIFY(actual.startsWith("Mouse: "));
+
+    s.Trigger("mnuFitWindow");
+    QVERIFY(s.Act("mnuFitWindow")->isChecked());
+    const QWidget* client = w.centralWidget();
+    const QSize fitted = s.Map()->size();
+    QVERIFY(fitted.width() <= client->width() && fitted.height() <= client->height());
+    QVERIFY(fitted.width() == client->width() || fitted.height() == client->height());
+    QVERIFY(std::abs(fitted.width() * picture.height() - fitted.height() * picture.width()) <= picture.width());
+    QVERIFY(!w.findChild<QScrollBar*>("VScroll1")->isVisible());
+    QCOMPARE(s.Picture().size(), picture);  // the picture itself keeps its size
+    const double k = double(fitted.width()) / picture.width();
+    w.SetStatus(QString());
+    QTest::mouseClick(s.Map(), Qt::LeftButton, {}, QPoint(qRound(750 * k), qRound(250 * k)));
+    // The same place, within the pixel the smaller view can point at.
+    const QStringList a = actual.split('\n'), b = w.Status().split('\n');
+    QVERIFY2(b[0].startsWith("Mouse: "), qPrintable(w.Status()));
+    QVERIFY2(std::abs(a[0].section(' ', 1, 1).toInt() - b[0].section(' ', 1, 1).toInt()) < 100, qPrintable(a[0] + " " + b[0]));
+
+    s.Trigger("mnuActualSize");
+    QCOMPARE(s.Map()->size(), picture);
+  }
 };
 
 QTEST_MAIN(TestAppFeatures)
