@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -277,11 +278,13 @@ void frmMap::Startup() {
   const vornel::Status folderMade = MakeSettingsFolder(places_);
   // The picture at the screen's own pixels: sharp on a dense screen.
   doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi() * devicePixelRatioF());
+  const bool firstStart = !QFileInfo::exists(QDir(SettingsFolder()).filePath(QString::fromLatin1(kSettingsFileName)));
   vornel::Status opened = doc_->OpenSettingsFile();
   if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;
   RefreshMap();
   picMapChild_->setImage(&mapImage_);
   PlaceWindow();
+  if (firstStart) PlaceFirstWindow();
 
   // The settings dialog is loaded hidden; loading fills its position boxes,
   // which counts as typing there: the readout works from the start.
@@ -530,8 +533,43 @@ void frmMap::ShowHeadingList() {
   headingList_->activateWindow();
 }
 
+void frmMap::PlaceFirstWindow() {
+  const QScreen* s = screen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  // Room for the title bar and the frame, which are not known before the
+  // window is shown.
+  const QSize frame(16, 40);
+  const QSize map = QSizeF(QSizeF(doc_->Picture().DeviceWidth(), doc_->Picture().DeviceHeight()) / devicePixelRatioF()).toSize();
+  const int menu = menuBar()->sizeHint().height();
+  QSize want(map.width(), map.height() + menu);
+  if (want.width() + frame.width() > area.width() || want.height() + frame.height() > area.height()) {
+    // Fitted while the map stays readable (three quarters of its size or
+    // more); a much smaller screen keeps the default window.
+    const QSize room = area.size() - frame - QSize(0, menu);
+    const double k = std::min(double(room.width()) / map.width(), double(room.height()) / map.height());
+    if (k < 0.75) return;
+    want = QSize(qRound(map.width() * k), qRound(map.height() * k) + menu);
+    fitToWindow_ = true;
+    CommandAction(Cmd::FitWindow)->setChecked(true);
+  }
+  resize(want);
+  move(area.left() + (area.width() - want.width() - frame.width()) / 2, area.top());
+}
+
 void frmMap::ShowDxToolbar() {
   if (running_) return;
+  if (!toolbarPlaced_) {
+    // Its first place: right of the window where the screen has room, else
+    // inside its top right corner, clear of the menu bar and the status box.
+    toolbarPlaced_ = true;
+    const QRect frame = frameGeometry();
+    const QRect area = screen() ? screen()->availableGeometry() : frame;
+    const QPoint below = mapToGlobal(QPoint(0, menuBar()->height()));
+    const int right = frame.right() + 4;
+    const int x = right + toolbar_->width() <= area.right() ? right : frame.right() - toolbar_->width() - 24;
+    toolbar_->move(x, below.y() + 8);
+  }
   toolbar_->show();
   toolbar_->raise();
 }

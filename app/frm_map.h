@@ -173,6 +173,12 @@ class frmMap : public QMainWindow {
   void BuildView();
   void Startup();
   void PlaceWindow();
+  // The first start (no settings file yet): a window that shows the whole
+  // map, at actual size where the screen has room, else fitted to the
+  // screen's free area while it stays readable. The record keeps its
+  // defaults.
+  void PlaceFirstWindow();
+  bool toolbarPlaced_ = false;
   void SyncCommands();
   void SetStartCaption(bool running);
   void PlaceSurface(int left, int top);

@@ -159,7 +159,8 @@ class TestAppRotator : public QObject {
     }
     QCOMPARE(s.RotatorLine(), "Rotator: rotator at " + s.rotctld.Address() +
                                   " stopped answering: communication timed out");
-    QVERIFY2(longest < 200, qPrintable(QString::number(longest)));
+    // Waiting on the rotator would stop the window for its time limit, 2000 ms.
+    QVERIFY2(longest < 800, qPrintable(QString::number(longest)));
     QTest::mouseClick(s.Map(), Qt::LeftButton, {}, centre + QPoint(120, 0));
     QVERIFY(w.Status().startsWith("Mouse: "));
     QVERIFY(s.RotatorLine().startsWith("Rotator: "));

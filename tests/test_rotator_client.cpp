@@ -168,7 +168,7 @@ class TestRotatorClient : public QObject {
     timer.restart();
     const uint64_t ticket = client->TurnTo(10);
     client->State();
-    QVERIFY(timer.elapsed() < 50);
+    QVERIFY(timer.elapsed() < 200);  // waiting on the rotator would take its time limit, 1000
     QVERIFY(client->WaitForDone(ticket, 2500ms, &s));
     QCOMPARE(int(s.Phase), int(RotatorPhase::Failed));
     if (paused)

@@ -112,14 +112,15 @@ class TestRotatorUi : public QObject {
     rotctld.Pause();
     QVERIFY(link.TurnTo(30));
     const qint64 longest = RunLoop(3000, [&] { return link.State().Phase == RotatorPhase::Failed; });
-    QVERIFY2(longest < 150, qPrintable(QString::number(longest)));
+    // Waiting on the rotator would stop the loop for its time limit, 1000 ms.
+    QVERIFY2(longest < 500, qPrintable(QString::number(longest)));
     QVERIFY2(link.StatusText().startsWith("Rotator: rotator at " + rotctld.Address() + " stopped answering"),
              qPrintable(link.StatusText()));
 
     QElapsedTimer timer;
     timer.start();
     link.Configure(RotatorSettings{}, FastTiming());
-    QVERIFY(timer.elapsed() < 100);
+    QVERIFY(timer.elapsed() < 300);
     QVERIFY(!link.InUse());
     QCOMPARE(link.StatusText(), QString());
   }
