@@ -63,7 +63,8 @@ mkdir -p "$home" "$work/empty"
 run() { (cd "$work/empty" && env -u XDG_CONFIG_HOME HOME="$home" "$@"); }
 run "$usr/bin/vornel" --version | grep -q '^vornel ' || die "vornel --version failed"
 # The window makes the user's settings folder and VRN.SET at its start.
-run env QT_QPA_PLATFORM=offscreen "$usr/bin/vornel" > /dev/null 2>&1 &
+# exec, so that the process killed below is the window itself.
+(cd "$work/empty" && exec env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "$usr/bin/vornel") > /dev/null 2>&1 &
 window=$!
 for _ in $(seq 100); do
   [ "$(stat -c %s "$home/.config/vornel/VRN.SET" 2> /dev/null || echo 0)" -ge 186 ] && break
