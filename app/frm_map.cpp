@@ -414,10 +414,10 @@ void frmMap::RefreshMap() {
   if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
     QPainter p(&mapImage_);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1));
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColor())), 1));
     // The picture's pixel centres are whole, the painter's half-way.
     p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
-    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColour())), 1, Qt::DotLine));
+    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColor())), 1, Qt::DotLine));
     for (const MapPainter::DeviceLine& l : doc_->ShownDxLongPath())
       p.drawLine(QPointF(l.x1 + 0.5, l.y1 + 0.5), QPointF(l.x2 + 0.5, l.y2 + 0.5));
   }

@@ -214,7 +214,7 @@ MapDocument::BitmapLoad MapDocument::LoadBitmap(const std::string& path) {
   // The new picture shows no DX path line.
   painter_.LiftPens();
   painter_.DropPath();
-  painter_.SetPathColour(~settings_.BackgroundColor & 0x00FFFFFF);
+  painter_.SetPathColor(~settings_.BackgroundColor & 0x00FFFFFF);
   return {{}, r.notice};
 }
 

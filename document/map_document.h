@@ -107,7 +107,7 @@ class MapDocument {
   // The shown (not yet kept) DX path line, for the window to draw over the
   // picture: its ends in the picture's pixels, and its colour.
   std::optional<MapPainter::DeviceLine> ShownDxLine() const { return painter_.ShownPathOnPicture(); }
-  int32_t DxLineColour() const { return painter_.PathColour(); }
+  int32_t DxLineColor() const { return painter_.PathColor(); }
   // The shown line's long way round, when asked for, in the same pixels.
   std::vector<MapPainter::DeviceLine> ShownDxLongPath() const { return painter_.ShownLongPathOnPicture(); }
   // Every place on the globe passes the projection's cosine test (a typed

@@ -57,8 +57,8 @@ int BandByFrequency(double mhz) {
   return -1;
 }
 
-int32_t BandColour(int index) {
-  return index >= 0 && index < static_cast<int>(std::size(kBands)) ? kBands[index].colour : kUnknownBandColour;
+int32_t BandColor(int index) {
+  return index >= 0 && index < static_cast<int>(std::size(kBands)) ? kBands[index].color : kUnknownBandColor;
 }
 
 const char* BandName(int index) {

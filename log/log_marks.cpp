@@ -15,7 +15,7 @@ namespace {
 // The ring's radius as a share of the map radius (about 3 pixels on the
 // default map): larger than a point marker so the colour reads.
 constexpr double kRingShare = 0.008;
-constexpr int32_t kLegendTitleColour = 0x00404040;
+constexpr int32_t kLegendTitleColor = 0x00404040;
 
 std::string LegendLine(const std::pair<int, long long>& b) {
   return std::string(BandName(b.first)) + "  " + std::to_string(b.second);
@@ -27,13 +27,13 @@ long long DrawQsoMarks(MapPainter& painter, std::span<const LoggedQso> qsos) {
   const double r = kRingShare * painter.MapRadius();
   painter.SetPenWidth(2);
   long long drawn = 0;
-  int colourBand = -2;
+  int colorBand = -2;
   for (const LoggedQso& q : qsos) {
     const Projected p = painter.Proj().Project(q.lat, q.lon);
     if (!p.drawn) continue;
-    if (q.band != colourBand) {
-      colourBand = q.band;
-      painter.SetForeColor(BandColour(colourBand));
+    if (q.band != colorBand) {
+      colorBand = q.band;
+      painter.SetForeColor(BandColor(colorBand));
     }
     painter.Circle(p.x, p.y, r);
     ++drawn;
@@ -63,14 +63,14 @@ int DrawBandLegend(MapPainter& painter, const std::string& title, const std::vec
     const double x0 = edge - widest - 1.3 * h;
     double top = edge - firstLine * h;
     if (!title.empty()) {
-      s.SetForeColor(kLegendTitleColour);
+      s.SetForeColor(kLegendTitleColor);
       s.MoveTo(x0, top);
       s.Print(title);
       top -= h;
     }
     s.SetPenWidth(2);
     for (const auto& b : bands) {
-      s.SetForeColor(BandColour(b.first));
+      s.SetForeColor(BandColor(b.first));
       s.Circle(x0 + 0.5 * h, top - 0.5 * h, 0.28 * h);
       s.MoveTo(x0 + 1.3 * h, top);
       s.Print(LegendLine(b));

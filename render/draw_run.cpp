@@ -105,7 +105,7 @@ void RunDrawing(DrawContext& ctx) {
   // A new map: no DX path line is shown on it; its lines stand out on the
   // background.
   painter.DropPath();
-  painter.SetPathColour(~set.BackgroundColor & 0x00FFFFFF);
+  painter.SetPathColor(~set.BackgroundColor & 0x00FFFFFF);
   screen.SetPenWidth(1);
   screen.SetPenStyle(PenStyle::Solid);
   screen.Circle(0, 0, kScreenCentreMark * set.RangeKm);

@@ -90,7 +90,7 @@ void DrawSubSolarPoint(Surface& surface, const Projection& proj, const SunPositi
   const Projected p = proj.Project(sun.subSolarLat, sun.subSolarLon);
   if (!p.drawn) return;
   const double r = kSunMarkShare * mapRadius;
-  surface.SetForeColor(kSunMarkColour);
+  surface.SetForeColor(kSunMarkColor);
   surface.SetPenWidth(2);
   surface.Circle(p.x, p.y, r);
   for (int i = 0; i < 8; ++i) {
@@ -109,8 +109,8 @@ void DrawSunMark(uint32_t* pixels, const PixelGrid& grid, const Projection& proj
   const double reach = 2.2 * r + 2;
   if (!std::isfinite(cx) || !std::isfinite(cy) || !(r < 1e4)) return;
   constexpr double halfWidth = 1;  // the pen is 2 pixels wide
-  const uint32_t colour = 0xFF000000u | ((kSunMarkColour & 0xFF) << 16) | (kSunMarkColour & 0xFF00) |
-                          ((kSunMarkColour >> 16) & 0xFF);
+  const uint32_t color = 0xFF000000u | ((kSunMarkColor & 0xFF) << 16) | (kSunMarkColor & 0xFF00) |
+                          ((kSunMarkColor >> 16) & 0xFF);
   const int i0 = std::max(0, static_cast<int>(std::floor(cx - reach)));
   const int i1 = std::min(grid.width - 1, static_cast<int>(std::ceil(cx + reach)));
   const int j0 = std::max(0, static_cast<int>(std::floor(cy - reach)));
@@ -134,7 +134,7 @@ void DrawSunMark(uint32_t* pixels, const PixelGrid& grid, const Projection& proj
       const uint32_t a8 = static_cast<uint32_t>(std::lround(cover * 255)), keep = 255 - a8;
       uint32_t out = 0xFF000000u;
       for (int shift : {0, 8, 16}) {
-        const uint32_t c = (((px >> shift) & 0xFF) * keep + ((colour >> shift) & 0xFF) * a8 + 127) / 255;
+        const uint32_t c = (((px >> shift) & 0xFF) * keep + ((color >> shift) & 0xFF) * a8 + 127) / 255;
         out |= c << shift;
       }
       px = out;

@@ -66,7 +66,7 @@ void ApplyNightMask(uint32_t* pixels, const uint8_t* mask, size_t count);
 
 // The sub-solar point is marked by a small sun: an orange ring with eight
 // rays, its size a share of the map radius.
-inline constexpr int32_t kSunMarkColour = 0x00008CFF;  // 0x00BBGGRR: orange
+inline constexpr int32_t kSunMarkColor = 0x00008CFF;  // 0x00BBGGRR: orange
 inline constexpr double kSunMarkShare = 0.012;
 
 // The sun on a surface (the printed page), when the map shows the place.

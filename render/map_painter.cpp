@@ -165,7 +165,7 @@ void MapPainter::KeepPath() {
   if (!end) return;
   Flush();
   screen_.SetDrawMode(DrawMode::Copy);
-  screen_.SetForeColor(pathColour_);
+  screen_.SetForeColor(pathColor_);
   screen_.SetPenWidth(1);
   screen_.SetPenStyle(PenStyle::Solid);
   screen_.Line(0, 0, end->first, end->second);

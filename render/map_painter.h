@@ -159,8 +159,8 @@ class MapPainter {
   // pixels (drawn dotted).
   std::vector<DeviceLine> ShownLongPathOnPicture() const;
   // The colour of path lines: one that stands out on the background.
-  void SetPathColour(int32_t bgr) { pathColour_ = bgr; }
-  int32_t PathColour() const { return pathColour_; }
+  void SetPathColor(int32_t bgr) { pathColor_ = bgr; }
+  int32_t PathColor() const { return pathColor_; }
   // Marks that a line has been drawn on the page since the last lift.
   void LowerPagePen() { pagePenUp_ = false; }
 
@@ -191,7 +191,7 @@ class MapPainter {
   PathLine path_ = PathLine::None;
   double pathX_ = 0, pathY_ = 0;
   std::vector<MapSegment> longPath_;
-  int32_t pathColour_ = 0;
+  int32_t pathColor_ = 0;
   // The picture's vertices waiting for one Surface::PlotRun call.
   std::vector<PlotPoint> queue_;
 };

@@ -103,7 +103,7 @@ void RasterSurface::Execute(const Chunk& chunk) {
     }
     if (run.kind == RunHeader::LayMask) {
       FinishRun();
-      Lay(run.colour);
+      Lay(run.color);
       continue;
     }
     double cx = run.cx, cy = run.cy;

@@ -141,14 +141,14 @@ void RasterSurface::Commit() {
   Lay(forePixel_);
 }
 
-void RasterSurface::Lay(uint32_t colour) {
+void RasterSurface::Lay(uint32_t color) {
   // Each pixel once, with the most any of the shapes covered it: lines
   // that meet or cross in one colour show no darker knots.
   for (size_t k = 0; k < touchedCount_; ++k) {
     const uint32_t i = touched_[k];
     const uint32_t a = mask_[i];
     mask_[i] = 0;
-    pixels_[i] = a >= 255 ? colour : Mix(pixels_[i], colour, a + (a >> 7));
+    pixels_[i] = a >= 255 ? color : Mix(pixels_[i], color, a + (a >> 7));
   }
   if (touchedCount_ > 0) blank_ = false;
   touchedCount_ = 0;

@@ -118,7 +118,7 @@ class RasterSurface : public Surface {
   struct RunHeader {
     enum Kind : uint8_t { Points, StraightLine, LayMask } kind;
     bool penUp;
-    uint32_t colour;
+    uint32_t color;
     size_t from, count;
     double cx, cy, x2, y2;
   };
@@ -133,7 +133,7 @@ class RasterSurface : public Surface {
   void Work();
   // Flush, then lays the mask's coverage onto the pixels in the fore colour.
   void Commit();
-  void Lay(uint32_t colour);
+  void Lay(uint32_t color);
   // Queues a run header (drawn at once on one thread).
   void Queue(const RunHeader& run);
   // A segment on the device; `last`: the end pixel belongs to it too.

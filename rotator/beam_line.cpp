@@ -23,9 +23,9 @@ void PaintBeam(QPainter& painter, QPointF centre, double radius, const RotatorSt
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const bool lost = state.Phase == RotatorPhase::Failed;
-  const QColor colour = lost ? kLost : kBeam;
+  const QColor color = lost ? kLost : kBeam;
   if (state.Phase == RotatorPhase::Turning) {
-    QPen target(colour, 1.5, Qt::DashLine);
+    QPen target(color, 1.5, Qt::DashLine);
     painter.setPen(target);
     painter.drawLine(centre, BeamEnd(centre, radius, state.Target));
   }
@@ -33,7 +33,7 @@ void PaintBeam(QPainter& painter, QPointF centre, double radius, const RotatorSt
   // A light edge keeps the line visible on dark land and sea alike.
   painter.setPen(QPen(QColor(255, 255, 255, 200), 6, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(centre, end);
-  painter.setPen(QPen(colour, 3, lost ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap));
+  painter.setPen(QPen(color, 3, lost ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(centre, end);
   // An arrowhead at the rim says which way the antenna looks.
   const double size = std::min(14.0, radius / 6);
@@ -43,7 +43,7 @@ void PaintBeam(QPainter& painter, QPointF centre, double radius, const RotatorSt
   head.lineTo(BeamEnd(end, size, state.Heading + 180 + 20));
   head.closeSubpath();
   painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
-  painter.setBrush(colour);
+  painter.setBrush(color);
   painter.drawPath(head);
   painter.restore();
 }

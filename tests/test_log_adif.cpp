@@ -144,9 +144,9 @@ class TestLogAdif : public QObject {
     QCOMPARE(QString(BandName(BandByFrequency(144.3))), QString("2m"));
     QCOMPARE(BandByFrequency(8.0), -1);
     QCOMPARE(BandByFrequency(std::nan("")), -1);
-    QCOMPARE(BandColour(-1), kUnknownBandColour);
+    QCOMPARE(BandColor(-1), kUnknownBandColor);
     // Neighbouring HF bands are told apart by their colours.
-    for (int i = BandByName("160m"); i < BandByName("6m"); ++i) QVERIFY(BandColour(i) != BandColour(i + 1));
+    for (int i = BandByName("160m"); i < BandByName("6m"); ++i) QVERIFY(BandColor(i) != BandColor(i + 1));
   }
 
   void callLookup_data() {

@@ -23,7 +23,7 @@ int Apart(uint32_t pixel, int32_t bgr) {
 }
 
 // Whether a pixel of about `bgr` lies within `r` pixels of (x, y).
-bool ColourNear(RasterSurface& p, double x, double y, int r, int32_t bgr) {
+bool ColorNear(RasterSurface& p, double x, double y, int r, int32_t bgr) {
   for (int j = int(y) - r; j <= int(y) + r; ++j)
     for (int i = int(x) - r; i <= int(x) + r; ++i)
       if (i >= 0 && j >= 0 && i < p.DeviceWidth() && j < p.DeviceHeight() && Apart(p.Pixel(i, j), bgr) < 40)
@@ -55,7 +55,7 @@ class TestLogMarks : public QObject {
       const Projected p = painter.Proj().Project(q.lat, q.lon);
       QVERIFY(p.drawn);
       const double x = picture.DeviceX(p.x), y = picture.DeviceY(p.y);
-      QVERIFY2(ColourNear(picture, x, y, 4, BandColour(q.band)),
+      QVERIFY2(ColorNear(picture, x, y, 4, BandColor(q.band)),
                qPrintable(QString("%1 %2 in %3").arg(q.lat).arg(q.lon).arg(BandName(q.band))));
       // The ring leaves its centre free: the place itself stays visible.
       QCOMPARE(picture.Pixel(int(std::lround(x)), int(std::lround(y))), 0xFFFFFFFFu);
@@ -72,7 +72,7 @@ class TestLogMarks : public QObject {
     for (const auto& band : bands) {
       bool found = false;
       for (int y = 0; y < 120 && !found; ++y)
-        for (int x = w - 160; x < w && !found; ++x) found = Apart(picture.Pixel(x, y), BandColour(band.first)) < 40;
+        for (int x = w - 160; x < w && !found; ++x) found = Apart(picture.Pixel(x, y), BandColor(band.first)) < 40;
       QVERIFY2(found, BandName(band.first));
     }
   }

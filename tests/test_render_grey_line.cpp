@@ -175,7 +175,7 @@ class TestRenderGreyLine : public QObject {
           const uint32_t p = surface ? g.picture.Pixel(x, y) : copy[size_t(y * w + x)];
           if (p == kWhite) continue;
           (std::hypot(x - at.x(), y - at.y()) < 20 ? near : far)++;
-          orange += p == RasterSurface::ToPixel(kSunMarkColour);
+          orange += p == RasterSurface::ToPixel(kSunMarkColor);
         }
       QVERIFY(near > 20);
       QVERIFY(orange > 5);

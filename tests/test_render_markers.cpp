@@ -291,7 +291,7 @@ class TestRenderMarkers : public QObject {
     QCOMPARE(lines.size(), size_t(1));
     const Op& l = lines[0];
     QCOMPARE(l.mode, DrawMode::Copy);
-    QCOMPARE(l.color, m.painter.PathColour());
+    QCOMPARE(l.color, m.painter.PathColor());
     QCOMPARE(l.x1, 0.0);
     QCOMPARE(l.y1, 0.0);
     QVERIFY2(std::abs(std::hypot(l.x2, l.y2) - endKm) < 2, qPrintable(QString::number(std::hypot(l.x2, l.y2))));

@@ -88,8 +88,8 @@ class TestRenderSurfaces : public QObject {
     QCOMPARE(img.format(), QImage::Format_RGB32);
   }
 
-  void backColorWipesAndColoursAreBgr_data() { BothSurfaces(); }
-  void backColorWipesAndColoursAreBgr() {
+  void backColorWipesAndColorsAreBgr_data() { BothSurfaces(); }
+  void backColorWipesAndColorsAreBgr() {
     QFETCH(QString, kind);
     Picture p = Pixels(kind);
     p->SetForeColor(Rgb(255, 0, 0));

@@ -111,7 +111,7 @@ class TestRenderToolGreyLine : public QObject {
     // The sun is marked at the sub-solar point.
     int orange = 0;
     for (int dy = -15; dy <= 15; ++dy)
-      for (int dx = -15; dx <= 15; ++dx) orange += Apart(night.pixel(sunAt + QPoint(dx, dy)), kSunMarkColour) < 40;
+      for (int dx = -15; dx <= 15; ++dx) orange += Apart(night.pixel(sunAt + QPoint(dx, dy)), kSunMarkColor) < 40;
     QVERIFY(orange > 10);
   }
 
@@ -152,10 +152,10 @@ class TestRenderToolGreyLine : public QObject {
                 {51.5, -0.125, "80m"}, {-10.0, -53.0, "10m"},      {55.0, 73.0, "20m"}};
     for (const auto& q : qsos) {
       const QPoint at = f.PixelOf(img, q.lat, q.lon);
-      const int32_t colour = BandColour(BandByName(q.band));
+      const int32_t color = BandColor(BandByName(q.band));
       int found = 0;
       for (int dy = -5; dy <= 5; ++dy)
-        for (int dx = -5; dx <= 5; ++dx) found += Apart(img.pixel(at + QPoint(dx, dy)), colour) < 40;
+        for (int dx = -5; dx <= 5; ++dx) found += Apart(img.pixel(at + QPoint(dx, dy)), color) < 40;
       QVERIFY2(found > 3, qPrintable(QString("%1 %2 %3").arg(q.lat).arg(q.lon).arg(q.band)));
     }
     Result missing;
