@@ -21,7 +21,7 @@ DistBear ShortPath(const Projection& home, double lat, double lon) {
   DistBear d = home.DistanceBearing(lat, lon);
   // The record's 32-bit position of home itself lies metres away, in a
   // direction of rounding noise: what reads as 0 km has no direction.
-  if (d.DistanceKm < 0.5) d.BearingDeg = 0;
+  if (d.distanceKm < 0.5) d.bearingDeg = 0;
   return d;
 }
 
@@ -33,7 +33,7 @@ DistBear ShortPath(const DxHome& home, double lat, double lon) {
 
 DxPaths PathsTo(const Projection& home, double lat, double lon) {
   const DistBear s = ShortPath(home, lat, lon);
-  return {s, {2 * Pi * EarthRadiusKm - s.DistanceKm, std::fmod(s.BearingDeg + 180, 360)}};
+  return {s, {2 * Pi * EarthRadiusKm - s.distanceKm, std::fmod(s.bearingDeg + 180, 360)}};
 }
 
 long WholeBearing(double deg) {
@@ -61,8 +61,8 @@ bool HasDirection(const DxHome& home, double lat, double lon) {
 std::string DxPositionReadout(const DxHome& home, double lat, double lon) {
   const DistBear d = ShortPath(home, lat, lon);
   const std::string bearing =
-      HasDirection(home, lat, lon) ? FormatNumber(d.BearingDeg, "##0") + kDegreeSign : kAnyDirection;
-  return LatitudeText(lat) + " / " + LongitudeText(lon) + "\n" + DistanceText(home, d.DistanceKm) + "\r" + bearing;
+      HasDirection(home, lat, lon) ? FormatNumber(d.bearingDeg, "##0") + kDegreeSign : kAnyDirection;
+  return LatitudeText(lat) + " / " + LongitudeText(lon) + "\n" + DistanceText(home, d.distanceKm) + "\r" + bearing;
 }
 
 DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
@@ -75,8 +75,8 @@ DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
 std::string LongPathText(const DxHome& home, double lat, double lon) {
   const DistBear l = PathsTo(Projection(home.homeLat, home.homeLon), lat, lon).Long;
   const std::string bearing =
-      HasDirection(home, lat, lon) ? std::to_string(WholeBearing(l.BearingDeg)) + kDegreeSign : kAnyDirection;
-  return "Long path: " + DistanceText(home, l.DistanceKm) + " / " + bearing;
+      HasDirection(home, lat, lon) ? std::to_string(WholeBearing(l.bearingDeg)) + kDegreeSign : kAnyDirection;
+  return "Long path: " + DistanceText(home, l.distanceKm) + " / " + bearing;
 }
 
 }  // namespace vornel

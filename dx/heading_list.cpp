@@ -117,19 +117,19 @@ void HeadingListDialog::SetRows(const std::vector<HeadingRow>& rows, const DxHom
   model_->setRowCount(0);
   model_->setHorizontalHeaderLabels(Header());
   for (const HeadingRow& r : rows) {
-    const long shortDist = RowDistance(home, r.Paths.Short.DistanceKm);
-    const long longDist = RowDistance(home, r.Paths.Long.DistanceKm);
-    const long shortDeg = WholeBearing(r.Paths.Short.BearingDeg);
-    const long longDeg = WholeBearing(r.Paths.Long.BearingDeg);
+    const long shortDist = RowDistance(home, r.Paths.Short.distanceKm);
+    const long longDist = RowDistance(home, r.Paths.Long.distanceKm);
+    const long shortDeg = WholeBearing(r.Paths.Short.bearingDeg);
+    const long longDeg = WholeBearing(r.Paths.Long.bearingDeg);
     model_->appendRow({
         Item(QString::fromStdString(r.Prefix), QString::fromStdString(r.Prefix), false),
         Item(QString::fromStdString(r.Country), QString::fromStdString(r.Country), false),
         Item(QString::fromStdString(LatitudeText(r.Lat)), r.Lat, true),
         Item(QString::fromStdString(LongitudeText(r.Lon)), r.Lon, true),
-        Item(QString::number(shortDist), r.Paths.Short.DistanceKm, true),
-        Item(QString::number(shortDeg), r.Paths.Short.BearingDeg, true),
-        Item(QString::number(longDist), r.Paths.Long.DistanceKm, true),
-        Item(QString::number(longDeg), r.Paths.Long.BearingDeg, true),
+        Item(QString::number(shortDist), r.Paths.Short.distanceKm, true),
+        Item(QString::number(shortDeg), r.Paths.Short.bearingDeg, true),
+        Item(QString::number(longDist), r.Paths.Long.distanceKm, true),
+        Item(QString::number(longDeg), r.Paths.Long.bearingDeg, true),
     });
   }
   count_->setText(QStringLiteral("%1 of %2").arg(ShownRows()).arg(model_->rowCount()));

@@ -56,7 +56,7 @@ std::vector<HeadingRow> HeadingRows(const CountryFile& file, const DxHome& home)
     rows.push_back(std::move(r));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const HeadingRow& a, const HeadingRow& b) {
-    if (a.Paths.Short.BearingDeg != b.Paths.Short.BearingDeg) return a.Paths.Short.BearingDeg < b.Paths.Short.BearingDeg;
+    if (a.Paths.Short.bearingDeg != b.Paths.Short.bearingDeg) return a.Paths.Short.bearingDeg < b.Paths.Short.bearingDeg;
     return a.Prefix < b.Prefix;
   });
   return rows;
@@ -84,10 +84,10 @@ std::string HeadingTable(const std::vector<HeadingRow>& rows, const DxHome& home
   out += line("Prefix", "Country", "Latitude", "Longitude", unit, "deg", unit, "deg");
   for (const HeadingRow& r : rows)
     out += line(r.Prefix, r.Country, LatitudeText(r.Lat), LongitudeText(r.Lon),
-                std::to_string(RowDistance(home, r.Paths.Short.DistanceKm)),
-                std::to_string(WholeBearing(r.Paths.Short.BearingDeg)),
-                std::to_string(RowDistance(home, r.Paths.Long.DistanceKm)),
-                std::to_string(WholeBearing(r.Paths.Long.BearingDeg)));
+                std::to_string(RowDistance(home, r.Paths.Short.distanceKm)),
+                std::to_string(WholeBearing(r.Paths.Short.bearingDeg)),
+                std::to_string(RowDistance(home, r.Paths.Long.distanceKm)),
+                std::to_string(WholeBearing(r.Paths.Long.bearingDeg)));
   return out;
 }
 
@@ -96,10 +96,10 @@ std::string HeadingCsv(const std::vector<HeadingRow>& rows, const DxHome& home) 
   std::string out = "prefix,country,lat,lon,short_" + unit + ",short_deg,long_" + unit + ",long_deg\n";
   for (const HeadingRow& r : rows) {
     out += CsvField(r.Prefix) + ',' + CsvField(r.Country) + ',' + Fixed2(r.Lat) + ',' + Fixed2(r.Lon) + ',' +
-           std::to_string(RowDistance(home, r.Paths.Short.DistanceKm)) + ',' +
-           std::to_string(WholeBearing(r.Paths.Short.BearingDeg)) + ',' +
-           std::to_string(RowDistance(home, r.Paths.Long.DistanceKm)) + ',' +
-           std::to_string(WholeBearing(r.Paths.Long.BearingDeg)) + '\n';
+           std::to_string(RowDistance(home, r.Paths.Short.distanceKm)) + ',' +
+           std::to_string(WholeBearing(r.Paths.Short.bearingDeg)) + ',' +
+           std::to_string(RowDistance(home, r.Paths.Long.distanceKm)) + ',' +
+           std::to_string(WholeBearing(r.Paths.Long.bearingDeg)) + '\n';
   }
   return out;
 }

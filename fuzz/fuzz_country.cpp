@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(rows.size() == file.Countries().size(), "not one row per country");
   for (size_t i = 0; i < rows.size(); ++i) {
     const DxPaths& p = rows[i].Paths;
-    Check(std::isfinite(p.Short.DistanceKm) && std::isfinite(p.Long.DistanceKm) && p.Short.BearingDeg >= 0 &&
-              p.Short.BearingDeg <= 360 && p.Long.BearingDeg >= 0 && p.Long.BearingDeg < 360,
+    Check(std::isfinite(p.Short.distanceKm) && std::isfinite(p.Long.distanceKm) && p.Short.bearingDeg >= 0 &&
+              p.Short.bearingDeg <= 360 && p.Long.bearingDeg >= 0 && p.Long.bearingDeg < 360,
           "a row out of range");
-    Check(i == 0 || rows[i - 1].Paths.Short.BearingDeg <= p.Short.BearingDeg, "rows not in bearing order");
+    Check(i == 0 || rows[i - 1].Paths.Short.bearingDeg <= p.Short.bearingDeg, "rows not in bearing order");
   }
   Check(!HeadingCsv(rows, home).empty() && !HeadingTable(rows, home).empty(), "no list");
   return 0;

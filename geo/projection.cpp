@@ -238,13 +238,13 @@ DistBear Projection::DistanceBearing(double lat, double lon) const {
   else c = std::acos(k);
   DistBear r{EarthRadiusKm * c, 0.0};
   if (c == 0) return r;  // at home: no direction
-  r.BearingDeg =
+  r.bearingDeg =
       Bearing(h, std::sin(phi), c, std::sin(lambda - h.homeLon), std::cos(lambda - h.homeLon)) * DegPerRad;
   return r;
 }
 
 bool Projection::HasDirection(double lat, double lon) const {
-  return DistanceBearing(lat, lon).DistanceKm < Pi * EarthRadiusKm - kAntipodeZoneKm;
+  return DistanceBearing(lat, lon).distanceKm < Pi * EarthRadiusKm - kAntipodeZoneKm;
 }
 
 GeoPoint Projection::Inverse(double x, double y) const {

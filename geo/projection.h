@@ -41,8 +41,8 @@ struct Projected {
 };
 
 struct DistBear {
-  double DistanceKm;
-  double BearingDeg;  // 0..360; 0 for a point at home
+  double distanceKm;
+  double bearingDeg;  // 0..360; 0 for a point at home
 };
 
 class Projection {

@@ -62,7 +62,7 @@ void DxPath::Update(MapPainter& painter, double lat, double lon, bool clampToRim
   endY_ = p.y;
   end_ = whole.DistanceBearing(lat, lon);
   const std::vector<MapSegment> longWay =
-      longPath_ ? LongPathSegments(end_.BearingDeg, end_.DistanceKm, painter.Proj().Range()) : std::vector<MapSegment>{};
+      longPath_ ? LongPathSegments(end_.bearingDeg, end_.distanceKm, painter.Proj().Range()) : std::vector<MapSegment>{};
   painter.ShowLongPath(longWay);
   // The page keeps every path: drawn once, never removed.
   if (Surface* page = painter.Page()) {
@@ -76,7 +76,7 @@ void DxPath::Update(MapPainter& painter, double lat, double lon, bool clampToRim
 
 void DxPath::SetLongPath(MapPainter& painter, bool on) {
   longPath_ = on;
-  painter.ShowLongPath(on ? LongPathSegments(end_.BearingDeg, end_.DistanceKm, painter.Proj().Range())
+  painter.ShowLongPath(on ? LongPathSegments(end_.bearingDeg, end_.distanceKm, painter.Proj().Range())
                           : std::vector<MapSegment>{});
 }
 

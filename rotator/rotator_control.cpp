@@ -39,7 +39,7 @@ void RotatorControl::SetDxTarget(std::optional<GeoPoint> target) {
 
 void RotatorControl::TurnToDx(const Projection& home, bool longPath) {
   if (!target_) return;
-  const double bearing = home.DistanceBearing(target_->lat, target_->lon).BearingDeg;
+  const double bearing = home.DistanceBearing(target_->lat, target_->lon).bearingDeg;
   link_.TurnTo(longPath ? BearingOf(bearing + 180) : bearing);
 }
 

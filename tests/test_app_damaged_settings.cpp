@@ -164,9 +164,9 @@ class TestAppDamagedSettings : public QObject {
         const DistBear db = proj.DistanceBearing(lat, lon);
         double bearing = std::atan2(x, y) * DegPerRad;
         if (bearing < 0) bearing += 360;
-        QVERIFY(std::fabs(db.DistanceKm - rho) < 0.05);
-        const double apart = std::fabs(db.BearingDeg - bearing);
-        QVERIFY2(std::min(apart, 360 - apart) < 1e-4, qPrintable(QString("%1 %2: %3 against %4").arg(lat).arg(lon).arg(db.BearingDeg).arg(bearing)));
+        QVERIFY(std::fabs(db.distanceKm - rho) < 0.05);
+        const double apart = std::fabs(db.bearingDeg - bearing);
+        QVERIFY2(std::min(apart, 360 - apart) < 1e-4, qPrintable(QString("%1 %2: %3 against %4").arg(lat).arg(lon).arg(db.bearingDeg).arg(bearing)));
         const GeoPoint back = proj.Inverse(x, y);
         const double dlon = std::remainder(back.lon - lon, 360.0);
         QVERIFY2(std::fabs(back.lat - lat) < 1e-5 && std::fabs(dlon) < 1e-5, qPrintable(QString("%1 %2: %3 %4").arg(lat).arg(lon).arg(back.lat).arg(back.lon)));

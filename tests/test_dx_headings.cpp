@@ -72,20 +72,20 @@ class TestDxHeadings : public QObject {
     QVERIFY(want == got);
     for (size_t i = 0; i < rows.size(); ++i) {
       const HeadingRow& r = rows[i];
-      if (i > 0) QVERIFY(rows[i - 1].Paths.Short.BearingDeg <= r.Paths.Short.BearingDeg);
+      if (i > 0) QVERIFY(rows[i - 1].Paths.Short.bearingDeg <= r.Paths.Short.bearingDeg);
       double km, deg;
       Haversine(home, r.Lat, r.Lon, km, deg);
       const QByteArray what = QByteArray::fromStdString(r.Country);
-      QVERIFY2(std::fabs(r.Paths.Short.DistanceKm - km) < 1e-3, what);
-      QVERIFY2(std::fabs(r.Paths.Long.DistanceKm - (2 * M_PI * kR - km)) < 1e-3, what);
+      QVERIFY2(std::fabs(r.Paths.Short.distanceKm - km) < 1e-3, what);
+      QVERIFY2(std::fabs(r.Paths.Long.distanceKm - (2 * M_PI * kR - km)) < 1e-3, what);
       if (km < 1) continue;  // no direction to speak of
       // The map's bearings within 0.08 degrees of north or south read due
       // north or south.
-      const bool snapped = r.Paths.Short.BearingDeg == 0 || r.Paths.Short.BearingDeg == 180;
+      const bool snapped = r.Paths.Short.bearingDeg == 0 || r.Paths.Short.bearingDeg == 180;
       const double tolerance = snapped ? 0.1 : 1e-6;
-      QVERIFY2(AngleGap(r.Paths.Short.BearingDeg, deg) < tolerance, what);
-      QVERIFY2(AngleGap(r.Paths.Long.BearingDeg, deg + 180) < tolerance, what);
-      QVERIFY(r.Paths.Long.BearingDeg >= 0 && r.Paths.Long.BearingDeg < 360);
+      QVERIFY2(AngleGap(r.Paths.Short.bearingDeg, deg) < tolerance, what);
+      QVERIFY2(AngleGap(r.Paths.Long.bearingDeg, deg + 180) < tolerance, what);
+      QVERIFY(r.Paths.Long.bearingDeg >= 0 && r.Paths.Long.bearingDeg < 360);
     }
   }
 

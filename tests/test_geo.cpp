@@ -363,17 +363,17 @@ class TestGeo : public QObject {
     QFETCH(double, deg);
     const DistBear r = Home(homeLat, homeLon).DistanceBearing(lat, lon);
     // Home is held in 32-bit float radians: a few metres.
-    QVERIFY2(std::fabs(r.DistanceKm - km) < 0.05, qPrintable(QString::number(r.DistanceKm, 'g', 10)));
-    QVERIFY(r.BearingDeg >= 0 && r.BearingDeg <= 360);
-    if (std::isnan(deg)) QVERIFY(std::isfinite(r.BearingDeg));
-    else QVERIFY2(std::fabs(r.BearingDeg - deg) < 0.002, qPrintable(QString::number(r.BearingDeg, 'g', 10)));
+    QVERIFY2(std::fabs(r.distanceKm - km) < 0.05, qPrintable(QString::number(r.distanceKm, 'g', 10)));
+    QVERIFY(r.bearingDeg >= 0 && r.bearingDeg <= 360);
+    if (std::isnan(deg)) QVERIFY(std::isfinite(r.bearingDeg));
+    else QVERIFY2(std::fabs(r.bearingDeg - deg) < 0.002, qPrintable(QString::number(r.bearingDeg, 'g', 10)));
   }
 
   void distanceToHomeIsZero() {
     const Projection p = Home(63.27, 17.46);
     const DistBear home = p.DistanceBearing(p.HomeLat() * DegPerRad, p.HomeLon() * DegPerRad);
-    QCOMPARE(home.DistanceKm, 0.0);
-    QCOMPARE(home.BearingDeg, 0.0);
+    QCOMPARE(home.distanceKm, 0.0);
+    QCOMPARE(home.bearingDeg, 0.0);
   }
 
   // The inverse takes a projected point back to its place, up to what the

@@ -73,11 +73,11 @@ class TestGeoLongPath : public QObject {
     Projection p = Projection::FromDegrees(homeLat, homeLon);
     p.SetCosLimit(-1);
     const DistBear d = p.DistanceBearing(dxLat, dxLon);
-    const std::vector<MapSegment> pieces = LongPathSegments(d.BearingDeg, d.DistanceKm, range);
+    const std::vector<MapSegment> pieces = LongPathSegments(d.bearingDeg, d.distanceKm, range);
     QVERIFY(!pieces.empty());
     const double phi1 = double(p.HomeLat()), lam1 = double(p.HomeLon());
-    const double theta = (d.BearingDeg + 180) * RadPerDeg;
-    const double longKm = 2 * Pi * EarthRadiusKm - d.DistanceKm;
+    const double theta = (d.bearingDeg + 180) * RadPerDeg;
+    const double longKm = 2 * Pi * EarthRadiusKm - d.distanceKm;
     int onMap = 0;
     for (double t = 100; t < longKm - 100; t += 250) {
       // Right around the antipode directions are lost in rounding.

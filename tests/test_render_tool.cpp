@@ -267,12 +267,12 @@ class TestRenderTool : public QObject {
       const int block = d.name ? 5 : 4;
       QVERIFY2(at + block <= lines.size(), qPrintable(r.out));
       QVERIFY2(lines[at].contains(" / "), qPrintable(lines[at]));
-      QCOMPARE(lines[at + 1], QString("%1 Km").arg(std::lround(db.DistanceKm)));
-      QCOMPARE(lines[at + 2], QString("%1°").arg(std::lround(db.BearingDeg)));
+      QCOMPARE(lines[at + 1], QString("%1 Km").arg(std::lround(db.distanceKm)));
+      QCOMPARE(lines[at + 2], QString("%1°").arg(std::lround(db.bearingDeg)));
       if (d.name) QCOMPARE(lines[at + 3], QString(d.name));
       const QString longPath = lines[at + block - 1];
       QVERIFY2(longPath.startsWith("Long path: "), qPrintable(longPath));
-      const long longKm = std::lround(2 * Pi * EarthRadiusKm - db.DistanceKm);
+      const long longKm = std::lround(2 * Pi * EarthRadiusKm - db.distanceKm);
       QVERIFY2(longPath.startsWith(QString("Long path: %1 Km / ").arg(longKm)), qPrintable(longPath));
       at += block;
 
@@ -327,7 +327,7 @@ class TestRenderTool : public QObject {
       return;
     }
     const DistBear db = f.Proj().DistanceBearing(lat, lon);
-    const double reach = std::min(db.DistanceKm, (rim ? 1.0 : 1.15) * range), b = db.BearingDeg * RadPerDeg;
+    const double reach = std::min(db.distanceKm, (rim ? 1.0 : 1.15) * range), b = db.bearingDeg * RadPerDeg;
     for (double t : {0.3, 0.6, 0.9})
       QVERIFY2(ChangedNear(drawn, before, f.Pixel(drawn, t * reach * std::sin(b), t * reach * std::cos(b))),
                qPrintable(QString::number(t)));

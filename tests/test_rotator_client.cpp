@@ -69,7 +69,7 @@ class TestRotatorClient : public QObject {
     if (network) QVERIFY2(rotctld.Start(&error), qPrintable(error));
     RotatorClient client(network ? Options(kRotatorModelNetwork, rotctld.Address()) : Options(kRotatorModelDummy, ""));
 
-    double bearing = Projection::FromDegrees(homeLat, homeLon).DistanceBearing(kJaLat, kJaLon).BearingDeg;
+    double bearing = Projection::FromDegrees(homeLat, homeLon).DistanceBearing(kJaLat, kJaLon).bearingDeg;
     if (longPath) bearing = BearingOf(bearing + 180);
     const double expectedAzimuth = bearing > 180 ? bearing - 360 : bearing;
     QVERIFY(std::abs(expectedAzimuth) < 15);  // the rows' homes are chosen so

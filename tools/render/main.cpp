@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
     // A turn draws nothing: the last DX target's bearing from home, as the
     // readout gives it, or its long path's.
     const Addition& dx = *std::find_if(args.additions.rbegin(), args.additions.rend(), isDx);
-    const double bearing = doc.Proj().DistanceBearing(dx.lat, dx.lon).BearingDeg;
+    const double bearing = doc.Proj().DistanceBearing(dx.lat, dx.lon).bearingDeg;
     const bool longPath = args.turn == "long";
     return TurnRotatorCommand(args.rotator, longPath ? bearing + 180 : bearing, longPath ? "Long" : "Short");
   }
