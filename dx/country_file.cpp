@@ -9,28 +9,14 @@
 
 #include "dx/ansi_text.h"
 #include "io/files.h"
+#include "core/text.h"
 
 namespace vornel {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool IsCallChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/';
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 // What the file says, quoted for a message: control characters and long
@@ -43,7 +29,7 @@ std::string Quoted(std::string_view s) {
 }
 
 bool ToDouble(std::string_view s, double& v) {
-  s = Trim(s);
+  s = TrimSpace(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -52,7 +38,7 @@ bool ToDouble(std::string_view s, double& v) {
 }
 
 bool ToInt(std::string_view s, int& v) {
-  s = Trim(s);
+  s = TrimSpace(s);
   if (s.empty()) return false;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   return ec == std::errc() && end == s.data() + s.size();
@@ -71,7 +57,7 @@ std::string CheckContinent(std::string_view c) {
 // (never -0).
 double East(double west) { return west == 0 ? 0.0 : -west; }
 
-std::string NumberText(std::string_view s) { return Quoted(Trim(s)); }
+std::string NumberText(std::string_view s) { return Quoted(TrimSpace(s)); }
 
 // Reads "(CQ)", "[ITU]", "<lat/lon>", "{continent}" and "~offset~" after an
 // alias's text into `data`. Empty when all is well, else why not.
@@ -112,8 +98,8 @@ std::string ReadOverrides(std::string_view rest, CountryData& data) {
         break;
       }
       case '{':
-        if (!(why = CheckContinent(Trim(inner))).empty()) return why;
-        data.Continent = std::string(Trim(inner));
+        if (!(why = CheckContinent(TrimSpace(inner))).empty()) return why;
+        data.Continent = std::string(TrimSpace(inner));
         break;
       case '~':
         if (!ToDouble(inner, a)) return "time offset " + NumberText(inner) + " is not a number";
@@ -166,7 +152,7 @@ Status CountryFile::Parse(std::string_view text) {
     const int nextLine = line + static_cast<int>(std::count(record.begin(), record.end(), '\n'));
     pos = closed ? end + 1 : end;
     line = nextLine;
-    if (Trim(record).empty()) continue;
+    if (TrimSpace(record).empty()) continue;
 
     // The eight header fields.
     std::string_view fields[8];
@@ -178,7 +164,7 @@ Status CountryFile::Parse(std::string_view text) {
         complete = false;
         break;
       }
-      f = Trim(rest.substr(0, colon));
+      f = TrimSpace(rest.substr(0, colon));
       rest.remove_prefix(colon + 1);
     }
     if (!complete) {
@@ -243,7 +229,7 @@ Status CountryFile::Parse(std::string_view text) {
           aliasLine + static_cast<int>(std::count(raw.begin(), raw.begin() + static_cast<long>(lead == std::string_view::npos ? raw.size() : lead), '\n'));
       aliasLine += static_cast<int>(std::count(raw.begin(), raw.end(), '\n'));
       at = comma + 1;
-      std::string_view entry = Trim(raw);
+      std::string_view entry = TrimSpace(raw);
       if (entry.empty()) {
         // A trailing comma before the ';' is harmless; an empty alias
         // between two is not.
@@ -258,12 +244,12 @@ Status CountryFile::Parse(std::string_view text) {
         entry.remove_prefix(1);
       }
       const size_t textEnd = std::find_if_not(entry.begin(), entry.end(), IsCallChar) - entry.begin();
-      alias.Text = Upper(entry.substr(0, textEnd));
+      alias.Text = AsciiUpper(entry.substr(0, textEnd));
       if (alias.Text.empty() || alias.Text.front() == '/' || alias.Text.back() == '/') {
         Problem(entryLine, c.Name + ": the alias " + Quoted(entry) + " is not a prefix or call sign");
         continue;
       }
-      if (std::string bad = ReadOverrides(Trim(entry.substr(textEnd)), alias.Data); !bad.empty()) {
+      if (std::string bad = ReadOverrides(TrimSpace(entry.substr(textEnd)), alias.Data); !bad.empty()) {
         Problem(entryLine, c.Name + ": alias " + Quoted(entry) + ": " + bad);
         continue;
       }

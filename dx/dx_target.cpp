@@ -2,28 +2,17 @@
 
 #include "dx/ansi_text.h"
 #include "geo/locator.h"
+#include "core/text.h"
 
 namespace vornel {
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 Expected<DxTarget> ResolveDxTarget(std::string_view text, const std::vector<PrefixRecord>* prefixes,
                                    const CountryFile* countries) {
-  const std::string wanted = Upper(Trimmed(text));
+  const std::string wanted = AsciiUpper(std::string(TrimSpace(text)));
   if (wanted.empty()) return Failure("no locator, prefix or call sign");
   DxTarget t;
   if (wanted.size() == 6) {
@@ -36,7 +25,7 @@ Expected<DxTarget> ResolveDxTarget(std::string_view text, const std::vector<Pref
   }
   if (prefixes) {
     for (const PrefixRecord& rec : *prefixes) {
-      if (Upper(Trimmed(rec.PrefixText())) != wanted) continue;
+      if (AsciiUpper(std::string(TrimSpace(rec.PrefixText()))) != wanted) continue;
       t.kind = DxTarget::Kind::Prefix;
       t.Record = rec;
       t.Lat = rec.PrefixLat;
@@ -45,7 +34,7 @@ Expected<DxTarget> ResolveDxTarget(std::string_view text, const std::vector<Pref
     }
   }
   if (!countries || countries->Countries().empty())
-    return Failure(Trimmed(text) + ": neither a locator nor a prefix of the prefix list, and no country file (" +
+    return Failure(std::string(TrimSpace(text)) + ": neither a locator nor a prefix of the prefix list, and no country file (" +
                    kCountryFileName + ") for call signs");
   t.Call = ResolveCall(*countries, wanted);
   if (!t.Call.Found) return Failure(t.Call.Error);

@@ -1,4 +1,5 @@
 #include "log/adif.h"
+#include "core/text.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,18 +13,6 @@ namespace vornel {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 // A field name: not empty, none of the characters ADIF keeps out of names.
 bool GoodName(std::string_view name) {
   if (name.empty()) return false;
@@ -34,7 +23,7 @@ bool GoodName(std::string_view name) {
 
 // Digits only, saturating far beyond any file.
 bool ParseLength(std::string_view s, unsigned long long& value) {
-  s = Trim(s);
+  s = TrimSpace(s);
   if (s.empty()) return false;
   value = 0;
   for (char c : s) {
@@ -111,7 +100,7 @@ void AdifParser::Tag() {
   state_ = State::Text;
   const std::string_view tag(tag_);
   const size_t colon = tag.find(':');
-  const std::string name = Upper(Trim(tag.substr(0, colon)));
+  const std::string name = AsciiUpper(TrimSpace(tag.substr(0, colon)));
   unsigned long long length = 0;
   char type = 0;
   if (colon != std::string_view::npos) {
@@ -122,7 +111,7 @@ void AdifParser::Tag() {
       return;
     }
     if (colon2 != std::string_view::npos) {
-      const std::string_view t = Trim(rest.substr(colon2 + 1));
+      const std::string_view t = TrimSpace(rest.substr(colon2 + 1));
       if (!t.empty()) type = static_cast<char>(std::toupper(static_cast<unsigned char>(t.front())));
     }
   }

@@ -11,28 +11,17 @@
 #include "geo/locator.h"
 #include "io/files.h"
 #include "log/bands.h"
+#include "core/text.h"
 
 namespace vornel {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The part of a call sign that names its country.
 std::string CountryPart(std::string_view call) {
-  std::string c = Upper(Trim(call));
+  std::string c = AsciiUpper(TrimSpace(call));
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -62,7 +51,7 @@ std::string CountryPart(std::string_view call) {
 
 PrefixCallLookup::PrefixCallLookup(const PrefixList& list) {
   for (const PrefixRecord& rec : list.records) {
-    const std::string p = Upper(Trim(std::string_view(rec.Prefix.data(), rec.Prefix.size())));
+    const std::string p = AsciiUpper(TrimSpace(std::string_view(rec.Prefix.data(), rec.Prefix.size())));
     if (p.empty() || !std::isfinite(rec.PrefixLat) || !std::isfinite(rec.PrefixLon)) continue;
     prefixes_.push_back({p, {rec.PrefixLat, rec.PrefixLon}});
   }
@@ -119,7 +108,7 @@ CallLookup FolderCallLookup(const std::string& folder, std::string& source) {
 }
 
 std::optional<double> ParseAdifLocation(std::string_view text, bool latitude) {
-  text = Trim(text);
+  text = TrimSpace(text);
   if (text.empty()) return std::nullopt;
   const char hemi = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   int sign;
@@ -179,11 +168,11 @@ void QsoLogBuilder::RecordEnd() {
   std::optional<GeoPoint> place;
   QsoSource source = QsoSource::Grid;
   bool badGrid = false, badLatLon = false;
-  if (const std::string_view grid = Trim(f.grid); !grid.empty()) {
+  if (const std::string_view grid = TrimSpace(f.grid); !grid.empty()) {
     place = GridSquareCentre(grid);
     badGrid = !place;
   }
-  if (!place && (!Trim(f.lat).empty() || !Trim(f.lon).empty())) {
+  if (!place && (!TrimSpace(f.lat).empty() || !TrimSpace(f.lon).empty())) {
     const std::optional<double> lat = ParseAdifLocation(f.lat, true), lon = ParseAdifLocation(f.lon, false);
     if (lat && lon) {
       place = GeoPoint{*lat, *lon};
@@ -192,7 +181,7 @@ void QsoLogBuilder::RecordEnd() {
       badLatLon = true;
     }
   }
-  const bool callGiven = !Trim(f.call).empty();
+  const bool callGiven = !TrimSpace(f.call).empty();
   if (!place && callGiven && calls_) {
     place = calls_(f.call);
     source = QsoSource::Call;
@@ -209,7 +198,7 @@ void QsoLogBuilder::RecordEnd() {
   int band = BandByName(f.band);
   if (band < 0) {
     double mhz = 0;
-    const std::string_view freq = Trim(f.freq);
+    const std::string_view freq = TrimSpace(f.freq);
     const auto r = std::from_chars(freq.data(), freq.data() + freq.size(), mhz);
     if (r.ec == std::errc() && r.ptr == freq.data() + freq.size()) band = BandByFrequency(mhz);
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rotator/rotator_address.h"
+#include "core/text.h"
 
 namespace vornel {
 
@@ -27,16 +28,10 @@ std::string Quoted(const std::string& s) {
   return q;
 }
 
-std::string Trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 Expected<RotatorAddress> ParseRotatorAddress(const std::string& input) {
-  const std::string text = Trimmed(input);
+  const std::string text = std::string(TrimSpace(input));
   auto fail = [](const std::string& why) { return Failure(why); };
   RotatorAddress address;
   if (text.empty()) return fail("no rotator given: HOST:PORT or MODEL:DEVICE");

@@ -7,6 +7,7 @@
 
 #include "io/files.h"
 #include "io/file_ops.h"
+#include "core/text.h"
 
 namespace vornel {
 
@@ -14,12 +15,6 @@ namespace {
 
 // Far more than two settings need: anything bigger is not this file.
 constexpr size_t kMaxFileSize = 64 * 1024;
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -30,15 +25,15 @@ Expected<RotatorSettings> ParseRotatorSettings(std::string_view text) {
   int number = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
+    const std::string_view line = TrimSpace(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (line.empty() || line.front() == '#') continue;
     const std::string where = "line " + std::to_string(number) + ": ";
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) return Failure(where + "KEY=VALUE expected");
-    const std::string_view key = Trim(line.substr(0, eq));
-    const std::string value(Trim(line.substr(eq + 1)));
+    const std::string_view key = TrimSpace(line.substr(0, eq));
+    const std::string value(TrimSpace(line.substr(eq + 1)));
     if (key == "use") {
       if (value == "yes" || value == "1")
         settings.InUse = true;

@@ -12,18 +12,13 @@
 #include "io/field_reader.h"
 #include "geo/constants.h"
 #include "io/files.h"
+#include "core/text.h"
 
 namespace vornel::data {
 
 // ---------------------------------------------------------------- parsing
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 bool ParseDouble(std::string_view& s, double& v) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == ',')) s.remove_prefix(1);
@@ -44,7 +39,7 @@ Status ParseSegments(std::string_view text, std::vector<GeoLine>& lines) {
   size_t lineNo = 0;
   while (!text.empty()) {
     size_t nl = text.find('\n');
-    std::string_view line = Trim(text.substr(0, nl));
+    std::string_view line = TrimSpace(text.substr(0, nl));
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     ++lineNo;
     if (line.empty() || line.front() == '#') continue;

@@ -7,18 +7,11 @@
 #include <utility>
 
 #include "dx/country_file.h"
+#include "core/text.h"
 
 namespace vornel::data {
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -77,7 +70,7 @@ std::string Degrees(double v) {
 }  // namespace
 
 std::string FormatPrefixLine(const PrefixLine& line) {
-  std::string name = std::string(Trim(line.Name));
+  std::string name = std::string(TrimSpace(line.Name));
   std::replace(name.begin(), name.end(), '"', '\'');
   if (name.find(',') != std::string::npos) name = '"' + name + '"';
   return line.Prefix + ',' + name + ',' + Degrees(line.Lat) + ',' + Degrees(line.Lon);
