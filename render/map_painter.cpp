@@ -233,17 +233,19 @@ void MapPainter::LineToProjected(const Projection::Fate* fate, const double* x, 
     // Every vertex is stored at the next free place and kept only when
     // drawn, so the loop has no branch on its fate.
     const size_t end = i + std::min(n - i, kMaxQueue - queued_);
-    PlotPoint* out = queue_.get() + queued_;
-    size_t kept = 0;
+    PlotPoint* const first = queue_.get() + queued_;
+    PlotPoint* out = first;
+    static_assert(static_cast<int>(Fate::Lifts) == 1 && static_cast<int>(Fate::Drawn) == 2);
     for (; i < end; ++i) {
-      const bool lifts = lift[i] | (fate[i] == Fate::Lifts), drawn = fate[i] == Fate::Drawn;
+      const unsigned f = static_cast<unsigned>(fate[i]);
+      const bool lifts = lift[i] | (f & 1), drawn = f >> 1;
       const bool up = pen | lifts;
-      out[kept] = {x[i], y[i], up};
-      kept += drawn;
+      *out = {x[i], y[i], up};
+      out += drawn;
       pen = up & !drawn;
       lifted |= lifts;
     }
-    queued_ += kept;
+    queued_ += static_cast<size_t>(out - first);
     if (queued_ >= kMaxQueue) {
       screenPenUp_ = pen;
       Flush();

@@ -92,30 +92,32 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
   bool lift = false;    // the pens lift before the next point
   while (const size_t got = reader.Read(chunk.data(), chunk.size())) {
     for (size_t k = 0; k < got;) {
-      // The piece: records up to kPoints drawn points or line starts.
+      // The piece: up to kPoints records, each a point, a line start or both.
+      const size_t len = std::min(got - k, Piece::kPoints);
+      const OutlinePoint* p = chunk.data() + k;
       size_t m = 0, s = 0;
-      for (; k < got && m < Piece::kPoints && s < Piece::kPoints; ++k) {
-        const OutlinePoint p = chunk[k];
-        ++record;
-        if (p.Code < detail) continue;
-        if (p.StartsLine()) {
-          lift = true;
-          const bool status = progress.Changes(record);
-          if (everyStart || status || checkNext) piece.starts[s++] = {m, record, status};
-          checkNext = status;
-        }
+      for (size_t r = 0; r < len; ++r) {
+        const int code = p[r].Code;
+        const bool kept = code >= detail;
         // A record off the globe (a damaged file) is no place: the line
         // breaks there.
-        if (!OutlinePointValid(p)) {
-          lift = true;
-          continue;
-        }
-        piece.lat[m] = p.LatMin;
-        piece.lon[m] = p.LonMin;
+        const bool drawn = kept & OutlinePointValid(p[r]);
+        // Stored whatever the record is: the next point overwrites it.
+        piece.lat[m] = p[r].LatMin;
+        piece.lon[m] = p[r].LonMin;
         piece.lift[m] = lift;
-        lift = false;
-        ++m;
+        if (kept & (code > kLineStartCode)) [[unlikely]] {
+          piece.lift[m] = true;
+          const uint64_t at = record + r + 1;
+          const bool status = progress.Changes(at);
+          if (everyStart | status | checkNext) piece.starts[s++] = {m, at, status};
+          checkNext = status;
+        }
+        lift = (lift | kept) & !drawn;
+        m += drawn;
       }
+      record += len;
+      k += len;
       std::optional<Projection> with;  // what projected the piece
       if (everyStart) with = painter.Proj();
       painter.Proj().ProjectMinutes(piece.lat, piece.lon, m, piece.x, piece.y, piece.fate);
