@@ -6,7 +6,7 @@ PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            libfreetype-dev libpng-dev zlib1g-dev libfontconfig-dev libexpat1-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files ghostscript \
            groff desktop-file-utils librsvg2-bin appstream dpkg-dev \
-           libhamlib-dev libhamlib-utils
+           libhamlib-dev libhamlib-utils xvfb libxcb-damage0-dev libxcb-xtest0-dev
 # What `make fuzz` needs besides: clang with libFuzzer (not needed by `make test`).
 FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
 FUZZ_BUILD   ?= $(BUILD)-fuzz

@@ -6,8 +6,25 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace vornel::projection_internal {
+
+// The fates of four points from their at-home and lift masks: at home
+// comes first.
+constexpr std::array<uint32_t, 256> kFates = [] {
+  std::array<uint32_t, 256> t{};
+  for (int home = 0; home < 16; ++home)
+    for (int lift = 0; lift < 16; ++lift)
+      for (int l = 0; l < 4; ++l) {
+        const Projection::Fate f = (home >> l & 1)   ? Projection::Fate::Hidden
+                                   : (lift >> l & 1) ? Projection::Fate::Lifts
+                                                     : Projection::Fate::Drawn;
+        t[home | lift << 4] |= static_cast<uint32_t>(f) << (8 * l);
+      }
+  return t;
+}();
 
 // Four points at a time, operation for operation the scalar code: the same
 // products and sums in the same order, no fused multiply-add, and division,
@@ -113,10 +130,7 @@ __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, cons
       _mm256_storeu_pd(y + i0, _mm256_and_pd(drawn, _mm256_mul_pd(cosA, d)));
       _mm256_storeu_pd(x + i0, _mm256_and_pd(drawn, _mm256_mul_pd(sinA, d)));
       const int home = _mm256_movemask_pd(atHome), lift = _mm256_movemask_pd(lifts);
-      for (int l = 0; l < 4; ++l)
-        fate[i0 + l] = (home >> l & 1)   ? Projection::Fate::Hidden
-                       : (lift >> l & 1) ? Projection::Fate::Lifts
-                                         : Projection::Fate::Drawn;
+      std::memcpy(fate + i0, &kFates[home | lift << 4], 4);
     }
     i += len;
   }

@@ -92,6 +92,8 @@ struct DrawContext {
     lastStatus_.clear();
     observer.SetStatus("");
   }
+  // Whether there is a window whose event pass a checkpoint may run.
+  bool TakesEvents() const { return takesEvents_; }
   // True when the window's event pass ran (and may have changed anything).
   static constexpr std::chrono::milliseconds kEventInterval{2};
   bool ProcessEvents() {
