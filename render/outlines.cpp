@@ -34,7 +34,8 @@ struct Piece {
   static constexpr size_t kPoints = 1024;
   int32_t lat[kPoints], lon[kPoints];
   bool lift[kPoints];
-  double x[kPoints], y[kPoints];
+  double x[kPoints], y[kPoints];  // while printing
+  LineVertex vertex[kPoints];     // else
   Projection::Fate fate[kPoints];
   struct LineStart {
     size_t at;       // the point it comes before
@@ -63,6 +64,90 @@ struct Progress {
     return changed;
   }
 };
+
+// A line start's checkpoint after its event pass, if any: the stop, the
+// percentage. False when the run stops there.
+bool Checkpoint(DrawContext& ctx, const Piece::LineStart& start, const Progress& progress, const std::string& word) {
+  if (ctx.Stopped()) return false;
+  if (start.status) ctx.Status(ProgressText(word, progress.Percent(start.record)));
+  return true;
+}
+
+// The m points of a piece and its s checkpoints on the picture and the
+// page: a point at a time.
+bool DrawPrinted(DrawContext& ctx, Piece& piece, size_t m, size_t s, const Progress& progress,
+                 const std::string& word) {
+  MapPainter& painter = ctx.painter;
+  std::optional<Projection> with = painter.Proj();  // what projected the piece
+  with->ProjectMinutes(piece.lat, piece.lon, m, piece.x, piece.y, piece.fate);
+  size_t from = 0;
+  for (size_t t = 0; t < s; ++t) {
+    const Piece::LineStart& start = piece.starts[t];
+    painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, start.at - from);
+    from = start.at;
+    const bool events = ctx.ProcessEvents();
+    if (!Checkpoint(ctx, start, progress, word)) return false;
+    // Whatever the events changed of the projection applies from this
+    // line start on: the rest of the piece is projected again.
+    if (events && !(painter.Proj() == *with)) {
+      with = painter.Proj();
+      with->ProjectMinutes(piece.lat + from, piece.lon + from, m - from, piece.x + from, piece.y + from,
+                           piece.fate + from);
+    }
+  }
+  painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, m - from);
+  return true;
+}
+
+// The same on the picture alone: the piece projected straight into line
+// vertices, which go to the picture in one run, or a run up to each line
+// start where an event pass or a stop needs the picture drawn so far.
+bool DrawPicture(DrawContext& ctx, Piece& piece, size_t m, size_t s, const Progress& progress,
+                 const std::string& word) {
+  MapPainter& painter = ctx.painter;
+  std::optional<Projection> with;  // what projected the piece, when events can change it
+  if (ctx.TakesEvents()) with = painter.Proj();
+  painter.Flush();  // its last vertex may lift the pen
+  bool pen = painter.ScreenPenUp();
+  Projection::LineRun run =
+      painter.Proj().ProjectLine(piece.lat, piece.lon, piece.lift, m, pen, piece.vertex, piece.fate);
+  if (run.lifted) painter.LiftPens();
+  size_t from = 0, done = 0;  // points and vertices drawn
+  // The vertices up to a line start go to the picture; the line start
+  // lifts the pens (its point's vertex says so).
+  auto drawUpTo = [&](size_t at) {
+    size_t drawn = 0;
+    for (size_t i = from; i < at; ++i) drawn += static_cast<uint8_t>(piece.fate[i]) >> 1;
+    painter.PlotVertices(piece.vertex + done, drawn, true);
+    painter.LiftPens();
+    from = at;
+    done += drawn;
+  };
+  for (size_t t = 0; t < s; ++t) {
+    const Piece::LineStart& start = piece.starts[t];
+    const bool events = ctx.EventsDue();
+    if (events) {
+      drawUpTo(start.at);
+      ctx.RunEvents();
+    }
+    if (ctx.Stopped()) {
+      if (!events) drawUpTo(start.at);
+      return false;
+    }
+    if (!Checkpoint(ctx, start, progress, word)) return false;
+    // Whatever the events changed of the projection applies from this
+    // line start on: the rest of the piece is projected again.
+    if (events && !(painter.Proj() == *with)) {
+      with = painter.Proj();
+      pen = true;
+      const Projection::LineRun rest = with->ProjectLine(piece.lat + from, piece.lon + from, piece.lift + from,
+                                                         m - from, pen, piece.vertex + done, piece.fate + from);
+      run.vertices = done + rest.vertices;
+    }
+  }
+  painter.PlotVertices(piece.vertex + done, run.vertices - done, pen);
+  return true;
+}
 
 // Draws one layer; false when a stop request ends the whole operation.
 // The file is read a chunk at a time, so a file of any size draws in the
@@ -118,26 +203,9 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
       }
       record += len;
       k += len;
-      std::optional<Projection> with;  // what projected the piece
-      if (everyStart) with = painter.Proj();
-      painter.Proj().ProjectMinutes(piece.lat, piece.lon, m, piece.x, piece.y, piece.fate);
-      size_t from = 0;
-      for (size_t t = 0; t < s; ++t) {
-        const Piece::LineStart& start = piece.starts[t];
-        painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, start.at - from);
-        from = start.at;
-        const bool events = ctx.ProcessEvents();
-        if (ctx.Stopped()) return false;
-        if (start.status) ctx.Status(ProgressText(word, progress.Percent(start.record)));
-        // Whatever the events changed of the projection applies from this
-        // line start on: the rest of the piece is projected again.
-        if (events && !(painter.Proj() == *with)) {
-          with = painter.Proj();
-          with->ProjectMinutes(piece.lat + from, piece.lon + from, m - from, piece.x + from, piece.y + from,
-                               piece.fate + from);
-        }
-      }
-      painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, m - from);
+      if (!(painter.Printing() ? DrawPrinted(ctx, piece, m, s, progress, word)
+                               : DrawPicture(ctx, piece, m, s, progress, word)))
+        return false;
     }
   }
   // A lift after the last point holds for what is drawn next.
