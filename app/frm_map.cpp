@@ -48,8 +48,6 @@ namespace {
 constexpr const char* kTitle = "VRN";
 constexpr const char* kHelpFile = "vrnwin.hlp";
 constexpr int kStatusBoxTwips = 225;
-// The picture is shown this often while a run draws into it.
-constexpr int kRepaintMs = 40;
 // A restored window must be at least this large and show at least this
 // much of itself on some screen.
 constexpr int kMinWindowPx = 120;
@@ -61,12 +59,19 @@ constexpr int kMinVisiblePx = 60;
 class frmMap::RunView : public RunObserver {
  public:
   explicit RunView(frmMap& w) : w_(w) {}
-  void SetStatus(const std::string& utf8) override { w_.SetStatus(QString::fromStdString(utf8)); }
+  ~RunView() override { ShowStatus(); }
+  // The box shows a text only when the window paints, at the next event
+  // pass: a text replaced before then is never seen, so it is not laid out.
+  void SetStatus(const std::string& utf8) override {
+    status_ = utf8;
+    statusPending_ = true;
+  }
   void ProcessEvents() override {
+    ShowStatus();
     // The run draws straight into the picture's image; show the progress
     // now and then, not at every checkpoint.
-    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= kRepaintMs) {
-      w_.RefreshMap();
+    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= w_.options_.progressMs) {
+      w_.ShowProgress();
       sinceRepaint_.start();
     }
     QCoreApplication::processEvents();
@@ -76,21 +81,34 @@ class frmMap::RunView : public RunObserver {
     if (w_.toolbar_) w_.toolbar_->ClearEntries();
   }
   void RunStarted() override {
+    ShowStatus();
     w_.SetStartCaption(true);
-    w_.RefreshMap();  // the picture has its new size
+    w_.ShowProgress();  // the picture has its new size
     w_.LayoutStep();
   }
   // While printing: the page has its title block; the eject question.
-  void PageComplete() override { w_.CarryOut(w_.print_.OnRunCompletion()); }
+  void PageComplete() override {
+    ShowStatus();
+    w_.CarryOut(w_.print_.OnRunCompletion());
+  }
   void RunEnded() override {
+    ShowStatus();
     w_.SetStartCaption(false);
     w_.ApplyCommandEvent(CmdEvent::RunEnds);
     w_.RefreshMap();
   }
 
  private:
+  void ShowStatus() {
+    if (!statusPending_) return;
+    statusPending_ = false;
+    w_.SetStatus(QString::fromStdString(status_));
+  }
+
   frmMap& w_;
   QElapsedTimer sinceRepaint_;
+  std::string status_;
+  bool statusPending_ = false;
 };
 
 // ---- what the settings dialog changes beyond the record ----
@@ -283,6 +301,13 @@ void frmMap::Startup() {
   if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;
   RefreshMap();
   picMapChild_->setImage(&mapImage_);
+  picMapChild_->setOverlay([this](QPainter& p) { PaintOverPicture(p); });
+  // The view reads the picture's own pixels: the drawing thread rests while
+  // they are read, and a picture that was resized in the meantime is taken
+  // anew. The grey line's copy is the window's own.
+  picMapChild_->setBeforePaint([this] {
+    if (!doc_->GreyLine()) WrapPicture(doc_->Picture().DrawnPixels());
+  });
   PlaceWindow();
   if (firstStart) PlaceFirstWindow();
 
@@ -299,14 +324,6 @@ void frmMap::Startup() {
   // drawn over the picture, never into it.
   rotator_ = new RotatorControl(this, places_.settingsFolder, [this](const QString& text) { Message(text); });
   connect(rotator_, &RotatorControl::Changed, this, &frmMap::RotatorChanged);
-  picMapChild_->setOverlay([this](QPainter& p) {
-    if (!rotator_->Link().InUse()) return;
-    const MapScale s = doc_->CurrentMapScale();
-    const double w = picMapChild_->width(), h = picMapChild_->height();
-    if (s.right == s.left || s.bottom == s.top) return;
-    const QPointF home(-s.left / (s.right - s.left) * w, -s.top / (s.bottom - s.top) * h);
-    PaintBeam(p, home, w / (2 * kMapSpan), rotator_->Link().State());
-  });
 
   // The DX toolbar is loaded hidden; its load builds the prefix index.
   dxView_ = std::make_unique<DxView>(*this);
@@ -399,30 +416,58 @@ void frmMap::SetStartCaption(bool running) {
   CommandAction(Cmd::Start)->setText(running ? "&Stop" : "&Start");
 }
 
-void frmMap::RefreshMap() {
-  // The view shows a copy of the picture as drawn so far: the picture may
-  // grow or be drawn on (on its own thread) before the next refresh.
-  RasterSurface& picture = doc_->Picture();
-  const std::span<const uint32_t> px = picture.Pixels();
-  const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
-  mapImage_ = w > 0 && h > 0 ? QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy()
-                             : QImage();
-  // The grey line lies over the copy; the picture stays without it.
-  if (!mapImage_.isNull() && mapImage_.bytesPerLine() == w * 4)
-    doc_->ShadeShown(reinterpret_cast<uint32_t*>(mapImage_.bits()));
-  // The DX path line not yet kept lies above the picture, on the copy.
-  if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
-    QPainter p(&mapImage_);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColor())), 1));
-    // The picture's pixel centres are whole, the painter's half-way.
-    p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
-    p.setPen(QPen(QColor::fromRgb(BgrToArgb(doc_->DxLineColor())), 1, Qt::DotLine));
-    for (const MapPainter::DeviceLine& l : doc_->ShownDxLongPath())
-      p.drawLine(QPointF(l.x1 + 0.5, l.y1 + 0.5), QPointF(l.x2 + 0.5, l.y2 + 0.5));
-  }
+void frmMap::RefreshMap() { ShowPicture(doc_->Picture().Pixels()); }
+
+void frmMap::ShowProgress() { ShowPicture(doc_->Picture().DrawnPixels()); }
+
+void frmMap::ShowPicture(std::span<const uint32_t> px) {
+  WrapPicture(px);
   picMapChild_->syncSize();
   picMapChild_->update();
+}
+
+void frmMap::WrapPicture(std::span<const uint32_t> px) {
+  const RasterSurface& picture = doc_->Picture();
+  const int w = picture.DeviceWidth(), h = picture.DeviceHeight();
+  if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h)) {
+    mapImage_ = QImage();
+    return;
+  }
+  const QImage pixels(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32);
+  if (!doc_->GreyLine()) {
+    // The view reads the picture's own pixels; the DX path line not yet
+    // kept is painted over them (PaintOverPicture).
+    mapImage_ = pixels;
+    return;
+  }
+  // The grey line lies over a copy; the picture stays without it.
+  mapImage_ = pixels.copy();
+  if (mapImage_.bytesPerLine() == w * 4) doc_->ShadeShown(reinterpret_cast<uint32_t*>(mapImage_.bits()));
+}
+
+void frmMap::PaintOverPicture(QPainter& p) {
+  // The DX path line not yet kept lies above the picture, never in it.
+  if (const std::optional<MapPainter::DeviceLine> line = doc_->ShownDxLine(); line && !mapImage_.isNull()) {
+    p.save();
+    const double k = picMapChild_->scale();
+    if (k != 1) p.scale(k, k);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = QColor::fromRgb(BgrToArgb(doc_->DxLineColor()));
+    p.setPen(QPen(color, 1));
+    // The picture's pixel centres are whole, the painter's half-way.
+    p.drawLine(QPointF(line->x1 + 0.5, line->y1 + 0.5), QPointF(line->x2 + 0.5, line->y2 + 0.5));
+    p.setPen(QPen(color, 1, Qt::DotLine));
+    for (const MapPainter::DeviceLine& l : doc_->ShownDxLongPath())
+      p.drawLine(QPointF(l.x1 + 0.5, l.y1 + 0.5), QPointF(l.x2 + 0.5, l.y2 + 0.5));
+    p.restore();
+  }
+  // The rotator's heading, likewise.
+  if (!rotator_ || !rotator_->Link().InUse()) return;
+  const MapScale s = doc_->CurrentMapScale();
+  const double w = picMapChild_->width(), h = picMapChild_->height();
+  if (s.right == s.left || s.bottom == s.top) return;
+  const QPointF home(-s.left / (s.right - s.left) * w, -s.top / (s.bottom - s.top) * h);
+  PaintBeam(p, home, w / (2 * kMapSpan), rotator_->Link().State());
 }
 
 void frmMap::StartOrStopDrawing() {

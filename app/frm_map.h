@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/commands.h"
@@ -20,6 +21,7 @@
 class QAction;
 class QPrinter;
 class QMenu;
+class QPainter;
 class QScrollBar;
 class QTimer;
 class QWheelEvent;
@@ -64,6 +66,8 @@ struct MapWindowOptions {
   // The time in UTC (seconds since the epoch) the grey line shows while it
   // follows the clock. Empty: the system clock.
   std::function<int64_t()> clock;
+  // How often a run shows what it has drawn so far (milliseconds).
+  int progressMs = 40;
 };
 
 class frmMap : public QMainWindow {
@@ -181,6 +185,13 @@ class frmMap : public QMainWindow {
   bool toolbarPlaced_ = false;
   void SyncCommands();
   void SetStartCaption(bool running);
+  // During a run or a line-file reading: shows what is laid so far and
+  // leaves the drawing as a run without a window draws it.
+  void ShowProgress();
+  void ShowPicture(std::span<const uint32_t> pixels);
+  // mapImage_ over `pixels` (a shaded copy while the grey line is on).
+  void WrapPicture(std::span<const uint32_t> pixels);
+  void PaintOverPicture(QPainter& p);
   void PlaceSurface(int left, int top);
   void ForwardWheel(QWheelEvent* e);
   void AddPointOverlay(OverlayCommand cmd);
@@ -213,7 +224,7 @@ class frmMap : public QMainWindow {
   CommandTable commands_;
   std::array<QAction*, kCmdCount> actions_{};
   LayoutResult layout_;
-  QImage mapImage_;  // what the view shows of the picture
+  QImage mapImage_;  // what the view shows of the picture (its own pixels, or the grey line's copy)
   bool running_ = false;  // the caption of the start command is "&Stop"
   RotatorControl* rotator_ = nullptr;
   QString statusText_;  // the status box without the rotator's line

@@ -41,6 +41,7 @@ void MapChild::resetOwnImage(int side, QColor color) {
 }
 
 void MapChild::paintEvent(QPaintEvent* e) {
+  if (beforePaint_) beforePaint_();
   QPainter p(this);
   const QRect r = e->rect();
   if (!shown_->isNull()) {

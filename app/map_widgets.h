@@ -35,8 +35,12 @@ class MapChild : public QWidget {
   QSize scaledSize() const;
   // A fresh own image of `side` pixels, filled with `color`.
   void resetOwnImage(int side, QColor color);
-  // Painted over the image at every repaint (the rotator's beam line).
+  // Painted over the image at every repaint (the DX path line not yet kept,
+  // the rotator's beam line).
   void setOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }
+  // Called before every repaint: the owner of a shown image that is drawn
+  // on elsewhere makes it ready to be read.
+  void setBeforePaint(std::function<void()> prepare) { beforePaint_ = std::move(prepare); }
 
  signals:
   // A mouse button went down at `pos` (pixels from the top-left corner).
@@ -53,6 +57,7 @@ class MapChild : public QWidget {
   QImage* shown_ = &own_;
   double scale_ = 1;
   std::function<void(QPainter&)> overlay_;
+  std::function<void()> beforePaint_;
 };
 
 // picMap: the window onto the map surface. Takes the keyboard focus for

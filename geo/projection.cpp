@@ -207,6 +207,16 @@ void BatchScalar(const Projection::Tables& h, const int32_t* latMin, const int32
   }
 }
 
+void LineScalar(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, const bool* lift,
+                size_t n, Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK) {
+  for (size_t i = 0; i < n; ++i) {
+    const Projected r = Project(h, h.LatMinute(latMin[i]), h.LonMinute(lonMin[i]), false, cosLimit, maxDistK, 0, 0);
+    const Projection::Fate f = FateOf(r);
+    fate[i] = f;
+    line.Vertex(r.x, r.y, lift[i] | (f == Projection::Fate::Lifts), f == Projection::Fate::Drawn);
+  }
+}
+
 }  // namespace projection_internal
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -225,6 +235,22 @@ void Projection::ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, si
   }
 #endif
   BatchScalar(h, latMin, lonMin, n, x, y, fate, cosLimit_, maxDistK_, rangeK_, range_);
+}
+
+Projection::LineRun Projection::ProjectLine(const int32_t* latMin, const int32_t* lonMin, const bool* lift, size_t n,
+                                            bool& penUp, LineVertex* out, Fate* fate, BatchPath path) const {
+  const Tables& h = Table();
+  LineState line{out, out, penUp, false};
+#if defined(__x86_64__) || defined(__i386__)
+  if (path == BatchPath::Best && h.pole == 0 && HasAvx2()) {
+    LineAvx2(h, latMin, lonMin, lift, n, fate, line, cosLimit_, maxDistK_);
+  } else
+#endif
+  {
+    LineScalar(h, latMin, lonMin, lift, n, fate, line, cosLimit_, maxDistK_);
+  }
+  penUp = line.pen;
+  return {static_cast<size_t>(line.next - line.first), line.lifted};
 }
 
 DistBear Projection::DistanceBearing(double lat, double lon) const {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "geo/geo_point.h"
+#include "geo/line_vertex.h"
 
 namespace vornel {
 
@@ -88,6 +89,18 @@ class Projection {
   // result is bit for bit the single call's.
   void ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, size_t n, double* x, double* y, Fate* fate,
                       BatchPath path = BatchPath::Best) const;
+  // The batch as one line drawing: before point i the pens lift where
+  // lift[i] is set, then the point is drawn from the vertex before as a
+  // line drawing does it (a point not drawn for a limit lifts the pens, one
+  // at home leaves them). The drawn points go to `out` in order, each with
+  // the pens' state before it; `penUp` is carried in and out; fate as the
+  // batch above gives it. Room for n vertices at `out`.
+  struct LineRun {
+    size_t vertices;  // written to out
+    bool lifted;      // some point lifted the pens
+  };
+  LineRun ProjectLine(const int32_t* latMin, const int32_t* lonMin, const bool* lift, size_t n, bool& penUp,
+                      LineVertex* out, Fate* fate, BatchPath path = BatchPath::Best) const;
   // Whether BatchPath::Best takes the vector loop on this processor.
   static bool BatchVectorized();
 

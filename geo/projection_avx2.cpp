@@ -6,16 +6,35 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace vornel::projection_internal {
+
+// The fates of four points from their at-home and lift masks: at home
+// comes first.
+constexpr std::array<uint32_t, 256> kFates = [] {
+  std::array<uint32_t, 256> t{};
+  for (int home = 0; home < 16; ++home)
+    for (int lift = 0; lift < 16; ++lift)
+      for (int l = 0; l < 4; ++l) {
+        const Projection::Fate f = (home >> l & 1)   ? Projection::Fate::Hidden
+                                   : (lift >> l & 1) ? Projection::Fate::Lifts
+                                                     : Projection::Fate::Drawn;
+        t[home | lift << 4] |= static_cast<uint32_t>(f) << (8 * l);
+      }
+  return t;
+}();
 
 // Four points at a time, operation for operation the scalar code: the same
 // products and sums in the same order, no fused multiply-add, and division,
 // square root and the conversion to float are correctly rounded in either.
 // Homes at a pole take the scalar loop.
-__attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, const int32_t* latMin,
-                                               const int32_t* lonMin, size_t n, double* x, double* y,
-                                               Projection::Fate* fate, double cosLimit, float maxDistK) {
+template <class Sink>
+__attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Projection::Tables& h,
+                                                                     const int32_t* latMin, const int32_t* lonMin,
+                                                                     size_t n, double cosLimit, float maxDistK,
+                                                                     Sink& sink) {
   const __m256d sinLat = _mm256_set1_pd(h.sinLat), cosLat = _mm256_set1_pd(h.cosLat);
   const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
   const __m256d signBit = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
@@ -108,20 +127,98 @@ __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, cons
       const __m256d perSinC = _mm256_div_pd(one, sinC);
       const __m256d cosA = _mm256_mul_pd(north, perSinC), sinA = _mm256_mul_pd(east, perSinC);
 
-      // Points not drawn keep x = y = 0, as the single call leaves them.
-      const __m256d drawn = _mm256_andnot_pd(_mm256_or_pd(atHome, lifts), all);
-      _mm256_storeu_pd(y + i0, _mm256_and_pd(drawn, _mm256_mul_pd(cosA, d)));
-      _mm256_storeu_pd(x + i0, _mm256_and_pd(drawn, _mm256_mul_pd(sinA, d)));
-      const int home = _mm256_movemask_pd(atHome), lift = _mm256_movemask_pd(lifts);
-      for (int l = 0; l < 4; ++l)
-        fate[i0 + l] = (home >> l & 1)   ? Projection::Fate::Hidden
-                       : (lift >> l & 1) ? Projection::Fate::Lifts
-                                         : Projection::Fate::Drawn;
+      sink.Group(i0, _mm256_mul_pd(sinA, d), _mm256_mul_pd(cosA, d), atHome, lifts);
     }
     i += len;
   }
-  // The last few points one at a time.
+  return i;  // the last few points are the sink's, one at a time
+}
+
+// The fates of four points, with their x and y as the single call leaves
+// them (0 when not drawn).
+struct ArraySink {
+  double* x;
+  double* y;
+  Projection::Fate* fate;
+  __attribute__((target("avx2"), always_inline)) void Group(size_t i0, __m256d px, __m256d py, __m256d atHome,
+                                                             __m256d lifts) {
+    const __m256d notDrawn = _mm256_or_pd(atHome, lifts);
+    _mm256_storeu_pd(y + i0, _mm256_andnot_pd(notDrawn, py));
+    _mm256_storeu_pd(x + i0, _mm256_andnot_pd(notDrawn, px));
+    const int home = _mm256_movemask_pd(atHome), lift = _mm256_movemask_pd(lifts);
+    std::memcpy(fate + i0, &kFates[home | lift << 4], 4);
+  }
+};
+
+// The pens across four points: from the pen before them (bit 0), the
+// points that lift them (bits 1-4) and those drawn (bits 5-8), the pens'
+// state before each point (bits 0-3) and after the last (bit 4).
+constexpr std::array<uint8_t, 512> kPens = [] {
+  std::array<uint8_t, 512> t{};
+  for (int i = 0; i < 512; ++i) {
+    bool pen = i & 1;
+    int up = 0;
+    for (int l = 0; l < 4; ++l) {
+      pen = pen || (i >> (1 + l) & 1);
+      up |= pen << l;
+      if (i >> (5 + l) & 1) pen = false;
+    }
+    t[i] = static_cast<uint8_t>(up | pen << 4);
+  }
+  return t;
+}();
+
+// Four points as line vertices: each written at the next place and kept
+// when drawn.
+struct LineSink {
+  const bool* lift;
+  Projection::Fate* fate;
+  LineState& line;
+  __attribute__((target("avx2"), always_inline)) void Group(size_t i0, __m256d px, __m256d py, __m256d atHome,
+                                                             __m256d lifts) {
+    const unsigned home = static_cast<unsigned>(_mm256_movemask_pd(atHome));
+    const unsigned limit = static_cast<unsigned>(_mm256_movemask_pd(lifts));
+    std::memcpy(fate + i0, &kFates[home | limit << 4], 4);
+    uint32_t bytes;  // four bools, 0 or 1
+    std::memcpy(&bytes, lift + i0, 4);
+    const unsigned given = (bytes * 0x10204080u) >> 28;  // byte l to bit l
+    const unsigned lifting = given | (limit & ~home), drawn = ~(home | limit) & 0xF;
+    const unsigned pens = kPens[static_cast<unsigned>(line.pen) | lifting << 1 | drawn << 5];
+    const __m256d even = _mm256_unpacklo_pd(px, py), odd = _mm256_unpackhi_pd(px, py);  // x0 y0 x2 y2, x1 y1 x3 y3
+    LineVertex* o = line.next;
+    _mm_storeu_pd(&o->x, _mm256_castpd256_pd128(even));
+    o->lift = pens & 1;
+    o += drawn & 1;
+    _mm_storeu_pd(&o->x, _mm256_castpd256_pd128(odd));
+    o->lift = pens >> 1 & 1;
+    o += drawn >> 1 & 1;
+    _mm_storeu_pd(&o->x, _mm256_extractf128_pd(even, 1));
+    o->lift = pens >> 2 & 1;
+    o += drawn >> 2 & 1;
+    _mm_storeu_pd(&o->x, _mm256_extractf128_pd(odd, 1));
+    o->lift = pens >> 3 & 1;
+    o += drawn >> 3;
+    line.next = o;
+    line.pen = pens >> 4;
+    line.lifted |= lifting != 0;
+  }
+};
+
+__attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, const int32_t* latMin,
+                                               const int32_t* lonMin, size_t n, double* x, double* y,
+                                               Projection::Fate* fate, double cosLimit, float maxDistK) {
+  ArraySink sink{x, y, fate};
+  const size_t i = Avx2Core(h, latMin, lonMin, n, cosLimit, maxDistK, sink);
   BatchScalar(h, latMin + i, lonMin + i, n - i, x + i, y + i, fate + i, cosLimit, maxDistK, 0, 0);
+}
+
+__attribute__((target("avx2"))) void LineAvx2(const Projection::Tables& h, const int32_t* latMin,
+                                              const int32_t* lonMin, const bool* lift, size_t n,
+                                              Projection::Fate* fate, LineState& line, double cosLimit,
+                                              float maxDistK) {
+  LineSink sink{lift, fate, line};
+  const size_t i = Avx2Core(h, latMin, lonMin, n, cosLimit, maxDistK, sink);
+  LineScalar(h, latMin + i, lonMin + i, lift + i, n - i, fate + i, line, cosLimit, maxDistK);
 }
 
 bool HasAvx2() {

@@ -1,5 +1,6 @@
 #include "render/map_painter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -209,11 +210,57 @@ void MapPainter::PlotPage(double x, double y) {
 }
 
 void MapPainter::Flush() {
-  if (queue_.empty()) return;
+  if (queued_ == 0) return;
   bool pen = false;
-  screen_.PlotRun(queue_.data(), queue_.size(), pen);
+  screen_.PlotRun(queue_.get(), queued_, pen);
   if (pen) screenPenUp_ = true;
-  queue_.clear();
+  queued_ = 0;
+}
+
+void MapPainter::PlotVertices(const PlotPoint* vertices, size_t n, bool penUp) {
+  Flush();
+  bool pen = false;  // the vertices carry the pen before them
+  if (n > 0) screen_.PlotRun(vertices, n, pen);
+  screenPenUp_ = penUp || pen;
+}
+
+void MapPainter::LineToProjected(const Projection::Fate* fate, const double* x, const double* y, const bool* lift,
+                                 size_t n) {
+  if (page_) {
+    for (size_t i = 0; i < n; ++i) {
+      if (lift[i]) LiftPens();
+      LineToProjected(fate[i], x[i], y[i]);
+    }
+    return;
+  }
+  using Fate = Projection::Fate;
+  bool pen = screenPenUp_, lifted = false;
+  size_t i = 0;
+  while (i < n) {
+    // Every vertex is stored at the next free place and kept only when
+    // drawn, so the loop has no branch on its fate.
+    const size_t end = i + std::min(n - i, kMaxQueue - queued_);
+    PlotPoint* const first = queue_.get() + queued_;
+    PlotPoint* out = first;
+    static_assert(static_cast<int>(Fate::Lifts) == 1 && static_cast<int>(Fate::Drawn) == 2);
+    for (; i < end; ++i) {
+      const unsigned f = static_cast<unsigned>(fate[i]);
+      const bool lifts = lift[i] | (f & 1), drawn = f >> 1;
+      const bool up = pen | lifts;
+      *out = {x[i], y[i], up};
+      out += drawn;
+      pen = up & !drawn;
+      lifted |= lifts;
+    }
+    queued_ += static_cast<size_t>(out - first);
+    if (queued_ >= kMaxQueue) {
+      screenPenUp_ = pen;
+      Flush();
+      pen = screenPenUp_;
+    }
+  }
+  screenPenUp_ = pen;
+  if (lifted) pagePenUp_ = true;
 }
 
 std::string ProgressText(const std::string& word, double percent) {

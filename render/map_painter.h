@@ -5,7 +5,9 @@
 // (and, on the page, the clip bounds), batches the picture's lines, and
 // sends each drawing to the map picture and, while a page is open, to the
 // printer page.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -114,13 +116,20 @@ class MapPainter {
     }
     // The picture's vertex waits for the next flush with the lift it had;
     // the surface applies the device range and the pen rules to the run.
-    queue_.push_back({x, y, screenPenUp_});
+    queue_[queued_++] = {x, y, screenPenUp_};
     screenPenUp_ = false;
     // However long a line runs, the queue stays small.
-    if (queue_.size() >= kMaxQueue) [[unlikely]] Flush();
+    if (queued_ >= kMaxQueue) [[unlikely]] Flush();
     if (page_) PlotPage(x, y);
     return true;
   }
+  // Draws the picture's vertices of a line drawing that carries on from
+  // ScreenPenUp() (as ProjectLine writes them) after whatever is queued,
+  // while no page is open; `penUp`: the pen after them.
+  void PlotVertices(const PlotPoint* vertices, size_t n, bool penUp);
+  // LineToProjected for n vertices in a row, with LiftPens before vertex i
+  // where lift[i] is set: one loop without a call or a test per vertex.
+  void LineToProjected(const Projection::Fate* fate, const double* x, const double* y, const bool* lift, size_t n);
 
   // A single place, with the pen lifts of a rejected point.
   Projected ProjectPoint(double lat, double lon, bool clampToRim = false);
@@ -193,7 +202,8 @@ class MapPainter {
   std::vector<MapSegment> longPath_;
   int32_t pathColor_ = 0;
   // The picture's vertices waiting for one Surface::PlotRun call.
-  std::vector<PlotPoint> queue_;
+  std::unique_ptr<PlotPoint[]> queue_{new PlotPoint[kMaxQueue]};
+  size_t queued_ = 0;
 };
 
 // A progress text: the word, the percentage by "##0", and " %".

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 namespace vornel {
 
 namespace {
+// On a little-endian machine a record in memory is its six file bytes.
+constexpr bool kRecordsAsStored = std::endian::native == std::endian::little && sizeof(OutlinePoint) == kOutlineRecordSize;
 int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 void Put16(std::vector<uint8_t>& out, int16_t v) {
   out.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -83,7 +86,7 @@ Status OutlineReader::Open(const std::string& path) {
 
 size_t OutlineReader::Read(OutlinePoint* out, size_t max) {
   if (!file_ || !error_.empty()) return 0;
-  if (buffer_.empty()) buffer_.resize(kChunkRecords * kOutlineRecordSize);
+  if (!kRecordsAsStored && buffer_.empty()) buffer_.resize(kChunkRecords * kOutlineRecordSize);
   size_t done = 0;
   while (done < max && position_ < count_) {
     const uint64_t left = count_ - position_;
@@ -91,12 +94,19 @@ size_t OutlineReader::Read(OutlinePoint* out, size_t max) {
     if (want > kChunkRecords) want = kChunkRecords;
     if (want > left) want = static_cast<size_t>(left);
     const size_t bytes = want * kOutlineRecordSize;
-    const size_t got = std::fread(buffer_.data(), 1, bytes, file_);
-    const size_t whole = got / kOutlineRecordSize;
-    for (size_t i = 0; i < whole; ++i) {
-      const uint8_t* p = buffer_.data() + i * kOutlineRecordSize;
-      out[done + i] = {Le16(p), Le16(p + 2), Le16(p + 4)};
+    size_t got;
+    if constexpr (kRecordsAsStored) {
+      // The records land where they are wanted; a partial one is
+      // overwritten by the next read or ignored.
+      got = std::fread(out + done, 1, bytes, file_);
+    } else {
+      got = std::fread(buffer_.data(), 1, bytes, file_);
+      for (size_t i = 0; i < got / kOutlineRecordSize; ++i) {
+        const uint8_t* p = buffer_.data() + i * kOutlineRecordSize;
+        out[done + i] = {Le16(p), Le16(p + 2), Le16(p + 4)};
+      }
     }
+    const size_t whole = got / kOutlineRecordSize;
     done += whole;
     position_ += whole;
     if (got < bytes) {

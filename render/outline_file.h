@@ -26,7 +26,7 @@ struct OutlinePoint {
 // (5400 minutes) and longitudes beyond +-180 degrees (10800 minutes) come
 // only from damaged files, and such points are not drawn.
 constexpr bool OutlinePointValid(const OutlinePoint& p) {
-  return p.LatMin >= -5400 && p.LatMin <= 5400 && p.LonMin >= -10800 && p.LonMin <= 10800;
+  return (static_cast<unsigned>(p.LatMin + 5400) <= 10800) & (static_cast<unsigned>(p.LonMin + 10800) <= 21600);
 }
 
 // Reads an outline file front to back in bounded memory: whatever the file's

@@ -61,6 +61,13 @@ class RasterSurface : public Surface {
   // The picture with everything drawn so far. Row y starts at y * width.
   std::span<const uint32_t> Pixels();
   uint32_t Pixel(int x, int y);
+  // The pixels laid so far, with the drawing thread idle. Nothing pending
+  // is laid, so a look during a run leaves the picture as it is drawn
+  // without looks; it stays valid until the next drawing call or resize.
+  std::span<const uint32_t> DrawnPixels() {
+    Sync();
+    return pixels_.View();
+  }
   // Replaces the picture by a loaded one (0xFFRRGGBB rows of `stride`
   // words), drawn at the top-left corner; size and scale stay.
   void LoadPixels(const uint32_t* rows, int width, int height, int stride);

@@ -7,6 +7,7 @@
 // clock that moves on at every reading, so every checkpoint of a layer
 // gets its event pass without waiting out the throttle.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,16 +31,24 @@ class RecordingObserver : public RunObserver {
   std::vector<std::string> phases;
   int eventPasses = 0;
   int stopAtPass = 0;  // request a stop during this event pass (0: never)
+  int stopAtStatus = 0;  // request a stop while showing this status (0: never)
+  bool window = true;    // TakesEvents; read when the context is made
+  std::function<void(int pass)> onPass;  // whatever a window's event pass does
   RunState* run = nullptr;
   // Ends the set-up run where its first layer would begin.
   bool takeOverAtFirstLayer = false;
   struct FirstLayer {};
 
-  void SetStatus(const std::string& text) override { statuses.push_back(text); }
+  void SetStatus(const std::string& text) override {
+    statuses.push_back(text);
+    if (stopAtStatus != 0 && statuses.size() == static_cast<size_t>(stopAtStatus)) run->Stop();
+  }
   void ProcessEvents() override {
     ++eventPasses;
     if (stopAtPass != 0 && eventPasses == stopAtPass) run->Stop();
+    if (onPass) onPass(eventPasses);
   }
+  bool TakesEvents() const override { return window; }
   void Phase(const char* name) override {
     phases.push_back(name);
     if (takeOverAtFirstLayer && phases.back() != "Set-up") throw FirstLayer{};

@@ -45,6 +45,10 @@ endfunction()
 function(vornel_precompile_test_headers)
   get_property(tests GLOBAL PROPERTY VORNEL_TESTS)
   foreach(test ${tests})
+    # moc's collection file of a test is empty (each test includes its own
+    # .moc): loading the header image costs it a second for nothing.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${test}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     vornel_qt_modules(${test} modules macros)
     string(MD5 key "${modules}|${macros}")
     if(DEFINED vornel_pch_${key})

@@ -119,6 +119,7 @@ struct Session {
   QString saveStart;        // what the save dialog suggested
   QList<QColor> colorInitials;
   int printJobs = 0;
+  int progressMs = 40;
   std::unique_ptr<frmMap> w;
 
   Session() {
@@ -158,6 +159,7 @@ struct Session {
       p->setOutputFileName(PdfOf(++printJobs));
       return p;
     };
+    o.progressMs = progressMs;
     w = std::make_unique<frmMap>(o);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get())) qWarning("the window was not exposed");
@@ -183,7 +185,7 @@ struct Session {
     return s;
   }
   // What the window shows: the picture with the DX path line not yet kept.
-  QImage Picture() const { return w->findChild<MapChild*>("picMapChild")->image()->copy(); }
+  QImage Picture() const { return Map()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   QWidget* Map() const { return w->findChild<QWidget*>("picMapChild"); }
   // The readout's first line for a press at `at` on the map picture.
   QString ReadoutAt(QPoint at) const {
@@ -928,6 +930,52 @@ class TestAppFeatures : public QObject {
     QVERIFY2(none.messages[0].contains("cty.dat"), qPrintable(none.messages[0]));
   }
 
+  // The window shows a run's progress at every event pass; showing it
+  // leaves the drawing alone: the map is the one a run without a window
+  // draws, at every run. The status box shows the run's texts in their
+  // order (those replaced between two event passes are never seen) and
+  // ends with its last.
+  void progressLeavesTheDrawing() {
+    Session s;
+    // Wiggly state lines, long enough for many event passes.
+    std::vector<OutlinePoint> pts;
+    for (int line = 0; line < 400; ++line)
+      for (int i = 0; i < 400; ++i)
+        pts.push_back({int16_t(i == 0 ? 1001 : 2), int16_t(40 * 60 + line * 9 + (i * 7) % 23),
+                       int16_t(-10 * 60 + i * 6 + (i * i + line) % 17)});
+    QVERIFY(WriteOutlineFile(s.Path("state.pnt").toStdString(), pts));
+    s.progressMs = 0;
+    frmMap& w = s.Open();
+    MapDocument alone(s.dir.path().toStdString(), w.Document().Picture().LogicalDpi());
+    alone.UseSettings(w.Document().Settings());
+    struct Texts : RunObserver {
+      QStringList said;
+      void SetStatus(const std::string& t) override { said << QString::fromStdString(t); }
+    } noWindow;
+    QVERIFY(alone.RunDrawing(noWindow, {}));
+    const QImage expected = test::PictureImage(alone.Picture());
+    QVERIFY(noWindow.said.size() > 10);
+    for (int run = 0; run < 2; ++run) {
+      QStringList seen;
+      QTimer look;
+      connect(&look, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != w.Status()) seen << w.Status();
+      });
+      look.start(0);
+      w.StartOrStopDrawing();
+      look.stop();
+      QVERIFY(test::PictureImage(w.Document().Picture()) == expected);
+      QVERIFY(s.Picture() == expected);
+      QCOMPARE(w.Status(), noWindow.said.last());
+      QVERIFY(seen.size() > 2);
+      qsizetype at = 0;
+      for (const QString& t : seen) {
+        at = noWindow.said.indexOf(t, at);
+        QVERIFY2(at >= 0, qPrintable(t + " out of order"));
+      }
+    }
+  }
+
   // "&Fit to window" scales the picture to the window and "&Actual size"
   // shows it pixel for pixel; presses read the same place in both.
   void fitAndActualSize() {
@@ -952,7 +1000,7 @@ class TestAppFeatures : public QObject {
     QVERIFY(fitted.width() == client->width() || fitted.height() == client->height());
     QVERIFY(std::abs(fitted.width() * picture.height() - fitted.height() * picture.width()) <= picture.width());
     QVERIFY(!w.findChild<QScrollBar*>("VScroll1")->isVisible());
-    QCOMPARE(s.Picture().size(), picture);  // the picture itself keeps its size
+    QCOMPARE(w.findChild<MapChild*>("picMapChild")->image()->size(), picture);  // the picture itself keeps its size
     const double k = double(fitted.width()) / picture.width();
     w.SetStatus(QString());
     QTest::mouseClick(s.Map(), Qt::LeftButton, {}, QPoint(qRound(750 * k), qRound(250 * k)));

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -124,6 +125,50 @@ class TestGeoProjectionBatch : public QObject {
     QVERIFY(fates[int(Fate::Hidden)] > 0);
     QVERIFY(fates[int(Fate::Lifts)] > 0);
     QVERIFY(fates[int(Fate::Drawn)] > 1000);
+  }
+
+  // The line batch keeps the drawn points in order, each with the pens'
+  // state a line drawing of single calls gives it, on every code path.
+  void lineIsTheSingleCalls_data() { batchIsTheSingleCall_data(); }
+  void lineIsTheSingleCalls() {
+    QFETCH(double, homeLat);
+    QFETCH(double, homeLon);
+    QFETCH(double, cosLimit);
+    QFETCH(double, maxDistKm);
+    Projection s = Projection::FromDegrees(homeLat, homeLon);
+    s.SetCosLimit(cosLimit);
+    s.SetMaxDist(maxDistKm);
+    const Minutes m = PointsFor(homeLat, homeLon);
+    const size_t n = m.lat.size();
+    std::unique_ptr<bool[]> lift(new bool[n]);
+    for (size_t i = 0; i < n; ++i) lift[i] = i % 7 == 3 || i % 11 == 0;
+    // The single calls as a line drawing.
+    for (bool penIn : {false, true}) {
+      std::vector<LineVertex> want;
+      bool pen = penIn, lifted = false;
+      for (size_t i = 0; i < n; ++i) {
+        const Projected r = s.ProjectMinutes(m.lat[i], m.lon[i]);
+        const bool lifts = lift[i] || (!r.drawn && r.liftsPens);
+        pen = pen || lifts;
+        lifted = lifted || lifts;
+        if (r.drawn) want.push_back({r.x, r.y, pen}), pen = false;
+      }
+      std::vector<Path> paths = {Path::Scalar};
+      if (Projection::BatchVectorized()) paths.push_back(Path::Best);
+      for (Path path : paths) {
+        std::vector<LineVertex> out(n);
+        std::vector<Fate> fate(n);
+        bool penOut = penIn;
+        const Projection::LineRun run = s.ProjectLine(m.lat.data(), m.lon.data(), lift.get(), n, penOut, out.data(),
+                                                      fate.data(), path);
+        QCOMPARE(run.vertices, want.size());
+        QCOMPARE(run.lifted, lifted);
+        QCOMPARE(penOut, pen);
+        for (size_t i = 0; i < want.size(); ++i)
+          if (Bits(out[i].x) != Bits(want[i].x) || Bits(out[i].y) != Bits(want[i].y) || out[i].lift != want[i].lift)
+            QFAIL(qPrintable(QString("path %1, vertex %2 differs").arg(int(path)).arg(i)));
+      }
+    }
   }
 
   // Short batches lie wholly in the vector loop's tail or just fill it.

@@ -175,6 +175,69 @@ class TestRenderOutlines : public QObject {
     QCOMPARE(f.observer.statuses, std::vector<std::string>{"Coastlines 11 %"});
   }
 
+  // Without a window a status text may ask for the stop too: it is seen at
+  // the next line start, as a window's event pass there would be, though
+  // that one shows no new percentage.
+  void stopFromAStatusWithoutAWindow() {
+    Records coast;  // lines of two points: 0 % at record 1, 1 % at 5, 2 % at 15
+    for (int l = 0; l < 500; ++l)
+      for (const auto& p : Line(40, l % 100, 2)) coast.push_back(p);
+    Folder folder;
+    folder.Write("coast.pnt", coast);
+    LayerFixture f(20000, false, folder.Path());
+    f.set.OutlineDatabase = 1;
+    f.observer.window = false;
+    f.ctx = std::make_unique<DrawContext>(f.set, f.painter, f.run, f.observer, RunOptions{}, folder.Path());
+    f.observer.stopAtStatus = 2;
+    f.Draw(DrawOutlines);
+    QCOMPARE(f.observer.eventPasses, 0);
+    QCOMPARE(f.observer.statuses, (std::vector<std::string>{"Coastlines 0 %", "Coastlines 1 %"}));
+    QCOMPARE(f.screen.ops.size(), size_t(6));
+  }
+
+  // What an event pass changes of the projection holds from that line start
+  // on, though the points after it were projected before.
+  void projectionChangedByAnEventPass() {
+    Records coast;
+    for (int l = 0; l < 4; ++l)
+      for (const auto& p : Line(40 + 2 * l, 10, 3)) coast.push_back(p);
+    Folder folder;
+    folder.Write("coast.pnt", coast);
+    LayerFixture f(20000, false, folder.Path());
+    f.set.OutlineDatabase = 1;
+    f.observer.onPass = [&](int pass) {
+      if (pass == 3) f.painter.Proj().SetMaxDist(100);  // the third line on lies beyond it
+    };
+    f.Draw(DrawOutlines);
+    QCOMPARE(f.observer.eventPasses, 4);
+    QCOMPARE(f.screen.ops.size(), size_t(6));
+  }
+
+  // Thousands of damaged line starts (more than the layer handles in one
+  // go) each lift the pen and show their percentage; the points after them
+  // start with a dot.
+  void manyDamagedLineStarts() {
+    Records records(3000, OutlinePoint{1001, 6000, 0});  // 100 degrees north
+    records.push_back({2, 3600, 600});
+    records.push_back({2, 3660, 660});
+    records.push_back({1, 3720, 720});  // below the detail level
+    Folder folder;
+    folder.Write("coast.pnt", records);
+    LayerFixture f(20000, false, folder.Path());
+    f.set.OutlineDatabase = 1;
+    f.set.OutlineDetail = 2;
+    f.Draw(DrawOutlines);
+    QCOMPARE(f.observer.eventPasses, 3000);
+    QCOMPARE(f.observer.statuses.size(), size_t(101));  // 0 to 100 %
+    QCOMPARE(f.observer.LastStatus(), std::string("Coastlines 100 %"));
+    const auto& ops = f.screen.ops;
+    QCOMPARE(ops.size(), size_t(2));
+    QCOMPARE(ops[0].kind, Op::Dot);
+    QCOMPARE(ops[1].kind, Op::Line);
+    const GeoPoint g = f.painter.Proj().Inverse(ops[1].x2, ops[1].y2);
+    QVERIFY(std::fabs(g.lat - 61) < 1e-3 && std::fabs(g.lon - 11) < 1e-3);
+  }
+
   // A line start out of range leaves the pen up, so the line resumes with a
   // dot; a file that does not begin with a line start carries on from the
   // last point of the file before it.

@@ -342,6 +342,52 @@ class TestRenderPainter : public QObject {
     QVERIFY(SameOps(batched.screen.ops, flushed.screen.ops));
   }
 
+  // The batch form of LineToProjected draws what the vertex-by-vertex form
+  // with its LiftPens calls draws, on the picture and the page, across
+  // several queue flushes, and leaves both pens as that does.
+  void projectedBatchMatchesOneByOne_data() {
+    QTest::addColumn<bool>("printing");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("penUp");
+    QTest::newRow("picture, short") << false << 40 << true;
+    QTest::newRow("picture, three queues") << false << 20000 << false;
+    QTest::newRow("page, three queues") << true << 20000 << true;
+  }
+  void projectedBatchMatchesOneByOne() {
+    QFETCH(bool, printing);
+    QFETCH(int, count);
+    QFETCH(bool, penUp);
+    using Fate = Projection::Fate;
+    // Every mix of fate and lift, in an irregular order.
+    std::vector<Fate> fate(count);
+    std::vector<double> x(count), y(count);
+    std::unique_ptr<bool[]> lift(new bool[count]);
+    uint32_t r = 12345;
+    for (int i = 0; i < count; ++i) {
+      r = r * 1103515245 + 12345;
+      const uint32_t v = r >> 16;
+      fate[i] = v % 7 == 0 ? Fate::Lifts : v % 11 == 0 ? Fate::Hidden : Fate::Drawn;
+      lift[i] = v % 13 == 0;
+      x[i] = fate[i] == Fate::Drawn ? static_cast<double>(v % 1000) - 500 : 0;
+      y[i] = fate[i] == Fate::Drawn ? static_cast<double>(v % 977) - 480 : 0;
+    }
+    Painted batched(1000, printing), single(1000, printing);
+    for (Painted* p : {&batched, &single}) {
+      if (!penUp) p->painter.LineTo(63.27, 17.46 + 1);  // a vertex drawn before: the pens are down
+    }
+    batched.painter.LineToProjected(fate.data(), x.data(), y.data(), lift.get(), fate.size());
+    for (int i = 0; i < count; ++i) {
+      if (lift[i]) single.painter.LiftPens();
+      single.painter.LineToProjected(fate[i], x[i], y[i]);
+    }
+    QCOMPARE(batched.painter.ScreenPenUp(), single.painter.ScreenPenUp());
+    QCOMPARE(batched.painter.PagePenUp(), single.painter.PagePenUp());
+    batched.painter.Flush(), single.painter.Flush();
+    QVERIFY(batched.screen.ops.size() > static_cast<size_t>(count) / 2);
+    QVERIFY(SameOps(batched.screen.ops, single.screen.ops));
+    QVERIFY(SameOps(batched.page.ops, single.page.ops));
+  }
+
   // Range 1000 on A4 portrait: the page's x bounds are +-1440.
   void printerPointOutsideClipLiftsOnlyThePrinterPen() {
     Painted p(1000, true);
