@@ -79,9 +79,18 @@ void RasterSurface::Disc(Pt c, double radius, int rowLo, int rowHi) {
 }
 
 void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
+  const double m = pen_.width + 2.0;
+  if (t.band >= 0 && bandCount_ > 1 && pen_.style != PenStyle::Dot) {
+    // Most segments lie within one stripe, most often another thread's:
+    // passed over at once (NaN or rows off the picture go the long way;
+    // the dotted pen's travel must be followed).
+    const double lo = std::min(a.y, b.y) - m, hi = std::max(a.y, b.y) + m;
+    if (lo >= 0 && hi < height_ && stripeOwner_[size_t(int(lo) >> kStripeShift)] != t.band &&
+        (int(lo) >> kStripeShift) == (int(hi) >> kStripeShift))
+      return;
+  }
   if (!Finite(a.x, a.y) || !Finite(b.x, b.y)) return;
   // Nothing of it can reach the picture.
-  const double m = pen_.width + 2.0;
   if ((a.x < -m && b.x < -m) || (a.y < -m && b.y < -m) || (a.x > width_ + m && b.x > width_ + m) ||
       (a.y > height_ + m && b.y > height_ + m))
     return;
@@ -90,11 +99,17 @@ void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
     return;
   }
   double& dash = t.tracer.dash;
-  if (bands_.size() == 1) {
+  if (bandCount_ == 1) {
     SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     if (pen_.style == PenStyle::Dot) dash = DashAfter(a, b, dash);
     return;
   }
+  SegmentBands(t, a, b);
+}
+
+void RasterSurface::SegmentBands(Target t, Pt a, Pt b) {
+  double& dash = t.tracer.dash;
+  const double m = pen_.width + 2.0;
   // No row further than the pen width and a pixel from the ends.
   const int y0 = FloorInt(std::min(a.y, b.y) - m), y1 = CeilInt(std::max(a.y, b.y) + m);
   auto draw = [&](int band) {
@@ -133,6 +148,19 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
   const size_t W = size_t(width_);
   const size_t majorStride = f.steep ? W : 1, minorStride = f.steep ? 1 : W;
   const double slope = f.slope, half = f.half, from = f.from, to = f.to, step = f.step;
+  // The mask and the list in locals: stores through the byte mask may
+  // alias anything, and would reload members at every pixel.
+  uint8_t* const mask = mask_.data();
+  uint32_t* const touched = band.touched;
+  size_t count = band.count;
+  auto cover = [&](size_t i, int alpha) {
+    if (alpha <= 0) return;
+    const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);
+    const uint8_t m = mask[i];
+    touched[count] = uint32_t(i);  // listed once, when first covered
+    count += m == 0;
+    mask[i] = a > m ? a : m;
+  };
   // The dotted pen travels from the first column on the picture.
   for (int i = dotted ? f.i0 : d0; i <= d1; ++i) {
     if (dotted) {
@@ -140,23 +168,20 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
       dash += step;
       if (!on || i < d0) continue;
     }
-    // Only the columns the drawn-out ends fall in are partly spanned.
-    double span = 1;
-    if (i == f.f0 || i == f.f1) {
-      span = std::min(to, i + 0.5) - std::max(from, i - 0.5);
-      if (span <= 0) continue;
-    }
+    const double span = std::min(to, i + 0.5) - std::max(from, i - 0.5);
+    if (span <= 0) continue;
     const double t = i < a.x ? a.x : i > b.x ? b.x : i;
     const double c = a.y + (t - a.x) * slope;
     const double top = c - half, bottom = c + half;
     const int j0 = std::max(FloorInt(top + 0.5), minorLo), j1 = std::min(FloorInt(bottom + 0.5), minorHi);
     size_t index = size_t(i) * majorStride + size_t(j0) * minorStride;
     if (span >= 1) {
-      for (int j = j0; j <= j1; ++j, index += minorStride) Cover(band, index, Overlap(j, top, bottom));
+      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, Overlap(j, top, bottom));
     } else {
-      for (int j = j0; j <= j1; ++j, index += minorStride) Cover(band, index, int(Overlap(j, top, bottom) * span + 0.5));
+      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, int(Overlap(j, top, bottom) * span + 0.5));
     }
   }
+  band.count = count;
 }
 
 // Whole pixels, each inverted once, so drawing the same again restores the

@@ -56,10 +56,11 @@ void RasterSurface::LayoutBands(size_t count) {
   // empty.
   bands_.assign(std::max<size_t>(count, 1), Band{});
   const size_t n = bands_.size(), W = size_t(width_);
-  std::vector<size_t> rows(n, 0);
-  for (int y = 0; y < height_; ++y) ++rows[Owner(y)];
+  bandCount_ = int(n);
   stripeOwner_.assign((size_t(height_) >> kStripeShift) + 1, 0);
   for (size_t s = 0; s < stripeOwner_.size(); ++s) stripeOwner_[s] = int(s % n);
+  std::vector<size_t> rows(n, 0);
+  for (int y = 0; y < height_; ++y) ++rows[size_t(Owner(y))];
   size_t total = 0;
   for (size_t b = 0; b < n; ++b) total += rows[b] * W + 1;
   touched_.Assign(total, 0);

@@ -160,8 +160,13 @@ class RasterSurface : public Surface {
   };
 
   void Wipe();
-  int Owner(int y) const { return int(size_t(y >> kStripeShift) % bands_.size()); }
-  bool Mine(int y, int band) const { return band < 0 || Owner(y) == band; }
+  // The band of row y, 0 <= y < height_.
+  int Owner(int y) const { return stripeOwner_[size_t(y >> kStripeShift)]; }
+  // Whether `band` draws row y (every band: band < 0; no band a row off
+  // the picture).
+  bool Mine(int y, int band) const {
+    return band < 0 || bandCount_ == 1 || (unsigned(y) < unsigned(height_) && Owner(y) == band);
+  }
   // Whether `band` owns any of the rows y0..y1 (quick: most segments lie
   // within one stripe).
   bool Reaches(int band, int y0, int y1) const {
@@ -196,6 +201,9 @@ class RasterSurface : public Surface {
   void Queue(const RunHeader& run);
   // A segment on the device; `last`: the end pixel belongs to it too.
   void Segment(Target t, Pt a, Pt b, bool last);
+  // A blended segment in several bands (kept out of Segment, which then
+  // stays lean for one band).
+  [[gnu::noinline]] void SegmentBands(Target t, Pt a, Pt b);
   // Into the rows rowLo..rowHi of `band`, the dotted pen starting at `dash`.
   void SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band);
   // The dotted pen's travel at the end of a blended segment.
@@ -228,6 +236,7 @@ class RasterSurface : public Surface {
   // written before it is counted.
   PageBuffer<uint32_t> touched_;
   std::vector<Band> bands_;
+  int bandCount_ = 1;  // bands_.size(), read at every segment
   std::vector<int> stripeOwner_;  // the band of each stripe
   UserScale scale_;
   PenState pen_;
