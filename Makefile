@@ -6,7 +6,8 @@ PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            libfreetype-dev libpng-dev zlib1g-dev libfontconfig-dev libexpat1-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files ghostscript \
            groff desktop-file-utils librsvg2-bin appstream dpkg-dev \
-           libhamlib-dev libhamlib-utils xvfb libxcb-damage0-dev libxcb-xtest0-dev
+           libhamlib-dev libhamlib-utils xvfb libxcb-damage0-dev libxcb-xtest0-dev \
+           ninja-build
 # What `make fuzz` needs besides: clang with libFuzzer (not needed by `make test`).
 FUZZ_PACKAGES = cmake make clang libclang-rt-14-dev
 FUZZ_BUILD   ?= $(BUILD)-fuzz
@@ -35,8 +36,13 @@ deps:
 fuzz-deps:
 	$(call install-missing,$(FUZZ_PACKAGES))
 
+# Ninja: a build with nothing to do takes no time, and every step starts
+# without make's per-target dependency scans. A folder configured before
+# keeps its generator.
+GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) $(call GENERATOR,$(BUILD)) -DCMAKE_BUILD_TYPE=Release
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -68,7 +74,7 @@ package: data
 # The tests again in a separate build with AddressSanitizer and UBSan
 # (without the benchmarks, which only the release build runs).
 test-asan: data
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
+	cmake -S . -B $(BUILD)-asan $(call GENERATOR,$(BUILD)-asan) -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

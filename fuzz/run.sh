@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:?build folder}
 seconds=${2:-60}
 jobs=${3:-$(nproc 2>/dev/null || echo 2)}
-targets=(settings outline fields numbers locator prefix country overlays bitmap drawing_run rotator adif utc_time)
+targets=(settings outline fields numbers locator prefix country overlays bitmap drawing_run rotator adif utc_time font_cache)
 
 # The readers that take a path write a scratch file per input: a folder in
 # memory keeps that from measuring the disk.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "geo/geo_point.h"
+#include "geo/line_vertex.h"
 
 namespace vornel {
 
@@ -88,6 +89,23 @@ class Projection {
   // result is bit for bit the single call's.
   void ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, size_t n, double* x, double* y, Fate* fate,
                       BatchPath path = BatchPath::Best) const;
+  // Records of three 16-bit integers (a code, latitude and longitude in
+  // whole minutes) as one line drawing: a record whose code is below
+  // minCode is passed over; one whose code is above startCode lifts the
+  // pens before its point; a point off the globe (beyond 90 degrees of
+  // latitude or 180 of longitude) lifts them and is not drawn; any other is
+  // drawn from the vertex before as a line drawing does it (a point not
+  // drawn for a limit lifts the pens, one at home leaves them). The drawn
+  // points go to `out` in order, each with whether the pens were lifted
+  // since the vertex before; `penUp` is carried in and out; fate[i] as the
+  // batch above gives it (Hidden when passed over, Lifts off the globe).
+  // Room for n vertices at `out`.
+  struct LineRun {
+    size_t vertices;  // written to out
+    bool lifted;      // some record lifted the pens
+  };
+  LineRun ProjectRecords(const int16_t* records, size_t n, int minCode, int startCode, bool& penUp, LineVertex* out,
+                         Fate* fate, BatchPath path = BatchPath::Best) const;
   // Whether BatchPath::Best takes the vector loop on this processor.
   static bool BatchVectorized();
 

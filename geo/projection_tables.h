@@ -154,12 +154,33 @@ namespace projection_internal {
 void BatchScalar(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, size_t n, double* x,
                  double* y, Projection::Fate* fate, double cosLimit, float maxDistK, float rangeK, double rangeKm);
 
+// Where a line batch stands: the vertices written, the fates, the pens.
+struct LineState {
+  LineVertex* first;
+  LineVertex* next;
+  bool pen, lifted;
+  // Every point is written at the next place and kept only when drawn, so
+  // the loop has no branch on its fate.
+  [[gnu::always_inline]] void Vertex(double x, double y, bool lifts, bool drawn) {
+    const bool up = pen | lifts;
+    *next = {x, y, up};
+    next += drawn;
+    pen = up & !drawn;
+    lifted |= lifts;
+  }
+};
+
+void RecordsScalar(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
+                   Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
+
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the processor has AVX2, and the batch four points at a time with
 // it (homes at a pole take the scalar loop).
 bool HasAvx2();
 void BatchAvx2(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, size_t n, double* x,
                double* y, Projection::Fate* fate, double cosLimit, float maxDistK);
+void RecordsAvx2(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
+                 Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
 #endif
 
 }  // namespace projection_internal

@@ -97,13 +97,22 @@ struct DrawContext {
   // True when the window's event pass ran (and may have changed anything).
   static constexpr std::chrono::milliseconds kEventInterval{2};
   bool ProcessEvents() {
+    if (!EventsDue()) return false;
+    RunEvents();
+    return true;
+  }
+  // ProcessEvents in two steps, for a layer that holds drawing back until
+  // an event pass is due: whether it is (then it must run), and the pass.
+  bool EventsDue() {
     if (!takesEvents_) return false;
     const auto now = clock();
     if (now - lastEvents_ < kEventInterval) return false;
     lastEvents_ = now;
+    return true;
+  }
+  void RunEvents() {
     painter.Flush();  // the window shows what is drawn so far
     observer.ProcessEvents();
-    return true;
   }
 
  private:

@@ -217,6 +217,13 @@ void MapPainter::Flush() {
   queued_ = 0;
 }
 
+void MapPainter::PlotVertices(const PlotPoint* vertices, size_t n, bool penUp) {
+  Flush();
+  bool pen = false;  // the vertices carry the pen before them
+  if (n > 0) screen_.PlotRun(vertices, n, pen);
+  screenPenUp_ = penUp || pen;
+}
+
 void MapPainter::LineToProjected(const Projection::Fate* fate, const double* x, const double* y, const bool* lift,
                                  size_t n) {
   if (page_) {

@@ -123,6 +123,10 @@ class MapPainter {
     if (page_) PlotPage(x, y);
     return true;
   }
+  // Draws the picture's vertices of a line drawing that carries on from
+  // ScreenPenUp() (as ProjectRecords writes them) after whatever is queued,
+  // while no page is open; `penUp`: the pen after them.
+  void PlotVertices(const PlotPoint* vertices, size_t n, bool penUp);
   // LineToProjected for n vertices in a row, with LiftPens before vertex i
   // where lift[i] is set: one loop without a call or a test per vertex.
   void LineToProjected(const Projection::Fate* fate, const double* x, const double* y, const bool* lift, size_t n);

@@ -27,17 +27,19 @@ struct OutlineLayer {
   bool detailFilter;
 };
 
-// A piece of a chunk: the points drawn at all, in a row for the projection,
-// each with whether the pens lift before it, and the line starts that need
-// their checkpoint (at the point that follows them).
+// A piece of a chunk: while printing the points drawn at all, in a row for
+// the projection, each with whether the pens lift before it; else the
+// records' line vertices; and the line starts that need their checkpoint
+// (at the point or record that follows them).
 struct Piece {
   static constexpr size_t kPoints = 1024;
   int32_t lat[kPoints], lon[kPoints];
   bool lift[kPoints];
-  double x[kPoints], y[kPoints];
+  double x[kPoints], y[kPoints];  // while printing
+  LineVertex vertex[kPoints];     // else
   Projection::Fate fate[kPoints];
   struct LineStart {
-    size_t at;       // the point it comes before
+    size_t at;        // the point or record it comes before
     uint64_t record;  // its record number, from 1
     bool status;      // the percentage on display changes there
   };
@@ -63,6 +65,93 @@ struct Progress {
     return changed;
   }
 };
+
+// A line start's checkpoint after its event pass, if any: the stop, the
+// percentage. False when the run stops there.
+bool Checkpoint(DrawContext& ctx, const Piece::LineStart& start, const Progress& progress, const std::string& word) {
+  if (ctx.Stopped()) return false;
+  if (start.status) ctx.Status(ProgressText(word, progress.Percent(start.record)));
+  return true;
+}
+
+// The m points of a piece and its s checkpoints on the picture and the
+// page: a point at a time.
+bool DrawPrinted(DrawContext& ctx, Piece& piece, size_t m, size_t s, const Progress& progress,
+                 const std::string& word) {
+  MapPainter& painter = ctx.painter;
+  std::optional<Projection> with = painter.Proj();  // what projected the piece
+  with->ProjectMinutes(piece.lat, piece.lon, m, piece.x, piece.y, piece.fate);
+  size_t from = 0;
+  for (size_t t = 0; t < s; ++t) {
+    const Piece::LineStart& start = piece.starts[t];
+    painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, start.at - from);
+    from = start.at;
+    const bool events = ctx.ProcessEvents();
+    if (!Checkpoint(ctx, start, progress, word)) return false;
+    // Whatever the events changed of the projection applies from this
+    // line start on: the rest of the piece is projected again.
+    if (events && !(painter.Proj() == *with)) {
+      with = painter.Proj();
+      with->ProjectMinutes(piece.lat + from, piece.lon + from, m - from, piece.x + from, piece.y + from,
+                           piece.fate + from);
+    }
+  }
+  painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, m - from);
+  return true;
+}
+
+// The same on the picture alone: the piece's n records projected straight
+// into line vertices, which go to the picture in one run, or a run up to
+// each line start where an event pass or a stop needs the picture drawn so
+// far.
+bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, size_t n, size_t s, int detail,
+                 const Progress& progress, const std::string& word) {
+  static_assert(sizeof(OutlinePoint) == 3 * sizeof(int16_t));
+  const int16_t* fields = &records->Code;
+  MapPainter& painter = ctx.painter;
+  std::optional<Projection> with;  // what projected the piece, when events can change it
+  if (ctx.TakesEvents()) with = painter.Proj();
+  painter.Flush();  // its last vertex may lift the pen
+  bool pen = painter.ScreenPenUp();
+  Projection::LineRun run =
+      painter.Proj().ProjectRecords(fields, n, detail, kLineStartCode, pen, piece.vertex, piece.fate);
+  if (run.lifted) painter.LiftPens();
+  size_t from = 0, done = 0;  // records and vertices drawn
+  // The vertices up to a line start go to the picture; the line start
+  // lifts the pens (its vertex says so).
+  auto drawUpTo = [&](size_t at) {
+    size_t drawn = 0;
+    for (size_t i = from; i < at; ++i) drawn += static_cast<uint8_t>(piece.fate[i]) >> 1;
+    painter.PlotVertices(piece.vertex + done, drawn, true);
+    painter.LiftPens();
+    from = at;
+    done += drawn;
+  };
+  for (size_t t = 0; t < s; ++t) {
+    const Piece::LineStart& start = piece.starts[t];
+    const bool events = ctx.EventsDue();
+    if (events) {
+      drawUpTo(start.at);
+      ctx.RunEvents();
+    }
+    if (ctx.Stopped()) {
+      if (!events) drawUpTo(start.at);
+      return false;
+    }
+    if (!Checkpoint(ctx, start, progress, word)) return false;
+    // Whatever the events changed of the projection applies from this
+    // line start on: the rest of the piece is projected again.
+    if (events && !(painter.Proj() == *with)) {
+      with = painter.Proj();
+      pen = true;
+      const Projection::LineRun rest = with->ProjectRecords(fields + 3 * from, n - from, detail, kLineStartCode, pen,
+                                                            piece.vertex + done, piece.fate + from);
+      run.vertices = done + rest.vertices;
+    }
+  }
+  painter.PlotVertices(piece.vertex + done, run.vertices - done, pen);
+  return true;
+}
 
 // Draws one layer; false when a stop request ends the whole operation.
 // The file is read a chunk at a time, so a file of any size draws in the
@@ -95,49 +184,43 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
       // The piece: up to kPoints records, each a point, a line start or both.
       const size_t len = std::min(got - k, Piece::kPoints);
       const OutlinePoint* p = chunk.data() + k;
-      size_t m = 0, s = 0;
-      for (size_t r = 0; r < len; ++r) {
-        const int code = p[r].Code;
-        const bool kept = code >= detail;
-        // A record off the globe (a damaged file) is no place: the line
-        // breaks there.
-        const bool drawn = kept & OutlinePointValid(p[r]);
-        // Stored whatever the record is: the next point overwrites it.
-        piece.lat[m] = p[r].LatMin;
-        piece.lon[m] = p[r].LonMin;
-        piece.lift[m] = lift;
-        if (kept & (code > kLineStartCode)) [[unlikely]] {
-          piece.lift[m] = true;
-          const uint64_t at = record + r + 1;
-          const bool status = progress.Changes(at);
-          if (everyStart | status | checkNext) piece.starts[s++] = {m, at, status};
-          checkNext = status;
+      size_t s = 0;
+      auto lineStart = [&](size_t at, uint64_t number) {
+        const bool status = progress.Changes(number);
+        if (everyStart | status | checkNext) piece.starts[s++] = {at, number, status};
+        checkNext = status;
+      };
+      bool going;
+      if (painter.Printing()) {
+        // The points drawn at all, in a row.
+        size_t m = 0;
+        for (size_t r = 0; r < len; ++r) {
+          const int code = p[r].Code;
+          const bool kept = code >= detail;
+          // A record off the globe (a damaged file) is no place: the line
+          // breaks there.
+          const bool drawn = kept & OutlinePointValid(p[r]);
+          // Stored whatever the record is: the next point overwrites it.
+          piece.lat[m] = p[r].LatMin;
+          piece.lon[m] = p[r].LonMin;
+          piece.lift[m] = lift;
+          if (kept & (code > kLineStartCode)) [[unlikely]] {
+            piece.lift[m] = true;
+            lineStart(m, record + r + 1);
+          }
+          lift = (lift | kept) & !drawn;
+          m += drawn;
         }
-        lift = (lift | kept) & !drawn;
-        m += drawn;
+        going = DrawPrinted(ctx, piece, m, s, progress, word);
+      } else {
+        // The records go to the projection as they are.
+        for (size_t r = 0; r < len; ++r)
+          if ((p[r].Code > kLineStartCode) & (p[r].Code >= detail)) [[unlikely]] lineStart(r, record + r + 1);
+        going = DrawPicture(ctx, piece, p, len, s, detail, progress, word);
       }
       record += len;
       k += len;
-      std::optional<Projection> with;  // what projected the piece
-      if (everyStart) with = painter.Proj();
-      painter.Proj().ProjectMinutes(piece.lat, piece.lon, m, piece.x, piece.y, piece.fate);
-      size_t from = 0;
-      for (size_t t = 0; t < s; ++t) {
-        const Piece::LineStart& start = piece.starts[t];
-        painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, start.at - from);
-        from = start.at;
-        const bool events = ctx.ProcessEvents();
-        if (ctx.Stopped()) return false;
-        if (start.status) ctx.Status(ProgressText(word, progress.Percent(start.record)));
-        // Whatever the events changed of the projection applies from this
-        // line start on: the rest of the piece is projected again.
-        if (events && !(painter.Proj() == *with)) {
-          with = painter.Proj();
-          with->ProjectMinutes(piece.lat + from, piece.lon + from, m - from, piece.x + from, piece.y + from,
-                               piece.fate + from);
-        }
-      }
-      painter.LineToProjected(piece.fate + from, piece.x + from, piece.y + from, piece.lift + from, m - from);
+      if (!going) return false;
     }
   }
   // A lift after the last point holds for what is drawn next.

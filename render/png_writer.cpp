@@ -1,20 +1,13 @@
 #include "render/png_writer.h"
 
-#include <unistd.h>
-
-#include <png.h>
-
 #include "io/file_ops.h"
 #include "machine/processors.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-#include <cerrno>
-#include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -31,8 +24,10 @@ namespace {
 
 // The largest picture accepted: beyond any map window.
 constexpr int kMaxSide = 32768;
-// The compressed stream goes into IDAT chunks of at most this size.
-constexpr size_t kIdatBytes = size_t(1) << 20;
+// Each band of the compressed stream is an IDAT chunk of its own, its
+// CRC-32 worked out on the band's thread; a band of a picture so large that
+// its chunk could outgrow this is cut into more bands.
+constexpr size_t kMaxChunkData = size_t(1) << 30;
 constexpr int kMaxStripes = 8;
 
 // Band k of n: its first row and its number of rows.
@@ -205,46 +200,18 @@ class FixedDeflate {
   int count_ = 0;
 };
 
-struct PngError {
-  std::string message;
-};
-
-void OnPngError(png_structp png, png_const_charp message) {
-  auto* e = static_cast<PngError*>(png_get_error_ptr(png));
-  if (e) e->message = message ? message : "libpng error";
-  png_longjmp(png, 1);
+// Big-endian 32 bits, as PNG stores its numbers.
+void PutBig(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
-void OnPngWarning(png_structp, png_const_charp) {}
 
-// The file around the compressed stream: signature, header, resolution,
-// the stream as IDAT chunks, the end chunk. Only plain data lives here, so
-// the jump back from an error leaves nothing behind.
-bool WriteChunks(std::FILE* file, int width, int height, png_uint_32 dotsPerMeter, const uint8_t* stream,
-                 size_t size, PngError* err) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, OnPngError, OnPngWarning);
-  if (!png) {
-    err->message = "cannot start libpng";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    if (err->message.empty()) err->message = "cannot start libpng";
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, dotsPerMeter, dotsPerMeter, PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  static const png_byte kIdat[5] = {'I', 'D', 'A', 'T', 0};
-  static const png_byte kIend[5] = {'I', 'E', 'N', 'D', 0};
-  for (size_t at = 0; at < size; at += kIdatBytes)
-    png_write_chunk(png, kIdat, stream + at, std::min(kIdatBytes, size - at));
-  png_write_chunk(png, kIend, nullptr, 0);
-  png_write_flush(png);
-  png_destroy_write_struct(&png, &info);
-  return true;
+// A chunk whose data (`size` bytes) is already at p + 8: its length and
+// type in front, its CRC-32 (of type and data) behind. The chunk's size.
+size_t FrameChunk(uint8_t* p, const char* type, size_t size) {
+  PutBig(p, uint32_t(size));
+  std::memcpy(p + 4, type, 4);
+  PutBig(p + 8 + size, uint32_t(crc32(0, p + 4, uInt(size + 4))));
+  return size + 12;
 }
 
 }  // namespace
@@ -259,23 +226,36 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
   const size_t rowBytes = 1 + size_t(width) * 3;
   const int wanted = options.stripes > 0 ? options.stripes : UsableProcessors();
   // A band of fewer than 32 rows is not worth its thread.
-  const int bands = std::clamp(std::min(wanted, height / 32), 1, kMaxStripes);
-  size_t at[kMaxStripes + 1];  // where each band's part of the stream starts
-  at[0] = 2;                   // after the zlib header
-  for (int k = 0; k < bands; ++k) at[k + 1] = at[k] + FixedDeflate::Bound(rowBytes * size_t(RowsOf(height, bands, k)));
-  std::unique_ptr<uint8_t[]> stream(new (std::nothrow) uint8_t[at[bands] + 4]);
-  if (!stream) return Failure("not enough memory to write " + path);
-  size_t written[kMaxStripes];
-  uint32_t adler[kMaxStripes];
+  const int threadBands = std::clamp(std::min(wanted, height / 32), 1, kMaxStripes);
+  const size_t allBound = FixedDeflate::Bound(rowBytes * size_t(height));
+  const int bands = std::min(height, std::max(threadBands, int(allBound / (kMaxChunkData / 2) + 1)));
+  // Band k's chunk starts at at[k]: length and type (8 bytes), the zlib
+  // header in the first band (2), the band's deflate block, the checksum
+  // after the last band (4), the CRC (4).
+  const size_t count = static_cast<size_t>(bands);
+  std::vector<size_t> at(count + 1), written(count);
+  std::vector<uint32_t> adler(count), crc(count);
+  at[0] = 0;
+  for (int k = 0; k < bands; ++k)
+    at[size_t(k) + 1] = at[size_t(k)] + 8 + 2 + FixedDeflate::Bound(rowBytes * size_t(RowsOf(height, bands, k))) + 4 + 4;
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[at[size_t(bands)]]);
+  if (!out) return Failure("not enough memory to write " + path);
   auto band = [&](int k) {
-    FixedDeflate deflate(stream.get() + at[k], k == bands - 1);
+    uint8_t* chunk = out.get() + at[size_t(k)];
+    uint8_t* data = chunk + 8;
+    const size_t lead = k == 0 ? 2 : 0;
+    // zlib header: deflate, 32 KiB window, fastest class.
+    if (k == 0) data[0] = 0x78, data[1] = 0x01;
+    FixedDeflate deflate(data + lead, k == bands - 1);
     const int y0 = FirstRowOf(height, bands, k), y1 = y0 + RowsOf(height, bands, k);
     for (int y = y0; y < y1; ++y) deflate.Row(pixels + size_t(y) * size_t(stride), width);
-    written[k] = deflate.Finish();
-    adler[k] = deflate.Adler();
+    written[size_t(k)] = lead + deflate.Finish();
+    adler[size_t(k)] = deflate.Adler();
+    std::memcpy(chunk + 4, "IDAT", 4);
+    crc[size_t(k)] = uint32_t(crc32(0, chunk + 4, uInt(4 + written[size_t(k)])));
   };
   std::vector<std::thread> threads;
-  for (int k = 1; k < bands; ++k) {
+  for (int k = 1; k < threadBands; ++k) {
     try {
       threads.emplace_back(band, k);
     } catch (const std::system_error&) {
@@ -285,40 +265,44 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
   band(0);
   for (int k = int(threads.size()) + 1; k < bands; ++k) band(k);
   for (std::thread& t : threads) t.join();
-  // zlib header: deflate, 32 KiB window, fastest class; the bands closed
-  // up; the checksum of all the rows (big-endian).
-  stream[0] = 0x78, stream[1] = 0x01;
-  size_t size = 2;
+  // The checksum of all the rows (big-endian) ends the last band's chunk,
+  // and its CRC goes on over it.
   uint32_t sum = 1;
-  for (int k = 0; k < bands; ++k) {
-    std::memmove(stream.get() + size, stream.get() + at[k], written[k]);
-    size += written[k];
-    sum = uint32_t(adler32_combine(sum, adler[k], z_off_t(rowBytes * size_t(RowsOf(height, bands, k)))));
+  for (int k = 0; k < bands; ++k)
+    sum = uint32_t(adler32_combine(sum, adler[size_t(k)], z_off_t(rowBytes * size_t(RowsOf(height, bands, k)))));
+  const size_t last = size_t(bands) - 1;
+  uint8_t* tail = out.get() + at[last] + 8 + written[last];
+  PutBig(tail, sum);
+  crc[last] = uint32_t(crc32(crc[last], tail, 4));
+  written[last] += 4;
+  for (size_t k = 0; k < size_t(bands); ++k) {
+    PutBig(out.get() + at[k], uint32_t(written[k]));
+    PutBig(out.get() + at[k] + 8 + written[k], crc[k]);
   }
-  for (int k = 3; k >= 0; --k) stream[size++] = uint8_t(sum >> (8 * k));
+
+  // Signature, header (8-bit RGB, no interlace), resolution; the end chunk.
+  uint8_t head[8 + 25 + 21];
+  std::memcpy(head, "\x89PNG\r\n\x1a\n", 8);
+  PutBig(head + 16, uint32_t(width));
+  PutBig(head + 20, uint32_t(height));
+  head[24] = 8, head[25] = 2, head[26] = 0, head[27] = 0, head[28] = 0;
+  FrameChunk(head + 8, "IHDR", 13);
+  const uint32_t dotsPerMeter = uint32_t(std::lround(dpi / 0.0254));
+  PutBig(head + 33 + 8, dotsPerMeter);
+  PutBig(head + 33 + 12, dotsPerMeter);
+  head[33 + 16] = 1;  // the unit is the metre
+  FrameChunk(head + 33, "pHYs", 9);
+  uint8_t end[12];
+  FrameChunk(end, "IEND", 0);
 
   // Through the one safe write: an earlier picture stays whole until the
   // new one is complete on the disk.
   FileReplacement replacement;
   if (const Status begun = replacement.Begin(path); !begun) return Failure("cannot write " + path + ": " + begun.message);
-  const int fd = ::dup(replacement.Fd());
-  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-  if (!file) {
-    const int why = errno;
-    if (fd >= 0) ::close(fd);
-    return Failure("cannot write " + path + ": " + std::strerror(why));
-  }
-  // The whole file in a few writes, not hundreds of 4 KiB ones.
-  std::vector<char> buffer(size_t(1) << 20);
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-  PngError err;
-  const png_uint_32 dpm = png_uint_32(std::lround(dpi / 0.0254));
-  bool ok = WriteChunks(file, width, height, dpm, stream.get(), size, &err);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    err.message = std::strerror(errno);
-  }
-  if (!ok) return Failure("cannot write " + path + ": " + err.message);
+  Status w = replacement.Write(head, sizeof head);
+  for (size_t k = 0; w && k < size_t(bands); ++k) w = replacement.Write(out.get() + at[k], written[k] + 12);
+  if (w) w = replacement.Write(end, sizeof end);
+  if (!w) return Failure("cannot write " + path + ": " + w.message);
   if (const Status committed = replacement.Commit(); !committed)
     return Failure("cannot write " + path + ": " + committed.message);
   return {};

@@ -8,7 +8,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <future>
+#include <string>
+#include <vector>
+
+#include "render/font_match_cache.h"
 
 namespace vornel {
 
@@ -46,11 +51,6 @@ bool ArialMetric(const std::string& family) {
   return family == "Arial" || family == "Liberation Sans" || family == "Arimo";
 }
 
-// Both faces of the map's text from one reading of the configuration.
-struct FontMatches {
-  FontMatch regular, bold;
-};
-
 FontMatch Match(FcConfig* config, bool bold) {
   FontMatch m;
   FcPattern* want = FcPatternCreate();
@@ -81,7 +81,38 @@ FontMatch Match(FcConfig* config, bool bold) {
   return m;
 }
 
-FontMatches MatchBoth() {
+// The paths of a list fontconfig gives.
+void AddPaths(FcStrList* list, std::vector<std::string>& paths) {
+  if (!list) return;
+  while (FcChar8* s = FcStrListNext(list)) paths.emplace_back(reinterpret_cast<const char*>(s));
+  FcStrListDone(list);
+}
+
+// Everything fontconfig's answer depends on beyond the environment: the
+// configuration files it read and their folders (a file added beside them
+// shows there), the user's configuration files that it would read if they
+// were there, and its font and cache folders.
+void AddWatched(FcConfig* config, std::vector<std::string>& watched) {
+  std::vector<std::string> files;
+  AddPaths(FcConfigGetConfigFiles(config), files);
+  for (const std::string& f : files) {
+    watched.push_back(f);
+    if (const size_t slash = f.rfind('/'); slash != std::string::npos && slash > 0) watched.push_back(f.substr(0, slash));
+  }
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string homeDir = home && home[0] == '/' ? home : "";
+  const std::string configDir = xdg && xdg[0] == '/' ? xdg : homeDir.empty() ? "" : homeDir + "/.config";
+  if (!configDir.empty())
+    for (const char* name : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
+      watched.push_back(configDir + name);
+  if (!homeDir.empty())
+    for (const char* name : {"/.fonts.conf", "/.fonts.conf.d"}) watched.push_back(homeDir + name);
+  AddPaths(FcConfigGetFontDirs(config), watched);
+  AddPaths(FcConfigGetCacheDirs(config), watched);
+}
+
+FontMatches MatchBoth(std::vector<std::string>& watched) {
   FontMatches both;
   // The process's configuration, read now unless the window's toolkit has
   // read it already.
@@ -92,17 +123,22 @@ FontMatches MatchBoth() {
   }
   both.regular = Match(config, false);
   both.bold = Match(config, true);
+  AddWatched(config, watched);
   FcConfigDestroy(config);
   return both;
 }
 
+// The faces as the user's record of an earlier run has them while nothing
+// they depend on changed, else as fontconfig finds them now.
+FontMatches FindBoth() { return CachedFontMatches(FontCachePath(), FcGetVersion(), MatchBoth); }
+
 }  // namespace
 
 namespace {
-// Reading fontconfig's configuration takes about 10 ms: it runs on a thread
-// of its own from the first ask on.
+// Reading fontconfig's configuration takes about 10 ms: the search runs on
+// a thread of its own from the first ask on.
 const std::shared_future<FontMatches>& Matches() {
-  static const std::shared_future<FontMatches> matches = std::async(std::launch::async, MatchBoth).share();
+  static const std::shared_future<FontMatches> matches = std::async(std::launch::async, FindBoth).share();
   return matches;
 }
 }  // namespace

@@ -25,6 +25,7 @@ std::string FontFileName(const std::string& name, bool bold);
 struct FontMatch {
   std::string file;
   std::string note;
+  bool operator==(const FontMatch&) const = default;
 };
 const FontMatch& MatchedFont(bool bold);
 // Starts the search on a thread of its own (it takes about 10 ms), for a

@@ -6,17 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "geo/line_vertex.h"
+
 namespace vornel {
 
 enum class PenStyle { Solid, Dot };
 enum class DrawMode { Copy, Invert };
 
 // A projected point queued for Surface::PlotRun; `lift`: the pen was lifted
-// since the point before it.
-struct PlotPoint {
-  double x, y;
-  bool lift;
-};
+// since the point before it. The projection's line batch writes them.
+using PlotPoint = LineVertex;
 
 class Surface {
  public:

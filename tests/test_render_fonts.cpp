@@ -1,12 +1,17 @@
 // The map's font as the desktop finds it: fontconfig's answer for Arial is
 // the Liberation Sans face, text drawn with it is the text of the font
 // files themselves, and a machine without a usable face is told so.
+#include <sys/time.h>
+
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 
 #include "render/raster_font.h"
 #include "render/raster_surface.h"
@@ -73,23 +78,46 @@ class TestRenderFonts : public QObject {
     QTemporaryDir dir;
     const QString fonts = fontDir.isEmpty() ? dir.filePath("fonts") : fontDir;
     QDir().mkpath(fonts);
-    QFile conf(dir.filePath("fonts.conf"));
+    // The configuration in a folder of its own, which the runs leave alone.
+    QDir().mkpath(dir.filePath("config"));
+    QFile conf(dir.filePath("config/fonts.conf"));
     QVERIFY(conf.open(QIODevice::WriteOnly));
     conf.write(QString("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
                    .arg(fonts, dir.filePath("cache"))
                    .toUtf8());
     conf.close();
     QVERIFY(WriteRecordFile(dir.filePath("VRN.SET").toStdString(), SettingsRecord{}));
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("FONTCONFIG_FILE", conf.fileName());
-    p.setProcessEnvironment(env);
-    p.start(VORNEL_BUILD_DIR "/vornel-render", {"--folder", dir.path(), "--out", dir.filePath("m.png")});
-    QVERIFY(p.waitForFinished(60000));
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-    QCOMPARE(p.exitCode(), 0);
-    QVERIFY2(err.contains(said), qPrintable(err));
-    QVERIFY(QFileInfo(dir.filePath("m.png")).size() > 0);
+    env.insert("XDG_CACHE_HOME", dir.filePath("user-cache"));
+    const QString record = dir.filePath("user-cache/vornel/fonts");
+    // The first run asks fontconfig; once its files have settled (dated
+    // back here) the second records the answer and the third takes it from
+    // the record: each says the same.
+    const time_t hourAgo = std::time(nullptr) - 3600;
+    const struct timeval past[2] = {{hourAgo, 0}, {hourAgo, 0}};
+    auto settle = [&] {
+      QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+      while (it.hasNext()) ::utimes(it.next().toLocal8Bit().constData(), past);
+    };
+    settle();
+    QDateTime recorded;
+    for (int run = 1; run <= 3; ++run) {
+      QProcess p;
+      p.setProcessEnvironment(env);
+      p.start(VORNEL_BUILD_DIR "/vornel-render", {"--folder", dir.path(), "--out", dir.filePath("m.png")});
+      QVERIFY(p.waitForFinished(60000));
+      const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+      QCOMPARE(p.exitCode(), 0);
+      QVERIFY2(err.contains(said), qPrintable(QString("run %1: %2").arg(run).arg(err)));
+      QVERIFY(QFileInfo(dir.filePath("m.png")).size() > 0);
+      if (run == 1) settle();
+      if (run == 2) {
+        QVERIFY(QFileInfo::exists(record));
+        recorded = QFileInfo(record).lastModified();
+      }
+    }
+    QCOMPARE(QFileInfo(record).lastModified(), recorded);
   }
 };
 

@@ -40,12 +40,18 @@ std::vector<uint32_t> Picture(int w, int h, int stride, Kind kind) {
 }
 
 // The zlib stream of the file's IDAT chunks, inflated by zlib itself, which
-// checks the stream and its checksum; empty when either is wrong.
+// checks the stream and its checksum; empty when either or a chunk's CRC
+// is wrong.
 QByteArray Inflated(const QByteArray& png, qsizetype expected) {
   QByteArray stream;
   for (qsizetype at = 8; at + 12 <= png.size();) {
     const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
     const qsizetype length = qsizetype(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    if (at + 12 + length > png.size()) return {};
+    // Every chunk's CRC-32 covers its type and data.
+    const auto* end = p + 8 + length;
+    const uint32_t crc = uint32_t(end[0]) << 24 | end[1] << 16 | end[2] << 8 | end[3];
+    if (crc32(0, p + 4, uInt(length + 4)) != crc) return {};
     if (png.mid(at + 4, 4) == "IDAT") stream += png.mid(at + 8, length);
     at += 12 + length;
   }

@@ -347,11 +347,18 @@ int main(int argc, char** argv) {
     // readouts.
     if (const Status saved = doc.SaveBitmap(args.out); !saved) return Fail(saved.message, 1);
   } else if (!args.out.empty()) {
-    const std::vector<uint32_t> px = doc.ShownPixels();
+    // Without the grey line the picture is what is shown: it is written as
+    // it is, without a 4 MB copy.
+    std::vector<uint32_t> shaded;
+    const uint32_t* px = picture.Pixels().data();
+    if (doc.GreyLine()) {
+      shaded = doc.ShownPixels();
+      px = shaded.data();
+    }
     PngOptions png;
     png.dpi = picture.LogicalDpi();
     if (const Status written =
-            WritePng(args.out, px.data(), picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png);
+            WritePng(args.out, px, picture.DeviceWidth(), picture.DeviceHeight(), picture.DeviceWidth(), png);
         !written)
       return Fail(written.message, 1);
   }
