@@ -170,8 +170,8 @@ struct LineState {
   }
 };
 
-void LineScalar(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, const bool* lift,
-                size_t n, Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
+void RecordsScalar(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
+                   Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
 
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the processor has AVX2, and the batch four points at a time with
@@ -179,8 +179,8 @@ void LineScalar(const Projection::Tables& h, const int32_t* latMin, const int32_
 bool HasAvx2();
 void BatchAvx2(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, size_t n, double* x,
                double* y, Projection::Fate* fate, double cosLimit, float maxDistK);
-void LineAvx2(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, const bool* lift, size_t n,
-              Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
+void RecordsAvx2(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
+                 Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
 #endif
 
 }  // namespace projection_internal
