@@ -231,6 +231,7 @@ constexpr std::array<uint32_t, 16> kLaneBytes = [] {
 // when drawn.
 struct RecordSink {
   Projection::Fate* fate;
+  bool* starts;
   LineState line;  // a copy: the vertex stores cannot change it
   __attribute__((target("avx2"), always_inline)) void Group(size_t i0, __m256d px, __m256d py, __m256d atHome,
                                                              __m256d lifts, unsigned flags) {
@@ -243,6 +244,7 @@ struct RecordSink {
     static_assert(static_cast<int>(Projection::Fate::Lifts) == 1 && static_cast<int>(Projection::Fate::Drawn) == 2);
     const uint32_t fates = kLaneBytes[lifted] | kLaneBytes[drawn] << 1;
     std::memcpy(fate + i0, &fates, 4);
+    std::memcpy(starts + i0, &kLaneBytes[start], 4);
     const unsigned lifting = start | lifted;
     const unsigned pens = kPens[static_cast<unsigned>(line.pen) | lifting << 1 | drawn << 5];
     const __m256d even = _mm256_unpacklo_pd(px, py), odd = _mm256_unpackhi_pd(px, py);  // x0 y0 x2 y2, x1 y1 x3 y3
@@ -275,13 +277,13 @@ __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, cons
 }
 
 __attribute__((target("avx2"))) void RecordsAvx2(const Projection::Tables& h, const int16_t* records, size_t n,
-                                                 int minCode, int startCode, Projection::Fate* fate,
+                                                 int minCode, int startCode, Projection::Fate* fate, bool* starts,
                                                  LineState& line, double cosLimit, float maxDistK) {
   RecordSource source{records, _mm_set1_epi32(minCode - 1), _mm_set1_epi32(startCode)};
-  RecordSink sink{fate, line};
+  RecordSink sink{fate, starts, line};
   const size_t i = Avx2Core(h, source, n, cosLimit, maxDistK, sink);
   line = sink.line;
-  RecordsScalar(h, records + 3 * i, n - i, minCode, startCode, fate + i, line, cosLimit, maxDistK);
+  RecordsScalar(h, records + 3 * i, n - i, minCode, startCode, fate + i, starts + i, line, cosLimit, maxDistK);
 }
 
 bool HasAvx2() {

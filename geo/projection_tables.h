@@ -201,7 +201,7 @@ struct LineState {
 };
 
 void RecordsScalar(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
-                   Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
+                   Projection::Fate* fate, bool* starts, LineState& line, double cosLimit, float maxDistK);
 
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the processor has AVX2, and the batch four points at a time with
@@ -210,7 +210,7 @@ bool HasAvx2();
 void BatchAvx2(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, size_t n, double* x,
                double* y, Projection::Fate* fate, double cosLimit, float maxDistK);
 void RecordsAvx2(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
-                 Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
+                 Projection::Fate* fate, bool* starts, LineState& line, double cosLimit, float maxDistK);
 #endif
 
 }  // namespace projection_internal
