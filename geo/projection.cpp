@@ -91,7 +91,7 @@ namespace {
   const double east = phi.cos * dLon.sin;                                  // sin c sin A
   const double north = h.cosLat * phi.sin - h.sinLat * phi.cos * dLon.cos;  // sin c cos A
   const double sinC = std::sqrt(east * east + north * north);
-  const double d = clamped ? rangeKm : h.common.arcCos(cosC, sinC) * EarthRadiusKm;
+  const double d = clamped ? rangeKm : h.common->arcCos(cosC, sinC) * EarthRadiusKm;
   r.drawn = true;
   r.west = dLon.sin < 0;
   if (h.pole != 0) [[unlikely]] {
@@ -142,13 +142,18 @@ Projection::Projection() {
 }
 
 const Projection::Tables& Projection::Table() const {
-  if (tables_) return *tables_;
-  static const Tables homeAtZero(0.0f, 0.0f);
+  if (tables_) {
+    tables_->Wait();
+    return *tables_;
+  }
+  static const Tables homeAtZero(0.0f, 0.0f, false);
   return homeAtZero;
 }
 
-Projection::Projection(float homeLatRad, float homeLonRad)
-    : homeLat_(homeLatRad), homeLon_(homeLonRad), tables_(std::make_shared<const Tables>(homeLatRad, homeLonRad)) {
+Projection::Projection(float homeLatRad, float homeLonRad, TableBuild build)
+    : homeLat_(homeLatRad),
+      homeLon_(homeLonRad),
+      tables_(std::make_shared<const Tables>(homeLatRad, homeLonRad, build == TableBuild::Background)) {
   SetMaxDist(maxDist_);
   SetRange(range_);
 }

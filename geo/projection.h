@@ -50,8 +50,11 @@ class Projection {
  public:
   // Home at 0 N 0 E.
   Projection();
-  // Home in radians as 32-bit floats, as the settings give it.
-  Projection(float homeLatRad, float homeLonRad);
+  // Home in radians as 32-bit floats, as the settings give it. Background:
+  // the per-home tables are built on a thread of their own while the caller
+  // goes on; the first projection waits for them.
+  enum class TableBuild { Now, Background };
+  Projection(float homeLatRad, float homeLonRad, TableBuild build = TableBuild::Now);
   // Home in degrees (rounded to 32-bit float radians).
   static Projection FromDegrees(double latDeg, double lonDeg);
 

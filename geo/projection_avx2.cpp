@@ -47,7 +47,7 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
   const __m256d s1 = _mm256_set1_pd(1.0 / 6), s3 = _mm256_set1_pd(3.0 / 40), s5 = _mm256_set1_pd(5.0 / 112),
                 s7 = _mm256_set1_pd(35.0 / 1152);
   const __m128i jMin = _mm_set1_epi32(-ArcCosTable::kSteps), jMax = _mm_set1_epi32(ArcCosTable::kSteps);
-  const double* arcCos = &h.common.arcCos.Entries()[ArcCosTable::kSteps].c;
+  const double* arcCos = &h.common->arcCos.Entries()[ArcCosTable::kSteps].c;
   const Minute* latTab = h.LatTable();
   const Minute* lonTab = h.LonTable();
   static_assert(sizeof(Minute) == 3 * sizeof(double));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "geo/projection.h"
@@ -182,6 +183,31 @@ class TestGeoProjectionBatch : public QObject {
         for (Fate f : fate) drawn += f == Fate::Drawn;
         QCOMPARE(drawn, want.size());
       }
+    }
+  }
+
+  // Tables built in the background project as those built at once, also
+  // through a copy made before they are ready and on other threads.
+  void backgroundTables() {
+    const Minutes m = PointsFor(63.27, 17.46);
+    const size_t n = m.lat.size();
+    const auto project = [&](const Projection& p) {
+      std::vector<double> xy(2 * n);
+      std::vector<Fate> fate(n);
+      p.ProjectMinutes(m.lat.data(), m.lon.data(), n, xy.data(), xy.data() + n, fate.data());
+      return xy;
+    };
+    const Projection now(1.1f, 0.3f);
+    const std::vector<double> want = project(now);
+    for (int round = 0; round < 3; ++round) {
+      const Projection later(1.1f, 0.3f, Projection::TableBuild::Background);
+      const Projection copy = later;
+      std::vector<double> a, b;
+      std::thread other([&] { a = project(copy); });
+      b = project(later);
+      other.join();
+      QVERIFY(a == want && b == want);
+      QCOMPARE(later.Project(60.5, 17.25).x, now.Project(60.5, 17.25).x);
     }
   }
 
