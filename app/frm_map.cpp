@@ -48,6 +48,8 @@ namespace {
 constexpr const char* kTitle = "VRN";
 constexpr const char* kHelpFile = "vrnwin.hlp";
 constexpr int kStatusBoxTwips = 225;
+// A screen frame at 60 Hz: a run's status text changes at most this often.
+constexpr int kStatusFrameMs = 16;
 // A restored window must be at least this large and show at least this
 // much of itself on some screen.
 constexpr int kMinWindowPx = 120;
@@ -60,14 +62,17 @@ class frmMap::RunView : public RunObserver {
  public:
   explicit RunView(frmMap& w) : w_(w) {}
   ~RunView() override { ShowStatus(); }
-  // The box shows a text only when the window paints, at the next event
-  // pass: a text replaced before then is never seen, so it is not laid out.
+  // The box takes the latest text once a screen frame: one replaced before
+  // then would never be seen, so it is neither laid out nor painted.
   void SetStatus(const std::string& utf8) override {
     status_ = utf8;
     statusPending_ = true;
   }
   void ProcessEvents() override {
-    ShowStatus();
+    if (!sinceStatus_.isValid() || sinceStatus_.elapsed() >= kStatusFrameMs) {
+      ShowStatus();
+      sinceStatus_.start();
+    }
     // The run draws straight into the picture's image; show the progress
     // now and then, not at every checkpoint.
     if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= w_.options_.progressMs) {
@@ -106,7 +111,7 @@ class frmMap::RunView : public RunObserver {
   }
 
   frmMap& w_;
-  QElapsedTimer sinceRepaint_;
+  QElapsedTimer sinceRepaint_, sinceStatus_;
   std::string status_;
   bool statusPending_ = false;
 };

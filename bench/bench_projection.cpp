@@ -168,28 +168,30 @@ void BM_ProjectMinutesBatch(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The line batch over the same walks and pieces: projection, pens and the
-// drawn points in a row, as the outline layers draw the picture.
-void BM_ProjectLine(benchmark::State& state) {
+// The record batch over the same walks as outline records (a line start
+// every twelve points) and pieces: projection, pens and the drawn points in
+// a row, as the outline layers draw the picture.
+void BM_ProjectRecords(benchmark::State& state) {
   static const std::vector<Point> points = OutlineWalk();
-  std::vector<int32_t> lat, lon;
-  for (const Point& p : points) {
-    lat.push_back(int32_t(std::lround(p.lat * 60)));
-    lon.push_back(int32_t(std::lround(p.lon * 60)));
+  std::vector<int16_t> records;
+  for (size_t i = 0; i < points.size(); ++i) {
+    records.push_back(static_cast<int16_t>(i % 12 == 0 ? 1001 : 1));
+    records.push_back(static_cast<int16_t>(std::lround(points[i].lat * 60)));
+    records.push_back(static_cast<int16_t>(std::lround(points[i].lon * 60)));
   }
   const auto path = state.range(0) ? Projection::BatchPath::Scalar : Projection::BatchPath::Best;
   constexpr size_t kPiece = 1024;
   std::vector<LineVertex> out(kPiece);
   std::vector<Projection::Fate> fate(kPiece);
-  std::unique_ptr<bool[]> lift(new bool[kPiece]);
-  for (size_t i = 0; i < kPiece; ++i) lift[i] = i % 12 == 0;  // a line start every twelve points
+  std::unique_ptr<bool[]> starts(new bool[kPiece]);
   const Projection s = WorldMap();
-  const size_t n = lat.size();
+  const size_t n = points.size();
   for (auto _ : state) {
     bool pen = true;
     for (size_t i = 0; i < n; i += kPiece) {
       const size_t m = std::min(kPiece, n - i);
-      benchmark::DoNotOptimize(s.ProjectLine(lat.data() + i, lon.data() + i, lift.get(), m, pen, out.data(), fate.data(), path));
+      benchmark::DoNotOptimize(
+          s.ProjectRecords(records.data() + 3 * i, m, 1, 1000, pen, out.data(), fate.data(), starts.get(), path));
       benchmark::ClobberMemory();
     }
   }
@@ -205,5 +207,5 @@ BENCHMARK(BM_ProjectMinutesOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectArbitrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectMinutesEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectMinutesBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -91,7 +91,7 @@ namespace {
   const double east = phi.cos * dLon.sin;                                  // sin c sin A
   const double north = h.cosLat * phi.sin - h.sinLat * phi.cos * dLon.cos;  // sin c cos A
   const double sinC = std::sqrt(east * east + north * north);
-  const double d = clamped ? rangeKm : h.common.arcCos(cosC, sinC) * EarthRadiusKm;
+  const double d = clamped ? rangeKm : h.common->arcCos(cosC, sinC) * EarthRadiusKm;
   r.drawn = true;
   r.west = dLon.sin < 0;
   if (h.pole != 0) [[unlikely]] {
@@ -142,13 +142,18 @@ Projection::Projection() {
 }
 
 const Projection::Tables& Projection::Table() const {
-  if (tables_) return *tables_;
-  static const Tables homeAtZero(0.0f, 0.0f);
+  if (tables_) {
+    tables_->Wait();
+    return *tables_;
+  }
+  static const Tables homeAtZero(0.0f, 0.0f, false);
   return homeAtZero;
 }
 
-Projection::Projection(float homeLatRad, float homeLonRad)
-    : homeLat_(homeLatRad), homeLon_(homeLonRad), tables_(std::make_shared<const Tables>(homeLatRad, homeLonRad)) {
+Projection::Projection(float homeLatRad, float homeLonRad, TableBuild build)
+    : homeLat_(homeLatRad),
+      homeLon_(homeLonRad),
+      tables_(std::make_shared<const Tables>(homeLatRad, homeLonRad, build == TableBuild::Background)) {
   SetMaxDist(maxDist_);
   SetRange(range_);
 }
@@ -207,13 +212,24 @@ void BatchScalar(const Projection::Tables& h, const int32_t* latMin, const int32
   }
 }
 
-void LineScalar(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, const bool* lift,
-                size_t n, Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK) {
+void RecordsScalar(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
+                   Projection::Fate* fate, bool* starts, LineState& line, double cosLimit, float maxDistK) {
   for (size_t i = 0; i < n; ++i) {
-    const Projected r = Project(h, h.LatMinute(latMin[i]), h.LonMinute(lonMin[i]), false, cosLimit, maxDistK, 0, 0);
+    const int code = records[3 * i], latMin = records[3 * i + 1], lonMin = records[3 * i + 2];
+    starts[i] = code >= minCode && code > startCode;
+    if (code < minCode) {
+      fate[i] = Projection::Fate::Hidden;
+      continue;
+    }
+    if (latMin < -5400 || latMin > 5400 || lonMin < -10800 || lonMin > 10800) {
+      fate[i] = Projection::Fate::Lifts;
+      line.Vertex(0, 0, true, false);
+      continue;
+    }
+    const Projected r = Project(h, h.LatMinute(latMin), h.LonMinute(lonMin), false, cosLimit, maxDistK, 0, 0);
     const Projection::Fate f = FateOf(r);
     fate[i] = f;
-    line.Vertex(r.x, r.y, lift[i] | (f == Projection::Fate::Lifts), f == Projection::Fate::Drawn);
+    line.Vertex(r.x, r.y, starts[i] | (f == Projection::Fate::Lifts), f == Projection::Fate::Drawn);
   }
 }
 
@@ -237,17 +253,18 @@ void Projection::ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, si
   BatchScalar(h, latMin, lonMin, n, x, y, fate, cosLimit_, maxDistK_, rangeK_, range_);
 }
 
-Projection::LineRun Projection::ProjectLine(const int32_t* latMin, const int32_t* lonMin, const bool* lift, size_t n,
-                                            bool& penUp, LineVertex* out, Fate* fate, BatchPath path) const {
+Projection::LineRun Projection::ProjectRecords(const int16_t* records, size_t n, int minCode, int startCode,
+                                               bool& penUp, LineVertex* out, Fate* fate, bool* starts,
+                                               BatchPath path) const {
   const Tables& h = Table();
   LineState line{out, out, penUp, false};
 #if defined(__x86_64__) || defined(__i386__)
   if (path == BatchPath::Best && h.pole == 0 && HasAvx2()) {
-    LineAvx2(h, latMin, lonMin, lift, n, fate, line, cosLimit_, maxDistK_);
+    RecordsAvx2(h, records, n, minCode, startCode, fate, starts, line, cosLimit_, maxDistK_);
   } else
 #endif
   {
-    LineScalar(h, latMin, lonMin, lift, n, fate, line, cosLimit_, maxDistK_);
+    RecordsScalar(h, records, n, minCode, startCode, fate, starts, line, cosLimit_, maxDistK_);
   }
   penUp = line.pen;
   return {static_cast<size_t>(line.next - line.first), line.lifted};

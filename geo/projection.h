@@ -50,8 +50,11 @@ class Projection {
  public:
   // Home at 0 N 0 E.
   Projection();
-  // Home in radians as 32-bit floats, as the settings give it.
-  Projection(float homeLatRad, float homeLonRad);
+  // Home in radians as 32-bit floats, as the settings give it. Background:
+  // the per-home tables are built on a thread of their own while the caller
+  // goes on; the first projection waits for them.
+  enum class TableBuild { Now, Background };
+  Projection(float homeLatRad, float homeLonRad, TableBuild build = TableBuild::Now);
   // Home in degrees (rounded to 32-bit float radians).
   static Projection FromDegrees(double latDeg, double lonDeg);
 
@@ -89,18 +92,23 @@ class Projection {
   // result is bit for bit the single call's.
   void ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, size_t n, double* x, double* y, Fate* fate,
                       BatchPath path = BatchPath::Best) const;
-  // The batch as one line drawing: before point i the pens lift where
-  // lift[i] is set, then the point is drawn from the vertex before as a
-  // line drawing does it (a point not drawn for a limit lifts the pens, one
-  // at home leaves them). The drawn points go to `out` in order, each with
-  // the pens' state before it; `penUp` is carried in and out; fate as the
-  // batch above gives it. Room for n vertices at `out`.
+  // Records of three 16-bit integers (a code, latitude and longitude in
+  // whole minutes) as one line drawing: a record whose code is below
+  // minCode is passed over; one whose code is above startCode lifts the
+  // pens before its point; a point off the globe (beyond 90 degrees of
+  // latitude or 180 of longitude) lifts them and is not drawn; any other is
+  // drawn from the vertex before as a line drawing does it (a point not
+  // drawn for a limit lifts the pens, one at home leaves them). The drawn
+  // points go to `out` in order, each with whether the pens were lifted
+  // since the vertex before; `penUp` is carried in and out; fate[i] as the
+  // batch above gives it (Hidden when passed over, Lifts off the globe);
+  // starts[i]: record i starts a line. Room for n vertices at `out`.
   struct LineRun {
     size_t vertices;  // written to out
-    bool lifted;      // some point lifted the pens
+    bool lifted;      // some record lifted the pens
   };
-  LineRun ProjectLine(const int32_t* latMin, const int32_t* lonMin, const bool* lift, size_t n, bool& penUp,
-                      LineVertex* out, Fate* fate, BatchPath path = BatchPath::Best) const;
+  LineRun ProjectRecords(const int16_t* records, size_t n, int minCode, int startCode, bool& penUp, LineVertex* out,
+                         Fate* fate, bool* starts, BatchPath path = BatchPath::Best) const;
   // Whether BatchPath::Best takes the vector loop on this processor.
   static bool BatchVectorized();
 

@@ -30,9 +30,10 @@ constexpr std::array<uint32_t, 256> kFates = [] {
 // products and sums in the same order, no fused multiply-add, and division,
 // square root and the conversion to float are correctly rounded in either.
 // Homes at a pole take the scalar loop.
-template <class Sink>
-__attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Projection::Tables& h,
-                                                                     const int32_t* latMin, const int32_t* lonMin,
+// The source gives the minutes of four points (and flags of its own for
+// the sink); the sink takes their x, y and masks.
+template <class Source, class Sink>
+__attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Projection::Tables& h, Source& source,
                                                                      size_t n, double cosLimit, float maxDistK,
                                                                      Sink& sink) {
   const __m256d sinLat = _mm256_set1_pd(h.sinLat), cosLat = _mm256_set1_pd(h.cosLat);
@@ -46,7 +47,7 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
   const __m256d s1 = _mm256_set1_pd(1.0 / 6), s3 = _mm256_set1_pd(3.0 / 40), s5 = _mm256_set1_pd(5.0 / 112),
                 s7 = _mm256_set1_pd(35.0 / 1152);
   const __m128i jMin = _mm_set1_epi32(-ArcCosTable::kSteps), jMax = _mm_set1_epi32(ArcCosTable::kSteps);
-  const double* arcCos = &h.common.arcCos.Entries()[ArcCosTable::kSteps].c;
+  const double* arcCos = &h.common->arcCos.Entries()[ArcCosTable::kSteps].c;
   const Minute* latTab = h.LatTable();
   const Minute* lonTab = h.LonTable();
   static_assert(sizeof(Minute) == 3 * sizeof(double));
@@ -59,6 +60,7 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
   // to overlap.
   constexpr size_t kBlock = 64;
   alignas(32) double kBuf[kBlock], cosBuf[kBlock], eastBuf[kBlock], northBuf[kBlock];
+  unsigned flags[kBlock / 4];
   size_t i = 0;
   while (i + 4 <= n) {
     const size_t len = std::min(kBlock, (n - i) & ~size_t{3});
@@ -66,8 +68,8 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
       const size_t i0 = i + g;
       // The table entries of four points; one out of the tables takes the
       // single call's way for all four.
-      const __m128i la = _mm_loadu_si128(reinterpret_cast<const __m128i*>(latMin + i0));
-      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lonMin + i0));
+      __m128i la, lo;
+      flags[g / 4] = source.Load(i0, la, lo);
       const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(la, latMax), _mm_cmpgt_epi32(negLatMax, la)),
                                            _mm_or_si128(_mm_cmpgt_epi32(lo, lonMax), _mm_cmpgt_epi32(negLonMax, lo)));
       __m256d phiSin, phiCos, dLonSin, dLonCos;
@@ -78,12 +80,15 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
         dLonSin = _mm256_mask_i32gather_pd(zero, &lonTab->sc.sin, bt, all, 8);
         dLonCos = _mm256_mask_i32gather_pd(zero, &lonTab->sc.cos, bt, all, 8);
       } else {
-        SinCos a[4], b[4];
-        for (int l = 0; l < 4; ++l) a[l] = h.LatMinute(latMin[i0 + l]), b[l] = h.LonMinute(lonMin[i0 + l]);
-        phiSin = _mm256_setr_pd(a[0].sin, a[1].sin, a[2].sin, a[3].sin);
-        phiCos = _mm256_setr_pd(a[0].cos, a[1].cos, a[2].cos, a[3].cos);
-        dLonSin = _mm256_setr_pd(b[0].sin, b[1].sin, b[2].sin, b[3].sin);
-        dLonCos = _mm256_setr_pd(b[0].cos, b[1].cos, b[2].cos, b[3].cos);
+        alignas(16) int32_t a[4], b[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), la);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), lo);
+        SinCos sa[4], sb[4];
+        for (int l = 0; l < 4; ++l) sa[l] = h.LatMinute(a[l]), sb[l] = h.LonMinute(b[l]);
+        phiSin = _mm256_setr_pd(sa[0].sin, sa[1].sin, sa[2].sin, sa[3].sin);
+        phiCos = _mm256_setr_pd(sa[0].cos, sa[1].cos, sa[2].cos, sa[3].cos);
+        dLonSin = _mm256_setr_pd(sb[0].sin, sb[1].sin, sb[2].sin, sb[3].sin);
+        dLonCos = _mm256_setr_pd(sb[0].cos, sb[1].cos, sb[2].cos, sb[3].cos);
       }
 
       const __m256d k0 =
@@ -127,7 +132,7 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
       const __m256d perSinC = _mm256_div_pd(one, sinC);
       const __m256d cosA = _mm256_mul_pd(north, perSinC), sinA = _mm256_mul_pd(east, perSinC);
 
-      sink.Group(i0, _mm256_mul_pd(sinA, d), _mm256_mul_pd(cosA, d), atHome, lifts);
+      sink.Group(i0, _mm256_mul_pd(sinA, d), _mm256_mul_pd(cosA, d), atHome, lifts, flags[g / 4]);
     }
     i += len;
   }
@@ -141,7 +146,7 @@ struct ArraySink {
   double* y;
   Projection::Fate* fate;
   __attribute__((target("avx2"), always_inline)) void Group(size_t i0, __m256d px, __m256d py, __m256d atHome,
-                                                             __m256d lifts) {
+                                                             __m256d lifts, unsigned) {
     const __m256d notDrawn = _mm256_or_pd(atHome, lifts);
     _mm256_storeu_pd(y + i0, _mm256_andnot_pd(notDrawn, py));
     _mm256_storeu_pd(x + i0, _mm256_andnot_pd(notDrawn, px));
@@ -168,21 +173,79 @@ constexpr std::array<uint8_t, 512> kPens = [] {
   return t;
 }();
 
-// Four points as line vertices: each written at the next place and kept
+// Minutes from two arrays.
+struct ArraySource {
+  const int32_t* lat;
+  const int32_t* lon;
+  __attribute__((target("avx2"), always_inline)) unsigned Load(size_t i0, __m128i& la, __m128i& lo) {
+    la = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lat + i0));
+    lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lon + i0));
+    return 0;
+  }
+};
+
+// Minutes from records of three 16-bit integers (code, latitude,
+// longitude), four records in two loads; the flags: bits 0-3 the records
+// kept, 4-7 those that start a line, 8-11 those on the globe.
+struct RecordSource {
+  const int16_t* records;
+  __m128i keptAbove, startAbove;
+  __attribute__((target("avx2"), always_inline)) unsigned Load(size_t i0, __m128i& la, __m128i& lo) {
+    const int16_t* r = records + 3 * i0;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));      // bytes 0-15
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 4));  // bytes 8-23
+    const __m128i code = Pick(a, b, 0, 6, 4, 10);
+    la = Pick(a, b, 2, 8, 6, 12);
+    lo = Pick(a, b, 4, 10, 8, 14);
+    const __m128i kept = _mm_cmpgt_epi32(code, keptAbove);
+    const __m128i start = _mm_and_si128(kept, _mm_cmpgt_epi32(code, startAbove));
+    const __m128i off = _mm_or_si128(
+        _mm_or_si128(_mm_cmpgt_epi32(la, _mm_set1_epi32(5400)), _mm_cmpgt_epi32(_mm_set1_epi32(-5400), la)),
+        _mm_or_si128(_mm_cmpgt_epi32(lo, _mm_set1_epi32(10800)), _mm_cmpgt_epi32(_mm_set1_epi32(-10800), lo)));
+    return Bits(kept) | Bits(start) << 4 | (~Bits(off) & 0xF) << 8;
+  }
+  // Four 16-bit fields as 32-bit integers: two at byte offsets a0 and a1 of
+  // a, two at b0 and b1 of b.
+  __attribute__((target("avx2"), always_inline)) static __m128i Pick(__m128i a, __m128i b, char a0, char a1,
+                                                                      char b0, char b1) {
+    const __m128i fromA =
+        _mm_shuffle_epi8(a, _mm_setr_epi8(a0, a0 + 1, a1, a1 + 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m128i fromB =
+        _mm_shuffle_epi8(b, _mm_setr_epi8(-1, -1, -1, -1, b0, b0 + 1, b1, b1 + 1, -1, -1, -1, -1, -1, -1, -1, -1));
+    return _mm_cvtepi16_epi32(_mm_or_si128(fromA, fromB));
+  }
+  __attribute__((target("avx2"), always_inline)) static unsigned Bits(__m128i m) {
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m)));
+  }
+};
+
+// Byte l of entry m is 1 where bit l of m is set: four fates at once.
+constexpr std::array<uint32_t, 16> kLaneBytes = [] {
+  std::array<uint32_t, 16> t{};
+  for (int m = 0; m < 16; ++m)
+    for (int l = 0; l < 4; ++l) t[m] |= static_cast<uint32_t>(m >> l & 1) << (8 * l);
+  return t;
+}();
+
+// Four records as line vertices: each written at the next place and kept
 // when drawn.
-struct LineSink {
-  const bool* lift;
+struct RecordSink {
   Projection::Fate* fate;
-  LineState& line;
+  bool* starts;
+  LineState line;  // a copy: the vertex stores cannot change it
   __attribute__((target("avx2"), always_inline)) void Group(size_t i0, __m256d px, __m256d py, __m256d atHome,
-                                                             __m256d lifts) {
+                                                             __m256d lifts, unsigned flags) {
     const unsigned home = static_cast<unsigned>(_mm256_movemask_pd(atHome));
     const unsigned limit = static_cast<unsigned>(_mm256_movemask_pd(lifts));
-    std::memcpy(fate + i0, &kFates[home | limit << 4], 4);
-    uint32_t bytes;  // four bools, 0 or 1
-    std::memcpy(&bytes, lift + i0, 4);
-    const unsigned given = (bytes * 0x10204080u) >> 28;  // byte l to bit l
-    const unsigned lifting = given | (limit & ~home), drawn = ~(home | limit) & 0xF;
+    const unsigned kept = flags & 0xF, start = flags >> 4 & 0xF, onGlobe = flags >> 8;
+    // Off the globe a kept record lifts; on it the projection decides.
+    const unsigned drawn = kept & onGlobe & ~(home | limit);
+    const unsigned lifted = kept & (~onGlobe | (limit & ~home)) & 0xF;
+    static_assert(static_cast<int>(Projection::Fate::Lifts) == 1 && static_cast<int>(Projection::Fate::Drawn) == 2);
+    const uint32_t fates = kLaneBytes[lifted] | kLaneBytes[drawn] << 1;
+    std::memcpy(fate + i0, &fates, 4);
+    std::memcpy(starts + i0, &kLaneBytes[start], 4);
+    const unsigned lifting = start | lifted;
     const unsigned pens = kPens[static_cast<unsigned>(line.pen) | lifting << 1 | drawn << 5];
     const __m256d even = _mm256_unpacklo_pd(px, py), odd = _mm256_unpackhi_pd(px, py);  // x0 y0 x2 y2, x1 y1 x3 y3
     LineVertex* o = line.next;
@@ -207,18 +270,20 @@ struct LineSink {
 __attribute__((target("avx2"))) void BatchAvx2(const Projection::Tables& h, const int32_t* latMin,
                                                const int32_t* lonMin, size_t n, double* x, double* y,
                                                Projection::Fate* fate, double cosLimit, float maxDistK) {
+  ArraySource source{latMin, lonMin};
   ArraySink sink{x, y, fate};
-  const size_t i = Avx2Core(h, latMin, lonMin, n, cosLimit, maxDistK, sink);
+  const size_t i = Avx2Core(h, source, n, cosLimit, maxDistK, sink);
   BatchScalar(h, latMin + i, lonMin + i, n - i, x + i, y + i, fate + i, cosLimit, maxDistK, 0, 0);
 }
 
-__attribute__((target("avx2"))) void LineAvx2(const Projection::Tables& h, const int32_t* latMin,
-                                              const int32_t* lonMin, const bool* lift, size_t n,
-                                              Projection::Fate* fate, LineState& line, double cosLimit,
-                                              float maxDistK) {
-  LineSink sink{lift, fate, line};
-  const size_t i = Avx2Core(h, latMin, lonMin, n, cosLimit, maxDistK, sink);
-  LineScalar(h, latMin + i, lonMin + i, lift + i, n - i, fate + i, line, cosLimit, maxDistK);
+__attribute__((target("avx2"))) void RecordsAvx2(const Projection::Tables& h, const int16_t* records, size_t n,
+                                                 int minCode, int startCode, Projection::Fate* fate, bool* starts,
+                                                 LineState& line, double cosLimit, float maxDistK) {
+  RecordSource source{records, _mm_set1_epi32(minCode - 1), _mm_set1_epi32(startCode)};
+  RecordSink sink{fate, starts, line};
+  const size_t i = Avx2Core(h, source, n, cosLimit, maxDistK, sink);
+  line = sink.line;
+  RecordsScalar(h, records + 3 * i, n - i, minCode, startCode, fate + i, starts + i, line, cosLimit, maxDistK);
 }
 
 bool HasAvx2() {

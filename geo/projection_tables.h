@@ -2,9 +2,12 @@
 // The projection's tables and its scalar formulas, shared by the plain code
 // (projection.cpp) and the vector loop (projection_avx2.cpp). Private to
 // the projection.
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include "geo/constants.h"
@@ -107,45 +110,72 @@ const CommonTables& Common();
 
 using namespace projection_internal;
 
-// The home's trigonometry and the per-minute longitude table.
+// The home's trigonometry and the per-minute longitude table. The table
+// (and, the first time, the latitudes) may be filled on a thread of its
+// own while the caller does other work; Wait() before reading them.
 struct Projection::Tables {
-  Tables(float homeLatRad, float homeLonRad) : common(Common()), lon(2 * kLonMinutes + 1) {
+  Tables(float homeLatRad, float homeLonRad, bool background) {
     const double lat = homeLatRad;
     sinLat = std::sin(lat);
     cosLat = std::cos(lat);
     perCosLat = 1 / cosLat;
     if (std::fabs(cosLat) < kPoleCos) pole = sinLat > 0 ? 1 : -1;
     homeLon = homeLonRad;
-    for (int m = -kLonMinutes; m <= kLonMinutes; ++m)
-      lon[m + kLonMinutes] = {Direct(m / 60.0 * RadPerDeg - homeLon), m / 60.0};
+    if (background) {
+      try {
+        filling_ = std::async(std::launch::async, [this] { Fill(); }).share();
+        return;
+      } catch (const std::system_error&) {  // no thread to be had: filled here
+      }
+    }
+    Fill();
+    ready_.store(true, std::memory_order_relaxed);
+  }
+  Tables(const Tables&) = delete;
+  Tables& operator=(const Tables&) = delete;
+
+  void Wait() const {
+    if (ready_.load(std::memory_order_acquire)) [[likely]] return;
+    filling_.get();  // rethrows what the filling threw
+    ready_.store(true, std::memory_order_release);
   }
 
   // sin and cos of latitude, and of longitude minus home's: from the tables
   // for whole minutes, else directly.
   SinCos Lat(double deg) const {
-    const Minute* e = WholeMinute(common.lat, deg, kLatMinutes);
+    const Minute* e = WholeMinute(common->lat, deg, kLatMinutes);
     return e ? e->sc : Direct(deg * RadPerDeg);
   }
   SinCos DLon(double deg) const {
     const Minute* e = WholeMinute(lon, deg, kLonMinutes);
     return e ? e->sc : Direct(deg * RadPerDeg - homeLon);
   }
-  const Minute* LatTable() const { return common.lat.data() + kLatMinutes; }
+  const Minute* LatTable() const { return common->lat.data() + kLatMinutes; }
   const Minute* LonTable() const { return lon.data() + kLonMinutes; }
   SinCos LatMinute(int m) const {
-    return m >= -kLatMinutes && m <= kLatMinutes ? common.lat[m + kLatMinutes].sc : Direct(m / 60.0 * RadPerDeg);
+    return m >= -kLatMinutes && m <= kLatMinutes ? common->lat[m + kLatMinutes].sc : Direct(m / 60.0 * RadPerDeg);
   }
   SinCos LonMinute(int m) const {
     return m >= -kLonMinutes && m <= kLonMinutes ? lon[m + kLonMinutes].sc : Direct(m / 60.0 * RadPerDeg - homeLon);
   }
 
-  const CommonTables& common;
+  const CommonTables* common = nullptr;
   std::vector<Minute> lon;
   double sinLat = 0, cosLat = 1, perCosLat = 1, homeLon = 0;
   // 1 at the north pole, -1 at the south pole, else 0. From a pole every
   // bearing is measured from the home meridian: A = 180 - dLon in the
   // north, A = dLon in the south.
   int pole = 0;
+
+ private:
+  void Fill() {
+    common = &Common();
+    lon.reserve(2 * kLonMinutes + 1);
+    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon.push_back({Direct(m / 60.0 * RadPerDeg - homeLon), m / 60.0});
+  }
+  mutable std::atomic<bool> ready_{false};
+  // Last, so that it is gone (the filling waited for) before the table.
+  std::shared_future<void> filling_;
 };
 
 namespace projection_internal {
@@ -170,8 +200,8 @@ struct LineState {
   }
 };
 
-void LineScalar(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, const bool* lift,
-                size_t n, Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
+void RecordsScalar(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
+                   Projection::Fate* fate, bool* starts, LineState& line, double cosLimit, float maxDistK);
 
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the processor has AVX2, and the batch four points at a time with
@@ -179,8 +209,8 @@ void LineScalar(const Projection::Tables& h, const int32_t* latMin, const int32_
 bool HasAvx2();
 void BatchAvx2(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, size_t n, double* x,
                double* y, Projection::Fate* fate, double cosLimit, float maxDistK);
-void LineAvx2(const Projection::Tables& h, const int32_t* latMin, const int32_t* lonMin, const bool* lift, size_t n,
-              Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK);
+void RecordsAvx2(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
+                 Projection::Fate* fate, bool* starts, LineState& line, double cosLimit, float maxDistK);
 #endif
 
 }  // namespace projection_internal

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geo/numbers.h"
+#include "machine/processors.h"
 
 namespace vornel {
 
@@ -29,7 +30,10 @@ void MapPainter::SetHome(float homeLatRad, float homeLonRad) {
   if (std::bit_cast<uint32_t>(homeLatRad) == std::bit_cast<uint32_t>(proj_.HomeLat()) &&
       std::bit_cast<uint32_t>(homeLonRad) == std::bit_cast<uint32_t>(proj_.HomeLon()))
     return;
-  Projection p(homeLatRad, homeLonRad);
+  // Built while the run sets up and draws the rim, where a second
+  // processor is free for it.
+  Projection p(homeLatRad, homeLonRad,
+               UsableProcessors() > 1 ? Projection::TableBuild::Background : Projection::TableBuild::Now);
   p.SetCosLimit(proj_.CosLimit());
   p.SetMaxDist(proj_.MaxDist());
   p.SetRange(proj_.Range());

@@ -124,7 +124,7 @@ class MapPainter {
     return true;
   }
   // Draws the picture's vertices of a line drawing that carries on from
-  // ScreenPenUp() (as ProjectLine writes them) after whatever is queued,
+  // ScreenPenUp() (as ProjectRecords writes them) after whatever is queued,
   // while no page is open; `penUp`: the pen after them.
   void PlotVertices(const PlotPoint* vertices, size_t n, bool penUp);
   // LineToProjected for n vertices in a row, with LiftPens before vertex i

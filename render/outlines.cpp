@@ -3,8 +3,10 @@
 // This is the hot path of a drawing run: hundreds of thousands of points,
 // so the per-point work is the projection and the plot and nothing else.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,18 +29,20 @@ struct OutlineLayer {
   bool detailFilter;
 };
 
-// A piece of a chunk: the points drawn at all, in a row for the projection,
-// each with whether the pens lift before it, and the line starts that need
-// their checkpoint (at the point that follows them).
+// A piece of a chunk: while printing the points drawn at all, in a row for
+// the projection, each with whether the pens lift before it; else the
+// records' line vertices; and the line starts that need their checkpoint
+// (at the point or record that follows them).
 struct Piece {
   static constexpr size_t kPoints = 1024;
   int32_t lat[kPoints], lon[kPoints];
   bool lift[kPoints];
   double x[kPoints], y[kPoints];  // while printing
   LineVertex vertex[kPoints];     // else
+  bool lineStart[kPoints];
   Projection::Fate fate[kPoints];
   struct LineStart {
-    size_t at;       // the point it comes before
+    size_t at;        // the point or record it comes before
     uint64_t record;  // its record number, from 1
     bool status;      // the percentage on display changes there
   };
@@ -99,22 +103,35 @@ bool DrawPrinted(DrawContext& ctx, Piece& piece, size_t m, size_t s, const Progr
   return true;
 }
 
-// The same on the picture alone: the piece projected straight into line
-// vertices, which go to the picture in one run, or a run up to each line
-// start where an event pass or a stop needs the picture drawn so far.
-bool DrawPicture(DrawContext& ctx, Piece& piece, size_t m, size_t s, const Progress& progress,
-                 const std::string& word) {
+// The same on the picture alone: the piece's n records projected straight
+// into line vertices, which go to the picture in one run, or a run up to
+// each line start where an event pass or a stop needs the picture drawn so
+// far. lineStart(r, number) is told of every line start, record r of the
+// piece, before its checkpoints are drawn; it sets s.
+template <class LineStart>
+bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, size_t n, const size_t& s, int detail,
+                 LineStart&& lineStart, const Progress& progress, const std::string& word) {
+  static_assert(sizeof(OutlinePoint) == 3 * sizeof(int16_t));
+  const int16_t* fields = &records->Code;
   MapPainter& painter = ctx.painter;
   std::optional<Projection> with;  // what projected the piece, when events can change it
   if (ctx.TakesEvents()) with = painter.Proj();
   painter.Flush();  // its last vertex may lift the pen
   bool pen = painter.ScreenPenUp();
-  Projection::LineRun run =
-      painter.Proj().ProjectLine(piece.lat, piece.lon, piece.lift, m, pen, piece.vertex, piece.fate);
+  Projection::LineRun run = painter.Proj().ProjectRecords(fields, n, detail, kLineStartCode, pen, piece.vertex,
+                                                          piece.fate, piece.lineStart);
   if (run.lifted) painter.LiftPens();
-  size_t from = 0, done = 0;  // points and vertices drawn
+  // The line starts eight records at a time: they are few.
+  static_assert(Piece::kPoints % 8 == 0);
+  for (size_t r = 0; r < n; r += 8) {
+    uint64_t word8;
+    std::memcpy(&word8, piece.lineStart + r, 8);
+    if (n - r < 8) word8 &= (uint64_t{1} << (8 * (n - r))) - 1;  // the rest are earlier pieces'
+    for (; word8 != 0; word8 &= word8 - 1) lineStart(r + std::countr_zero(word8) / 8);
+  }
+  size_t from = 0, done = 0;  // records and vertices drawn
   // The vertices up to a line start go to the picture; the line start
-  // lifts the pens (its point's vertex says so).
+  // lifts the pens (its vertex says so).
   auto drawUpTo = [&](size_t at) {
     size_t drawn = 0;
     for (size_t i = from; i < at; ++i) drawn += static_cast<uint8_t>(piece.fate[i]) >> 1;
@@ -140,8 +157,9 @@ bool DrawPicture(DrawContext& ctx, Piece& piece, size_t m, size_t s, const Progr
     if (events && !(painter.Proj() == *with)) {
       with = painter.Proj();
       pen = true;
-      const Projection::LineRun rest = with->ProjectLine(piece.lat + from, piece.lon + from, piece.lift + from,
-                                                         m - from, pen, piece.vertex + done, piece.fate + from);
+      const Projection::LineRun rest = with->ProjectRecords(fields + 3 * from, n - from, detail, kLineStartCode, pen,
+                                                            piece.vertex + done, piece.fate + from,
+                                                            piece.lineStart + from);
       run.vertices = done + rest.vertices;
     }
   }
@@ -180,32 +198,42 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
       // The piece: up to kPoints records, each a point, a line start or both.
       const size_t len = std::min(got - k, Piece::kPoints);
       const OutlinePoint* p = chunk.data() + k;
-      size_t m = 0, s = 0;
-      for (size_t r = 0; r < len; ++r) {
-        const int code = p[r].Code;
-        const bool kept = code >= detail;
-        // A record off the globe (a damaged file) is no place: the line
-        // breaks there.
-        const bool drawn = kept & OutlinePointValid(p[r]);
-        // Stored whatever the record is: the next point overwrites it.
-        piece.lat[m] = p[r].LatMin;
-        piece.lon[m] = p[r].LonMin;
-        piece.lift[m] = lift;
-        if (kept & (code > kLineStartCode)) [[unlikely]] {
-          piece.lift[m] = true;
-          const uint64_t at = record + r + 1;
-          const bool status = progress.Changes(at);
-          if (everyStart | status | checkNext) piece.starts[s++] = {m, at, status};
-          checkNext = status;
+      size_t s = 0;
+      auto lineStart = [&](size_t at, uint64_t number) {
+        const bool status = progress.Changes(number);
+        if (everyStart | status | checkNext) piece.starts[s++] = {at, number, status};
+        checkNext = status;
+      };
+      bool going;
+      if (painter.Printing()) {
+        // The points drawn at all, in a row.
+        size_t m = 0;
+        for (size_t r = 0; r < len; ++r) {
+          const int code = p[r].Code;
+          const bool kept = code >= detail;
+          // A record off the globe (a damaged file) is no place: the line
+          // breaks there.
+          const bool drawn = kept & OutlinePointValid(p[r]);
+          // Stored whatever the record is: the next point overwrites it.
+          piece.lat[m] = p[r].LatMin;
+          piece.lon[m] = p[r].LonMin;
+          piece.lift[m] = lift;
+          if (kept & (code > kLineStartCode)) [[unlikely]] {
+            piece.lift[m] = true;
+            lineStart(m, record + r + 1);
+          }
+          lift = (lift | kept) & !drawn;
+          m += drawn;
         }
-        lift = (lift | kept) & !drawn;
-        m += drawn;
+        going = DrawPrinted(ctx, piece, m, s, progress, word);
+      } else {
+        // The records go to the projection as they are.
+        going = DrawPicture(
+            ctx, piece, p, len, s, detail, [&](size_t r) { lineStart(r, record + r + 1); }, progress, word);
       }
       record += len;
       k += len;
-      if (!(painter.Printing() ? DrawPrinted(ctx, piece, m, s, progress, word)
-                               : DrawPicture(ctx, piece, m, s, progress, word)))
-        return false;
+      if (!going) return false;
     }
   }
   // A lift after the last point holds for what is drawn next.

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
@@ -36,7 +37,8 @@ struct RasterFonts::Size {
   FT_Face face = nullptr;
   int64_t ascent = 0, descent = 0;  // 26.6
   int pixels = 0;
-  std::unordered_map<uint32_t, Glyph> glyphs;  // code point * 4 + quarter
+  std::unordered_map<uint32_t, Metrics> metrics;   // by code point
+  std::unordered_map<uint32_t, RasterGlyph> glyphs;  // code point * 4 + quarter
 };
 
 std::string FontFileName(const std::string& name, bool bold) {
@@ -229,9 +231,9 @@ double RasterFonts::Advance(const std::string& utf8) {
   int64_t sum = 0;
   uint32_t prev = 0;
   for (uint32_t cp : Decode(utf8)) {
-    const Glyph& g = GlyphFor(cp, 0);
-    sum += Kerning(prev, g.index) + g.advance;
-    prev = g.index;
+    const Metrics& m = MetricsFor(cp);
+    sum += Kerning(prev, m.index) + m.advance;
+    prev = m.index;
   }
   return sum / 64.0;
 }
@@ -244,31 +246,42 @@ int64_t RasterFonts::Kerning(uint32_t left, uint32_t right) const {
   return int64_t(std::floor(double(k.x) * size_->pixels * 64 / size_->face->units_per_EM + 0.5));
 }
 
-const RasterFonts::Glyph& RasterFonts::GlyphFor(uint32_t cp, int quarter) {
+const RasterFonts::Metrics& RasterFonts::MetricsFor(uint32_t cp) {
+  auto it = size_->metrics.find(cp);
+  if (it != size_->metrics.end()) return it->second;
+  Metrics m;
+  FT_Activate_Size(size_->size);
+  m.index = FT_Get_Char_Index(size_->face, cp);
+  // The advance unhinted, as the toolkit measures text: the face's own
+  // advance scaled to the size, the very figure a loaded glyph's linear
+  // advance gives, without loading the glyph.
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(size_->face, m.index, FT_LOAD_NO_HINTING, &advance) == 0)
+    m.advance = advance >> 10;  // 16.16 to 26.6, cut like the toolkit
+  return size_->metrics.emplace(cp, m).first->second;
+}
+
+const RasterGlyph& RasterFonts::GlyphFor(uint32_t cp, uint32_t index, int quarter) {
   const uint32_t key = cp * 4 + uint32_t(quarter);
   auto it = size_->glyphs.find(key);
   if (it != size_->glyphs.end()) return it->second;
-  Glyph g;
+  RasterGlyph g;
   FT_Face face = size_->face;
   FT_Activate_Size(size_->size);
-  const FT_UInt index = FT_Get_Char_Index(face, cp);
-  g.index = index;
-  // The advance unhinted (as the toolkit measures text), the outline with
-  // light, vertical-only hinting, so stems stay crisp across the baseline
-  // while glyphs sit on quarter pixels.
+  // The outline with light, vertical-only hinting, so stems stay crisp
+  // across the baseline while glyphs sit on quarter pixels.
   if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) == 0) {
-    g.advance = face->glyph->linearHoriAdvance >> 10;  // 16.16 to 26.6, cut like the toolkit
     FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Translate(&slot->outline, quarter * 16, 0);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
       const FT_Bitmap& b = slot->bitmap;
-      g.image.left = slot->bitmap_left;
-      g.image.top = slot->bitmap_top;
-      g.image.width = int(b.width);
-      g.image.height = int(b.rows);
-      g.image.coverage.resize(size_t(b.width) * b.rows);
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+      g.width = int(b.width);
+      g.height = int(b.rows);
+      g.coverage.resize(size_t(b.width) * b.rows);
       for (unsigned r = 0; r < b.rows; ++r)
-        for (unsigned c = 0; c < b.width; ++c) g.image.coverage[size_t(r) * b.width + c] = b.buffer[r * b.pitch + int(c)];
+        for (unsigned c = 0; c < b.width; ++c) g.coverage[size_t(r) * b.width + c] = b.buffer[r * b.pitch + int(c)];
     }
   }
   return size_->glyphs.emplace(key, std::move(g)).first->second;

@@ -68,12 +68,12 @@ class RasterFonts {
     int64_t pen = int64_t(x * 64 + (x < 0 ? -0.5 : 0.5));  // 26.6
     uint32_t prev = 0;
     for (uint32_t cp : Decode(utf8)) {
-      const uint32_t index = GlyphFor(cp, 0).index;
-      pen += Kerning(prev, index);
-      prev = index;
-      const Glyph& g = GlyphFor(cp, int(pen & 63) >> 4);
-      if (!g.image.coverage.empty()) draw(g.image, int(pen >> 6) + g.image.left, baseline - g.image.top);
-      pen += g.advance;
+      const Metrics& m = MetricsFor(cp);
+      pen += Kerning(prev, m.index);
+      prev = m.index;
+      const RasterGlyph& g = GlyphFor(cp, m.index, int(pen & 63) >> 4);
+      if (!g.coverage.empty()) draw(g, int(pen >> 6) + g.left, baseline - g.top);
+      pen += m.advance;
     }
   }
 
@@ -81,14 +81,16 @@ class RasterFonts {
   static std::vector<uint32_t> Decode(const std::string& utf8);
 
  private:
-  struct Glyph {
+  // What measuring a code point needs: no glyph is rendered for it.
+  struct Metrics {
     uint32_t index = 0;   // in the face
     int64_t advance = 0;  // 26.6, unhinted
-    RasterGlyph image;
   };
   struct Face;
   struct Size;
-  const Glyph& GlyphFor(uint32_t cp, int quarter);
+  const Metrics& MetricsFor(uint32_t cp);
+  // The glyph rendered at a quarter-pixel offset, once.
+  const RasterGlyph& GlyphFor(uint32_t cp, uint32_t index, int quarter);
   // 26.6 adjustment between two glyphs of the face (its kerning table).
   int64_t Kerning(uint32_t left, uint32_t right) const;
   Face* OpenFace(const std::string& path);

@@ -933,7 +933,7 @@ class TestAppFeatures : public QObject {
   // The window shows a run's progress at every event pass; showing it
   // leaves the drawing alone: the map is the one a run without a window
   // draws, at every run. The status box shows the run's texts in their
-  // order (those replaced between two event passes are never seen) and
+  // order (one replaced within a screen frame is never seen) and
   // ends with its last.
   void progressLeavesTheDrawing() {
     Session s;
@@ -967,7 +967,7 @@ class TestAppFeatures : public QObject {
       QVERIFY(test::PictureImage(w.Document().Picture()) == expected);
       QVERIFY(s.Picture() == expected);
       QCOMPARE(w.Status(), noWindow.said.last());
-      QVERIFY(seen.size() > 2);
+      seen << w.Status();
       qsizetype at = 0;
       for (const QString& t : seen) {
         at = noWindow.said.indexOf(t, at);

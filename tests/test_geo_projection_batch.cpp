@@ -2,11 +2,13 @@
 // for bit what the single call gives for every point.
 #include <QtTest>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "geo/projection.h"
@@ -127,10 +129,12 @@ class TestGeoProjectionBatch : public QObject {
     QVERIFY(fates[int(Fate::Drawn)] > 1000);
   }
 
-  // The line batch keeps the drawn points in order, each with the pens'
-  // state a line drawing of single calls gives it, on every code path.
-  void lineIsTheSingleCalls_data() { batchIsTheSingleCall_data(); }
-  void lineIsTheSingleCalls() {
+  // The record batch keeps the drawn points in order, each with the pens'
+  // state that a line drawing of single calls gives it, on every code
+  // path: records passed over, line starts and points off the globe mixed
+  // in.
+  void recordsAreTheSingleCalls_data() { batchIsTheSingleCall_data(); }
+  void recordsAreTheSingleCalls() {
     QFETCH(double, homeLat);
     QFETCH(double, homeLon);
     QFETCH(double, cosLimit);
@@ -140,15 +144,23 @@ class TestGeoProjectionBatch : public QObject {
     s.SetMaxDist(maxDistKm);
     const Minutes m = PointsFor(homeLat, homeLon);
     const size_t n = m.lat.size();
-    std::unique_ptr<bool[]> lift(new bool[n]);
-    for (size_t i = 0; i < n; ++i) lift[i] = i % 7 == 3 || i % 11 == 0;
-    // The single calls as a line drawing.
+    std::vector<int16_t> records;
+    for (size_t i = 0; i < n; ++i) {
+      const int code = i % 7 == 3 ? 1001 : i % 13 == 5 ? 0 : 1 + static_cast<int>(i % 3);
+      records.push_back(static_cast<int16_t>(code));
+      records.push_back(static_cast<int16_t>(std::clamp(m.lat[i], -32768, 32767)));
+      records.push_back(static_cast<int16_t>(std::clamp(m.lon[i], -32768, 32767)));
+    }
     for (bool penIn : {false, true}) {
+      // The single calls as a line drawing, detail 1.
       std::vector<LineVertex> want;
       bool pen = penIn, lifted = false;
       for (size_t i = 0; i < n; ++i) {
-        const Projected r = s.ProjectMinutes(m.lat[i], m.lon[i]);
-        const bool lifts = lift[i] || (!r.drawn && r.liftsPens);
+        const int code = records[3 * i], la = records[3 * i + 1], lo = records[3 * i + 2];
+        if (code < 1) continue;
+        const bool onGlobe = std::abs(la) <= 5400 && std::abs(lo) <= 10800;
+        const Projected r = onGlobe ? s.ProjectMinutes(la, lo) : Projected{false, true};
+        const bool lifts = code > 1000 || (!r.drawn && r.liftsPens);
         pen = pen || lifts;
         lifted = lifted || lifts;
         if (r.drawn) want.push_back({r.x, r.y, pen}), pen = false;
@@ -158,16 +170,46 @@ class TestGeoProjectionBatch : public QObject {
       for (Path path : paths) {
         std::vector<LineVertex> out(n);
         std::vector<Fate> fate(n);
+        std::unique_ptr<bool[]> starts(new bool[n]);
         bool penOut = penIn;
-        const Projection::LineRun run = s.ProjectLine(m.lat.data(), m.lon.data(), lift.get(), n, penOut, out.data(),
-                                                      fate.data(), path);
+        const Projection::LineRun run =
+            s.ProjectRecords(records.data(), n, 1, 1000, penOut, out.data(), fate.data(), starts.get(), path);
+        for (size_t i = 0; i < n; ++i) QCOMPARE(starts[i], records[3 * i] > 1000);
         QCOMPARE(run.vertices, want.size());
         QCOMPARE(run.lifted, lifted);
         QCOMPARE(penOut, pen);
         for (size_t i = 0; i < want.size(); ++i)
           if (Bits(out[i].x) != Bits(want[i].x) || Bits(out[i].y) != Bits(want[i].y) || out[i].lift != want[i].lift)
             QFAIL(qPrintable(QString("path %1, vertex %2 differs").arg(int(path)).arg(i)));
+        size_t drawn = 0;
+        for (Fate f : fate) drawn += f == Fate::Drawn;
+        QCOMPARE(drawn, want.size());
       }
+    }
+  }
+
+  // Tables built in the background project as those built at once, also
+  // through a copy made before they are ready and on other threads.
+  void backgroundTables() {
+    const Minutes m = PointsFor(63.27, 17.46);
+    const size_t n = m.lat.size();
+    const auto project = [&](const Projection& p) {
+      std::vector<double> xy(2 * n);
+      std::vector<Fate> fate(n);
+      p.ProjectMinutes(m.lat.data(), m.lon.data(), n, xy.data(), xy.data() + n, fate.data());
+      return xy;
+    };
+    const Projection now(1.1f, 0.3f);
+    const std::vector<double> want = project(now);
+    for (int round = 0; round < 3; ++round) {
+      const Projection later(1.1f, 0.3f, Projection::TableBuild::Background);
+      const Projection copy = later;
+      std::vector<double> a, b;
+      std::thread other([&] { a = project(copy); });
+      b = project(later);
+      other.join();
+      QVERIFY(a == want && b == want);
+      QCOMPARE(later.Project(60.5, 17.25).x, now.Project(60.5, 17.25).x);
     }
   }
 

@@ -108,6 +108,8 @@ class TestRenderRaster : public QObject {
     QTest::newRow("labels") << 6.0 << false << "JP 83 120";
     QTest::newRow("bold") << 10.0 << true << "Center = 63.27 N / 17.46 E";
     QTest::newRow("odd size") << 7.5 << false << "AVWAY";
+    // Accented letters are composite glyphs, measured without loading them.
+    QTest::newRow("accents") << 9.0 << false << QString::fromUtf8("Ærø, Ålesund, São Tomé, Zürich");
   }
   void textMetricsMatchTheToolkit() {
     QFETCH(double, points);
