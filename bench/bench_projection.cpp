@@ -183,6 +183,7 @@ void BM_ProjectRecords(benchmark::State& state) {
   constexpr size_t kPiece = 1024;
   std::vector<LineVertex> out(kPiece);
   std::vector<Projection::Fate> fate(kPiece);
+  std::unique_ptr<bool[]> starts(new bool[kPiece]);
   const Projection s = WorldMap();
   const size_t n = points.size();
   for (auto _ : state) {
@@ -190,7 +191,7 @@ void BM_ProjectRecords(benchmark::State& state) {
     for (size_t i = 0; i < n; i += kPiece) {
       const size_t m = std::min(kPiece, n - i);
       benchmark::DoNotOptimize(
-          s.ProjectRecords(records.data() + 3 * i, m, 1, 1000, pen, out.data(), fate.data(), path));
+          s.ProjectRecords(records.data() + 3 * i, m, 1, 1000, pen, out.data(), fate.data(), starts.get(), path));
       benchmark::ClobberMemory();
     }
   }

@@ -213,14 +213,14 @@ void BatchScalar(const Projection::Tables& h, const int32_t* latMin, const int32
 }
 
 void RecordsScalar(const Projection::Tables& h, const int16_t* records, size_t n, int minCode, int startCode,
-                   Projection::Fate* fate, LineState& line, double cosLimit, float maxDistK) {
+                   Projection::Fate* fate, bool* starts, LineState& line, double cosLimit, float maxDistK) {
   for (size_t i = 0; i < n; ++i) {
     const int code = records[3 * i], latMin = records[3 * i + 1], lonMin = records[3 * i + 2];
+    starts[i] = code >= minCode && code > startCode;
     if (code < minCode) {
       fate[i] = Projection::Fate::Hidden;
       continue;
     }
-    const bool starts = code > startCode;
     if (latMin < -5400 || latMin > 5400 || lonMin < -10800 || lonMin > 10800) {
       fate[i] = Projection::Fate::Lifts;
       line.Vertex(0, 0, true, false);
@@ -229,7 +229,7 @@ void RecordsScalar(const Projection::Tables& h, const int16_t* records, size_t n
     const Projected r = Project(h, h.LatMinute(latMin), h.LonMinute(lonMin), false, cosLimit, maxDistK, 0, 0);
     const Projection::Fate f = FateOf(r);
     fate[i] = f;
-    line.Vertex(r.x, r.y, starts | (f == Projection::Fate::Lifts), f == Projection::Fate::Drawn);
+    line.Vertex(r.x, r.y, starts[i] | (f == Projection::Fate::Lifts), f == Projection::Fate::Drawn);
   }
 }
 
@@ -254,16 +254,17 @@ void Projection::ProjectMinutes(const int32_t* latMin, const int32_t* lonMin, si
 }
 
 Projection::LineRun Projection::ProjectRecords(const int16_t* records, size_t n, int minCode, int startCode,
-                                               bool& penUp, LineVertex* out, Fate* fate, BatchPath path) const {
+                                               bool& penUp, LineVertex* out, Fate* fate, bool* starts,
+                                               BatchPath path) const {
   const Tables& h = Table();
   LineState line{out, out, penUp, false};
 #if defined(__x86_64__) || defined(__i386__)
   if (path == BatchPath::Best && h.pole == 0 && HasAvx2()) {
-    RecordsAvx2(h, records, n, minCode, startCode, fate, line, cosLimit_, maxDistK_);
+    RecordsAvx2(h, records, n, minCode, startCode, fate, starts, line, cosLimit_, maxDistK_);
   } else
 #endif
   {
-    RecordsScalar(h, records, n, minCode, startCode, fate, line, cosLimit_, maxDistK_);
+    RecordsScalar(h, records, n, minCode, startCode, fate, starts, line, cosLimit_, maxDistK_);
   }
   penUp = line.pen;
   return {static_cast<size_t>(line.next - line.first), line.lifted};

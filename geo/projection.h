@@ -101,14 +101,14 @@ class Projection {
   // drawn for a limit lifts the pens, one at home leaves them). The drawn
   // points go to `out` in order, each with whether the pens were lifted
   // since the vertex before; `penUp` is carried in and out; fate[i] as the
-  // batch above gives it (Hidden when passed over, Lifts off the globe).
-  // Room for n vertices at `out`.
+  // batch above gives it (Hidden when passed over, Lifts off the globe);
+  // starts[i]: record i starts a line. Room for n vertices at `out`.
   struct LineRun {
     size_t vertices;  // written to out
     bool lifted;      // some record lifted the pens
   };
   LineRun ProjectRecords(const int16_t* records, size_t n, int minCode, int startCode, bool& penUp, LineVertex* out,
-                         Fate* fate, BatchPath path = BatchPath::Best) const;
+                         Fate* fate, bool* starts, BatchPath path = BatchPath::Best) const;
   // Whether BatchPath::Best takes the vector loop on this processor.
   static bool BatchVectorized();
 

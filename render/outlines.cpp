@@ -3,8 +3,10 @@
 // This is the hot path of a drawing run: hundreds of thousands of points,
 // so the per-point work is the projection and the plot and nothing else.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,7 @@ struct Piece {
   bool lift[kPoints];
   double x[kPoints], y[kPoints];  // while printing
   LineVertex vertex[kPoints];     // else
+  bool lineStart[kPoints];
   Projection::Fate fate[kPoints];
   struct LineStart {
     size_t at;        // the point or record it comes before
@@ -103,9 +106,11 @@ bool DrawPrinted(DrawContext& ctx, Piece& piece, size_t m, size_t s, const Progr
 // The same on the picture alone: the piece's n records projected straight
 // into line vertices, which go to the picture in one run, or a run up to
 // each line start where an event pass or a stop needs the picture drawn so
-// far.
-bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, size_t n, size_t s, int detail,
-                 const Progress& progress, const std::string& word) {
+// far. lineStart(r, number) is told of every line start, record r of the
+// piece, before its checkpoints are drawn; it sets s.
+template <class LineStart>
+bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, size_t n, const size_t& s, int detail,
+                 LineStart&& lineStart, const Progress& progress, const std::string& word) {
   static_assert(sizeof(OutlinePoint) == 3 * sizeof(int16_t));
   const int16_t* fields = &records->Code;
   MapPainter& painter = ctx.painter;
@@ -113,9 +118,17 @@ bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, si
   if (ctx.TakesEvents()) with = painter.Proj();
   painter.Flush();  // its last vertex may lift the pen
   bool pen = painter.ScreenPenUp();
-  Projection::LineRun run =
-      painter.Proj().ProjectRecords(fields, n, detail, kLineStartCode, pen, piece.vertex, piece.fate);
+  Projection::LineRun run = painter.Proj().ProjectRecords(fields, n, detail, kLineStartCode, pen, piece.vertex,
+                                                          piece.fate, piece.lineStart);
   if (run.lifted) painter.LiftPens();
+  // The line starts eight records at a time: they are few.
+  static_assert(Piece::kPoints % 8 == 0);
+  for (size_t r = 0; r < n; r += 8) {
+    uint64_t word8;
+    std::memcpy(&word8, piece.lineStart + r, 8);
+    if (n - r < 8) word8 &= (uint64_t{1} << (8 * (n - r))) - 1;  // the rest are earlier pieces'
+    for (; word8 != 0; word8 &= word8 - 1) lineStart(r + std::countr_zero(word8) / 8);
+  }
   size_t from = 0, done = 0;  // records and vertices drawn
   // The vertices up to a line start go to the picture; the line start
   // lifts the pens (its vertex says so).
@@ -145,7 +158,8 @@ bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, si
       with = painter.Proj();
       pen = true;
       const Projection::LineRun rest = with->ProjectRecords(fields + 3 * from, n - from, detail, kLineStartCode, pen,
-                                                            piece.vertex + done, piece.fate + from);
+                                                            piece.vertex + done, piece.fate + from,
+                                                            piece.lineStart + from);
       run.vertices = done + rest.vertices;
     }
   }
@@ -214,9 +228,8 @@ bool DrawLayer(DrawContext& ctx, const OutlineLayer& layer, std::vector<OutlineP
         going = DrawPrinted(ctx, piece, m, s, progress, word);
       } else {
         // The records go to the projection as they are.
-        for (size_t r = 0; r < len; ++r)
-          if ((p[r].Code > kLineStartCode) & (p[r].Code >= detail)) [[unlikely]] lineStart(r, record + r + 1);
-        going = DrawPicture(ctx, piece, p, len, s, detail, progress, word);
+        going = DrawPicture(
+            ctx, piece, p, len, s, detail, [&](size_t r) { lineStart(r, record + r + 1); }, progress, word);
       }
       record += len;
       k += len;

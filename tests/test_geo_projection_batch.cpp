@@ -170,9 +170,11 @@ class TestGeoProjectionBatch : public QObject {
       for (Path path : paths) {
         std::vector<LineVertex> out(n);
         std::vector<Fate> fate(n);
+        std::unique_ptr<bool[]> starts(new bool[n]);
         bool penOut = penIn;
         const Projection::LineRun run =
-            s.ProjectRecords(records.data(), n, 1, 1000, penOut, out.data(), fate.data(), path);
+            s.ProjectRecords(records.data(), n, 1, 1000, penOut, out.data(), fate.data(), starts.get(), path);
+        for (size_t i = 0; i < n; ++i) QCOMPARE(starts[i], records[3 * i] > 1000);
         QCOMPARE(run.vertices, want.size());
         QCOMPARE(run.lifted, lifted);
         QCOMPARE(penOut, pen);
