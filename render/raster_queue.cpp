@@ -97,6 +97,7 @@ void RasterSurface::Submit() {
   if (chunk_.points.capacity() == 0) {
     chunk_.points.reserve(2 * kChunk);
     chunk_.runs.reserve(kChunk / 4);
+    chunk_.groups.reserve(kChunk / 4);
   }
   // The chunk went into the queue under the lock, so a thread either sees
   // it when it next tests its wait condition or is already waiting and
@@ -163,12 +164,42 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   const double x1 = scale_.Left(), y1 = scale_.Top(), sx = scale_.ScaleX(), sy = scale_.ScaleY();
   double lastX = pen_.x, lastY = pen_.y;
   bool fits = false;
-  for (size_t i = 0; i < count; ++i) {
-    const PlotPoint& p = points[i];
-    const double dx = (p.x - x1) * sx, dy = (p.y - y1) * sy;  // DeviceX, DeviceY
-    fits = InDeviceRange(dx, dy);
-    out[i] = DevicePoint(dx, dy, p.lift, fits);
-    if (fits) lastX = p.x, lastY = p.y;
+  if (bandCount_ == 1) {
+    for (size_t i = 0; i < count; ++i) {
+      const PlotPoint& p = points[i];
+      const double dx = (p.x - x1) * sx, dy = (p.y - y1) * sy;  // DeviceX, DeviceY
+      fits = InDeviceRange(dx, dy);
+      out[i] = DevicePoint(dx, dy, p.lift, fits);
+      if (fits) lastX = p.x, lastY = p.y;
+    }
+  } else {
+    // The polylines and their rows as well, for the threads to pass over
+    // those that miss their stripes.
+    RunHeader& run = chunk_.runs.back();
+    run.groupFrom = uint32_t(chunk_.groups.size());
+    bool up = penUp, open = false;
+    Group g{0, 0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+      const PlotPoint& p = points[i];
+      const double dx = (p.x - x1) * sx, dy = (p.y - y1) * sy;  // DeviceX, DeviceY
+      fits = InDeviceRange(dx, dy);
+      out[i] = DevicePoint(dx, dy, p.lift, fits);
+      up = up || p.lift;
+      if (!fits) {
+        up = true;
+        continue;
+      }
+      lastX = p.x, lastY = p.y;
+      if (up) {
+        if (open) g.end = uint32_t(i), chunk_.groups.push_back(g);
+        g = {uint32_t(i), 0, dy, dy};
+        open = true;
+        up = false;
+      } else {
+        g.lo = std::min(g.lo, dy), g.hi = std::max(g.hi, dy);
+      }
+    }
+    run.groupCount = uint32_t(chunk_.groups.size()) - run.groupFrom;
   }
   pen_.x = lastX, pen_.y = lastY;
   streamed_ = true;

@@ -149,14 +149,25 @@ class RasterSurface : public Surface {
     uint32_t color;
     size_t from, count;
     double cx, cy, x2, y2;
+    // Points: its polylines in chunk.groups (several bands only).
+    uint32_t groupFrom = 0, groupCount = 0;
+  };
+  // A polyline of a Points run that starts with the pen lifted and ends
+  // where the next one starts (points begin..end of the run), and the
+  // rows its points span: a thread whose rows it misses need not follow
+  // it. The run's last polyline is not listed: it may go on after the run.
+  struct Group {
+    uint32_t begin, end;
+    double lo, hi;
   };
   // Runs of points queued by PlotRun, each with the pen and the current
   // point it starts from; done: how many drawing threads drew it.
   struct Chunk {
     std::vector<DevicePoint> points;
     std::vector<RunHeader> runs;
+    std::vector<Group> groups;
     size_t done = 0;
-    void Clear() { points.clear(), runs.clear(), done = 0; }
+    void Clear() { points.clear(), runs.clear(), groups.clear(), done = 0; }
   };
 
   void Wipe();
