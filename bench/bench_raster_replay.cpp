@@ -126,9 +126,23 @@ void BM_RasterReplayDefaultMap(benchmark::State& state) {
   }
 }
 
+// The same calls drawn by `range(0)` drawing threads: the rasteriser's
+// pace when the caller hands over points at once.
+void BM_RasterReplayThreaded(benchmark::State& state) {
+  const std::vector<TeeSurface::Call>& calls = DefaultMapCalls();
+  RasterSurface picture(96);
+  picture.SetThreaded(true);
+  picture.SetDrawingThreads(int(state.range(0)));
+  for (auto _ : state) {
+    for (const TeeSurface::Call& c : calls) c(picture);
+    benchmark::DoNotOptimize(picture.Pixels().data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RasterReplayDefaultMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterReplayThreaded)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   // The outline files of the program's folder (the build folder).

@@ -48,10 +48,9 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
                 s7 = _mm256_set1_pd(35.0 / 1152);
   const __m128i jMin = _mm_set1_epi32(-ArcCosTable::kSteps), jMax = _mm_set1_epi32(ArcCosTable::kSteps);
   const double* arcCos = &h.common->arcCos.Entries()[ArcCosTable::kSteps].c;
-  const Minute* latTab = h.LatTable();
-  const Minute* lonTab = h.LonTable();
-  static_assert(sizeof(Minute) == 3 * sizeof(double));
-  const __m128i three = _mm_set1_epi32(3);
+  const SinCos* latTab = h.LatTable();
+  const SinCos* lonTab = h.LonTable();
+  static_assert(sizeof(SinCos) == 2 * sizeof(double));
   const __m128i latMax = _mm_set1_epi32(kLatMinutes), negLatMax = _mm_set1_epi32(-kLatMinutes);
   const __m128i lonMax = _mm_set1_epi32(kLonMinutes), negLonMax = _mm_set1_epi32(-kLonMinutes);
 
@@ -74,11 +73,11 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
                                            _mm_or_si128(_mm_cmpgt_epi32(lo, lonMax), _mm_cmpgt_epi32(negLonMax, lo)));
       __m256d phiSin, phiCos, dLonSin, dLonCos;
       if (_mm_testz_si128(outside, outside)) [[likely]] {
-        const __m128i at = _mm_mullo_epi32(la, three), bt = _mm_mullo_epi32(lo, three);
-        phiSin = _mm256_mask_i32gather_pd(zero, &latTab->sc.sin, at, all, 8);
-        phiCos = _mm256_mask_i32gather_pd(zero, &latTab->sc.cos, at, all, 8);
-        dLonSin = _mm256_mask_i32gather_pd(zero, &lonTab->sc.sin, bt, all, 8);
-        dLonCos = _mm256_mask_i32gather_pd(zero, &lonTab->sc.cos, bt, all, 8);
+        const __m128i at = _mm_slli_epi32(la, 1), bt = _mm_slli_epi32(lo, 1);  // two doubles an entry
+        phiSin = _mm256_mask_i32gather_pd(zero, &latTab->sin, at, all, 8);
+        phiCos = _mm256_mask_i32gather_pd(zero, &latTab->cos, at, all, 8);
+        dLonSin = _mm256_mask_i32gather_pd(zero, &lonTab->sin, bt, all, 8);
+        dLonCos = _mm256_mask_i32gather_pd(zero, &lonTab->cos, bt, all, 8);
       } else {
         alignas(16) int32_t a[4], b[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(a), la);

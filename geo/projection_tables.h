@@ -74,32 +74,25 @@ class ArcCosTable {
   Entry entries_[2 * kSteps + 1];
 };
 
-// A table entry and its minute in degrees (m / 60 as a double), which tells
-// whether a double is that whole minute without a division.
-struct Minute {
-  SinCos sc;
-  double deg;
-};
-
 constexpr int kLatMinutes = 90 * 60;
 // Samples run a little past the date line (a parallel closes at 181).
 constexpr int kLonMinutes = 181 * 60;
 
-// The entry of deg when it is m / 60 for a whole m within the limit.
-inline const Minute* WholeMinute(const std::vector<Minute>& table, double deg, int limit) {
+// The entry of deg when it is m / 60 for a whole m within the limit (the
+// minute the entry was filled for, to the bit).
+inline const SinCos* WholeMinute(const std::vector<SinCos>& table, double deg, int limit) {
   const double x = deg * 60.0;
   if (!(std::fabs(x) <= limit)) return nullptr;  // NaN too
   const int m = static_cast<int>(x + std::copysign(0.5, x));
-  const Minute& e = table[m + limit];
-  return e.deg == deg ? &e : nullptr;
+  return m / 60.0 == deg ? &table[m + limit] : nullptr;
 }
 
 // What does not depend on home: built once, never changed.
 struct CommonTables {
   CommonTables() : lat(2 * kLatMinutes + 1) {
-    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat[m + kLatMinutes] = {Direct(m / 60.0 * RadPerDeg), m / 60.0};
+    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat[m + kLatMinutes] = Direct(m / 60.0 * RadPerDeg);
   }
-  std::vector<Minute> lat;
+  std::vector<SinCos> lat;
   ArcCosTable arcCos;
 };
 
@@ -143,24 +136,24 @@ struct Projection::Tables {
   // sin and cos of latitude, and of longitude minus home's: from the tables
   // for whole minutes, else directly.
   SinCos Lat(double deg) const {
-    const Minute* e = WholeMinute(common->lat, deg, kLatMinutes);
-    return e ? e->sc : Direct(deg * RadPerDeg);
+    const SinCos* e = WholeMinute(common->lat, deg, kLatMinutes);
+    return e ? *e : Direct(deg * RadPerDeg);
   }
   SinCos DLon(double deg) const {
-    const Minute* e = WholeMinute(lon, deg, kLonMinutes);
-    return e ? e->sc : Direct(deg * RadPerDeg - homeLon);
+    const SinCos* e = WholeMinute(lon, deg, kLonMinutes);
+    return e ? *e : Direct(deg * RadPerDeg - homeLon);
   }
-  const Minute* LatTable() const { return common->lat.data() + kLatMinutes; }
-  const Minute* LonTable() const { return lon.data() + kLonMinutes; }
+  const SinCos* LatTable() const { return common->lat.data() + kLatMinutes; }
+  const SinCos* LonTable() const { return lon.data() + kLonMinutes; }
   SinCos LatMinute(int m) const {
-    return m >= -kLatMinutes && m <= kLatMinutes ? common->lat[m + kLatMinutes].sc : Direct(m / 60.0 * RadPerDeg);
+    return m >= -kLatMinutes && m <= kLatMinutes ? common->lat[m + kLatMinutes] : Direct(m / 60.0 * RadPerDeg);
   }
   SinCos LonMinute(int m) const {
-    return m >= -kLonMinutes && m <= kLonMinutes ? lon[m + kLonMinutes].sc : Direct(m / 60.0 * RadPerDeg - homeLon);
+    return m >= -kLonMinutes && m <= kLonMinutes ? lon[m + kLonMinutes] : Direct(m / 60.0 * RadPerDeg - homeLon);
   }
 
   const CommonTables* common = nullptr;
-  std::vector<Minute> lon;
+  std::vector<SinCos> lon;
   double sinLat = 0, cosLat = 1, perCosLat = 1, homeLon = 0;
   // 1 at the north pole, -1 at the south pole, else 0. From a pole every
   // bearing is measured from the home meridian: A = 180 - dLon in the
@@ -171,7 +164,7 @@ struct Projection::Tables {
   void Fill() {
     common = &Common();
     lon.reserve(2 * kLonMinutes + 1);
-    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon.push_back({Direct(m / 60.0 * RadPerDeg - homeLon), m / 60.0});
+    for (int m = -kLonMinutes; m <= kLonMinutes; ++m) lon.push_back(Direct(m / 60.0 * RadPerDeg - homeLon));
   }
   mutable std::atomic<bool> ready_{false};
   // Last, so that it is gone (the filling waited for) before the table.

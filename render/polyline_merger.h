@@ -4,6 +4,8 @@
 // provisional, and the next one replaces it while the segment from the
 // vertex before it (the anchor) to the next one passes within tolerance of
 // it and of every vertex it replaced before.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -29,29 +31,41 @@ class PolylineMerger {
   // `next`; if so it counts among the vertices left out.
   bool Absorbs(Pt anchor, Pt tip, Pt next) {
     if (!enabled_ || count_ >= kMaxMerged) return false;
-    // Squared distances from the segment anchor-next, set up once for all.
-    const double ax = anchor.x, ay = anchor.y, dx = next.x - ax, dy = next.y - ay;
+    // The tip goes after the vertices left out, and all are tested two at
+    // a time: the squared distance from the segment anchor-next, clamped
+    // to its ends, within tolerance. Each lane does what one scalar test
+    // does, in the same order, so the decisions are exactly those.
+    x_[count_] = tip.x, y_[count_] = tip.y;
+    const size_t n = count_ + 1;
+    const double dx = next.x - anchor.x, dy = next.y - anchor.y;
     const double len2 = dx * dx + dy * dy, inv = len2 > 0 ? 1 / len2 : 0;
-    const double tol2 = tol2_;
-    auto near = [&](Pt p) {
-      const double px = p.x - ax, py = p.y - ay;
-      double t = (px * dx + py * dy) * inv;
-      t = std::min(std::max(t, 0.0), 1.0);
-      const double ex = px - t * dx, ey = py - t * dy;
-      return ex * ex + ey * ey <= tol2;
-    };
-    bool ok = near(tip);
-    for (size_t i = 0; ok && i < count_; ++i) ok = near(merged_[i]);
-    if (ok) merged_[count_++] = tip;
-    return ok;
+    const __m128d ax = _mm_set1_pd(anchor.x), ay = _mm_set1_pd(anchor.y);
+    const __m128d vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy), vinv = _mm_set1_pd(inv);
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), tol2 = _mm_set1_pd(tol2_);
+    for (size_t i = 0; i < n; i += 2) {
+      const __m128d px = _mm_sub_pd(_mm_load_pd(x_ + i), ax), py = _mm_sub_pd(_mm_load_pd(y_ + i), ay);
+      __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(px, vdx), _mm_mul_pd(py, vdy)), vinv);
+      // max(0, t) and min(1, t) keep t where it is NaN, as std::max and
+      // std::min with t first do.
+      t = _mm_min_pd(one, _mm_max_pd(zero, t));
+      const __m128d ex = _mm_sub_pd(px, _mm_mul_pd(t, vdx)), ey = _mm_sub_pd(py, _mm_mul_pd(t, vdy));
+      const __m128d d2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+      // A lane past the last vertex counts as near.
+      const int near = _mm_movemask_pd(_mm_cmple_pd(d2, tol2)) | (i + 1 < n ? 0 : 2);
+      if (near != 3) return false;
+    }
+    ++count_;
+    return true;
   }
 
  private:
   double tol2_;
   bool enabled_ = true;
-  // The vertices left out since the last one kept; a fixed array, as the
-  // test runs for nearly every vertex.
-  Pt merged_[kMaxMerged];
+  // The vertices left out since the last one kept, and room for the tip
+  // and a lane beyond it; fixed arrays, as the test runs for nearly every
+  // vertex.
+  alignas(16) double x_[kMaxMerged + 2] = {};
+  alignas(16) double y_[kMaxMerged + 2] = {};
   size_t count_ = 0;
 };
 

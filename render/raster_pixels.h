@@ -1,6 +1,7 @@
 #pragma once
 // The raster picture's pixel helpers shared by its files: colour mixing and
 // the coverage mask's writes, inline where lines and glyphs are drawn.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -22,20 +23,35 @@ inline bool Finite(double a, double b) { return std::isfinite(a) && std::isfinit
 
 }  // namespace raster
 
-inline void RasterSurface::Cover(size_t i, int alpha) {
+inline void RasterSurface::Cover(Band& band, size_t i, int alpha) {
   if (alpha <= 0) return;
   const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);
   uint8_t& m = mask_[i];
   // Listed once, when first covered; written either way, which costs less
   // than deciding.
-  touched_[touchedCount_] = uint32_t(i);
-  touchedCount_ += m == 0;
+  band.touched[band.count] = uint32_t(i);
+  band.count += m == 0;
   m = a > m ? a : m;
 }
 
 inline void RasterSurface::Blend(int x, int y, int alpha) {
   if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
-  Cover(size_t(y) * size_t(width_) + size_t(x), alpha);
+  Cover(bands_[Owner(y)], size_t(y) * size_t(width_) + size_t(x), alpha);
+}
+
+template <class F>
+inline void RasterSurface::ForOwnedRows(int y0, int y1, int band, F f) {
+  y0 = std::max(y0, 0), y1 = std::min(y1, height_ - 1);
+  if (y0 > y1) return;
+  const int n = int(bands_.size());
+  if (n == 1 || band < 0) {
+    f(y0, y1);
+    return;
+  }
+  // The band's first stripe from y0 on, then every n-th.
+  const int s0 = y0 >> kStripeShift, s1 = y1 >> kStripeShift;
+  for (int s = s0 + (band - s0 % n + n) % n; s <= s1; s += n)
+    f(std::max(y0, s << kStripeShift), std::min(y1, ((s + 1) << kStripeShift) - 1));
 }
 
 inline void RasterSurface::BlendNow(int x, int y, int alpha) {

@@ -1,6 +1,6 @@
 // The raster picture's polylines: the pen protocol of dots and lines, the
 // open polyline and its provisional last vertex, and the plotting rules
-// the drawing thread applies to queued points.
+// the drawing threads apply to queued points.
 #include "render/raster_surface.h"
 
 #include "render/raster_pixels.h"
@@ -15,21 +15,24 @@ using raster::Finite;
 void RasterSurface::Dot(double x, double y) {
   Flush();
   pen_.x = x, pen_.y = y;
-  DotDevice({DeviceX(x), DeviceY(y)});
+  DotDevice({Own(), -1}, {DeviceX(x), DeviceY(y)});
 }
 
-void RasterSurface::DotDevice(Pt d) {
-  FinishRun();
-  runOpen_ = false;
+void RasterSurface::DotDevice(Target t, Pt d) {
+  FinishRun(t);
+  t.tracer.runOpen = false;
   if (!Finite(d.x, d.y) || std::abs(d.x) > 1e6 || std::abs(d.y) > 1e6) return;
   if (pen_.width <= 1) {
     // One whole pixel, crisp, whatever the blending.
     const int px = int(std::floor(d.x)), py = int(std::floor(d.y));
+    if (!Mine(py, t.band)) return;
     if (pen_.mode == DrawMode::Invert) Invert(px, py);
     else Blend(px, py, 256);
     return;
   }
-  Disc(d, pen_.width / 2.0);
+  const double r = pen_.width / 2.0;
+  ForOwnedRows(int(std::floor(d.y - r - 1)), int(std::ceil(d.y + r + 1)), t.band,
+               [&](int lo, int hi) { Disc(d, r, lo, hi); });
 }
 
 void RasterSurface::Line(double x1, double y1, double x2, double y2) {
@@ -42,68 +45,78 @@ void RasterSurface::Line(double x1, double y1, double x2, double y2) {
 void RasterSurface::MoveTo(double x, double y) {
   Flush();
   pen_.x = x, pen_.y = y;
-  runOpen_ = false;
+  Own().runOpen = false;
 }
 
 void RasterSurface::LineTo(double x, double y) {
   Sync();
-  if (!runOpen_) StartRun({DeviceX(pen_.x), DeviceY(pen_.y)});
+  const Target t{Own(), -1};
+  if (!t.tracer.runOpen) StartRun(t, {DeviceX(pen_.x), DeviceY(pen_.y)});
   pen_.x = x, pen_.y = y;
-  Extend({DeviceX(x), DeviceY(y)});
+  Extend(t, {DeviceX(x), DeviceY(y)});
 }
 
-void RasterSurface::StartRun(Pt d) {
-  FinishRun();
-  anchor_ = d;
-  tipPending_ = false;
-  merger_.Reset();
-  dash_ = 0;
-  runOpen_ = true;
+void RasterSurface::StartRun(Target t, Pt d) {
+  FinishRun(t);
+  Tracer& r = t.tracer;
+  r.anchor = d;
+  r.tipPending = false;
+  r.merger.Reset();
+  r.dash = 0;
+  r.runOpen = true;
 }
 
-inline void RasterSurface::Extend(Pt d) {
-  if (tipPending_) {
-    if (merger_.Absorbs(anchor_, tip_, d)) {
-      tip_ = d;
+inline void RasterSurface::Extend(Target t, Pt d) {
+  Tracer& r = t.tracer;
+  if (r.tipPending) {
+    if (r.merger.Absorbs(r.anchor, r.tip, d)) {
+      r.tip = d;
       return;
     }
-    Segment(anchor_, tip_, false);
-    anchor_ = tip_;
-    merger_.Reset();
+    Segment(t, r.anchor, r.tip, false);
+    r.anchor = r.tip;
+    r.merger.Reset();
   }
-  tip_ = d;
-  tipPending_ = true;
+  r.tip = d;
+  r.tipPending = true;
 }
 
 void RasterSurface::Flush() {
   Sync();
-  FinishRun();
+  FinishRun({Own(), -1});
 }
 
-void RasterSurface::FinishRun() {
-  if (!runOpen_ || !tipPending_) return;
-  Segment(anchor_, tip_, true);
-  anchor_ = tip_;
-  tipPending_ = false;
-  merger_.Reset();
+void RasterSurface::FinishRun(Target t) {
+  Tracer& r = t.tracer;
+  if (!r.runOpen || !r.tipPending) return;
+  Segment(t, r.anchor, r.tip, true);
+  r.anchor = r.tip;
+  r.tipPending = false;
+  r.merger.Reset();
 }
 
-void RasterSurface::Execute(const Chunk& chunk) {
+void RasterSurface::Execute(const Chunk& chunk, Target t) {
   // The picture's plotting rules, point by point, as PlotRun promised them.
+  Tracer& r = t.tracer;
   for (const RunHeader& run : chunk.runs) {
     if (run.kind == RunHeader::StraightLine) {
-      FinishRun();
-      anchor_ = {run.cx, run.cy};
-      tip_ = {run.x2, run.y2};
-      tipPending_ = true;
-      runOpen_ = true;
-      merger_.Reset();
-      dash_ = 0;
+      FinishRun(t);
+      r.anchor = {run.cx, run.cy};
+      r.tip = {run.x2, run.y2};
+      r.tipPending = true;
+      r.runOpen = true;
+      r.merger.Reset();
+      r.dash = 0;
       continue;
     }
     if (run.kind == RunHeader::LayMask) {
-      FinishRun();
-      Lay(run.color);
+      FinishRun(t);
+      if (t.band < 0) {
+        Lay(run.color);
+      } else {
+        Lay(bands_[size_t(t.band)], run.color);
+        if (t.band == 0) blank_ = false;  // one writer; read once all are done
+      }
       continue;
     }
     double cx = run.cx, cy = run.cy;
@@ -118,10 +131,10 @@ void RasterSurface::Execute(const Chunk& chunk) {
       const Pt d{p[i].x, p[i].y};
       if (penUp) {
         penUp = false;
-        DotDevice(d);
+        DotDevice(t, d);
       } else {
-        if (!runOpen_) StartRun({cx, cy});
-        Extend(d);
+        if (!r.runOpen) StartRun(t, {cx, cy});
+        Extend(t, d);
       }
       cx = d.x, cy = d.y;
     }

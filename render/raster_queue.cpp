@@ -1,45 +1,85 @@
-// The raster picture's drawing thread and its queue.
+// The raster picture's drawing threads and their queue.
 #include "render/raster_surface.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace vornel {
 
 // Outline layers hand over thousands of points per call. Their projection
 // (the caller's work) and their rasterising (ours) overlap: PlotRun queues
-// the points and tells the caller the pen state at once; a second thread
-// draws them in order. Every other operation first waits until the queue
-// is drawn (Sync), so drawing order and state stay as if all ran on one
-// thread.
+// the points and tells the caller the pen state at once; drawing threads
+// draw them in order. Each thread follows every polyline (the merge, the
+// pen protocol, the dotted pen's travel: little work, and the same on
+// every thread) and rasterises only the rows it owns, so every pixel sees
+// the same operations in the same order as on one thread. Every other
+// operation first waits until the queue is drawn (Sync), so drawing order
+// and state stay as if all ran on the caller's thread.
 
-RasterSurface::~RasterSurface() {
-  if (!worker_.joinable()) return;
+RasterSurface::~RasterSurface() { StopThreads(); }
+
+void RasterSurface::SetThreaded(bool on) {
+  Sync();
+  threaded_ = on;
+  Relayout();
+}
+
+void RasterSurface::SetDrawingThreads(int threads) {
+  Sync();
+  drawingThreads_ = size_t(std::clamp(threads, 1, 64));
+  Relayout();
+}
+
+void RasterSurface::Relayout() {
+  // The bands change only while no mask waits to be laid (the drawing goes
+  // on in the old ones otherwise: the same picture either way).
+  const size_t want = threaded_ ? drawingThreads_ : 1;
+  if (want == bands_.size()) return;
+  for (const Band& band : bands_)
+    if (band.count > 0) return;
+  StopThreads();
+  LayoutBands(want);
+}
+
+void RasterSurface::StartThreads() {
+  tracers_.resize(bands_.size());
+  const size_t start = first_ + queue_.size();
+  try {
+    while (workers_.size() < bands_.size()) {
+      const size_t band = workers_.size();
+      workers_.emplace_back([this, band, start] { Work(band, start); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than bands: draw here instead.
+    StopThreads();
+    threaded_ = false;
+  }
+}
+
+void RasterSurface::StopThreads() {
+  if (workers_.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
   }
   wake_.notify_all();
-  worker_.join();
-}
-
-void RasterSurface::SetThreaded(bool on) {
-  Sync();
-  threaded_ = on;
+  for (std::thread& t : workers_) t.join();
+  workers_.clear();
+  stop_ = false;
 }
 
 void RasterSurface::Submit() {
   if (chunk_.runs.empty()) return;
-  if (threaded_ && !worker_.joinable()) {
-    try {
-      worker_ = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-      threaded_ = false;  // no thread to be had: draw here
-    }
-  }
-  if (!worker_.joinable() || !threaded_) {
-    Execute(chunk_);
+  if (threaded_ && workers_.empty()) StartThreads();
+  if (!threaded_) {
+    Execute(chunk_, {Own(), -1});
     chunk_.Clear();
     return;
+  }
+  if (!inFlight_) {
+    // The other threads' tracers start where the caller's left off.
+    for (size_t i = 1; i < tracers_.size(); ++i) tracers_[i] = tracers_[0];
+    inFlight_ = true;
   }
   std::unique_lock<std::mutex> lock(mu_);
   // A few chunks in flight at most: memory stays small if drawing lags.
@@ -55,10 +95,10 @@ void RasterSurface::Submit() {
     chunk_.points.reserve(2 * kChunk);
     chunk_.runs.reserve(kChunk / 4);
   }
-  // The chunk went into the queue under the lock, so the worker either
-  // sees it when it next tests its wait condition or is already waiting
-  // and gets this call: waking it without the lock loses nothing.
-  wake_.notify_one();
+  // The chunk went into the queue under the lock, so a thread either sees
+  // it when it next tests its wait condition or is already waiting and
+  // gets this call: waking without the lock loses nothing.
+  wake_.notify_all();
 }
 
 void RasterSurface::Queue(const RunHeader& run) {
@@ -71,28 +111,38 @@ void RasterSurface::Queue(const RunHeader& run) {
 void RasterSurface::Sync() {
   if (!streamed_) return;
   Submit();
-  if (worker_.joinable()) {
+  if (!workers_.empty()) {
     std::unique_lock<std::mutex> lock(mu_);
-    done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    done_.wait(lock, [this] { return queue_.empty(); });
   }
   streamed_ = false;
+  inFlight_ = false;
 }
 
-void RasterSurface::Work() {
+void RasterSurface::Work(size_t band, size_t next) {
+  // Chunks from number `next` on; the last thread done with a chunk gives
+  // it back.
+  const Target target{tracers_[band], int(band)};
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping
-    Chunk chunk = std::move(queue_.front());
-    queue_.pop_front();
-    busy_ = true;
+    wake_.wait(lock, [&] { return stop_ || next < first_ + queue_.size(); });
+    if (next >= first_ + queue_.size()) return;  // stopping
+    Chunk& chunk = queue_[next - first_];
     lock.unlock();
-    Execute(chunk);
-    chunk.Clear();
+    Execute(chunk, target);
     lock.lock();
-    spare_.push_back(std::move(chunk));
-    busy_ = false;
-    done_.notify_all();
+    ++next;
+    ++chunk.done;
+    bool freed = false;
+    while (!queue_.empty() && queue_.front().done == bands_.size()) {
+      Chunk done = std::move(queue_.front());
+      queue_.pop_front();
+      ++first_;
+      done.Clear();
+      spare_.push_back(std::move(done));
+      freed = true;
+    }
+    if (freed) done_.notify_all();
   }
 }
 
@@ -101,8 +151,7 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   // Queued for drawing as they are; the pen and the current point are
   // known at once: after the last point the pen is down if it fits and
   // lifted if not, and the current point is the last point that fits.
-  // The device positions are worked out here, which shortens the drawing
-  // thread's share of the work.
+  // The device positions are worked out here, once for all threads.
   chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, DeviceX(pen_.x), DeviceY(pen_.y), 0, 0});
   const size_t from = chunk_.points.size();
   chunk_.points.resize(from + count);

@@ -32,12 +32,39 @@ inline int CeilInt(double v) {
   const int i = int(v);
   return i + (v > i);
 }
+
+// A blended segment set up along its major axis: the ends swapped so that
+// a is left of b, the columns f0..f1 its drawn-out ends reach, i0..i1 of
+// them on the picture. The drawing and the dotted pen's travel both come
+// from here, so they agree column for column.
+struct Frame {
+  bool steep;
+  Pt a, b;
+  double slope, step, half, from, to;
+  int f0, f1, i0, i1;
+};
+
+inline Frame MakeFrame(Pt a, Pt b, double w, int width, int height) {
+  Frame f;
+  f.steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
+  if (f.steep) std::swap(a.x, a.y), std::swap(b.x, b.y);
+  if (b.x < a.x) std::swap(a, b);
+  f.a = a, f.b = b;
+  const double dx = b.x - a.x;
+  f.slope = dx > 0 ? (b.y - a.y) / dx : 0;
+  f.step = std::sqrt(1 + f.slope * f.slope);  // pen travel per column
+  f.half = w * f.step / 2;
+  f.from = a.x - w / 2, f.to = b.x + w / 2;
+  f.f0 = FloorInt(f.from + 0.5), f.f1 = CeilInt(f.to - 0.5);
+  f.i0 = std::max(f.f0, 0), f.i1 = std::min(f.f1, (f.steep ? height : width) - 1);
+  return f;
+}
 }  // namespace
 
 using raster::Finite;
 
-void RasterSurface::Disc(Pt c, double radius) {
-  const int y0 = std::max(0, int(std::floor(c.y - radius - 1))), y1 = std::min(height_ - 1, int(std::ceil(c.y + radius + 1)));
+void RasterSurface::Disc(Pt c, double radius, int rowLo, int rowHi) {
+  const int y0 = std::max(rowLo, int(std::floor(c.y - radius - 1))), y1 = std::min(rowHi, int(std::ceil(c.y + radius + 1)));
   const int x0 = std::max(0, int(std::floor(c.x - radius - 1))), x1 = std::min(width_ - 1, int(std::ceil(c.x + radius + 1)));
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
@@ -51,15 +78,56 @@ void RasterSurface::Disc(Pt c, double radius) {
     }
 }
 
-void RasterSurface::Segment(Pt a, Pt b, bool last) {
+void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
+  const double m = pen_.width + 2.0;
+  if (t.band >= 0 && bandCount_ > 1 && pen_.style != PenStyle::Dot) {
+    // Most segments lie within one stripe, most often another thread's:
+    // passed over at once (NaN or rows off the picture go the long way;
+    // the dotted pen's travel must be followed).
+    const double lo = std::min(a.y, b.y) - m, hi = std::max(a.y, b.y) + m;
+    if (lo >= 0 && hi < height_ && stripeOwner_[size_t(int(lo) >> kStripeShift)] != t.band &&
+        (int(lo) >> kStripeShift) == (int(hi) >> kStripeShift))
+      return;
+  }
   if (!Finite(a.x, a.y) || !Finite(b.x, b.y)) return;
   // Nothing of it can reach the picture.
-  const double m = pen_.width + 2.0;
   if ((a.x < -m && b.x < -m) || (a.y < -m && b.y < -m) || (a.x > width_ + m && b.x > width_ + m) ||
       (a.y > height_ + m && b.y > height_ + m))
     return;
-  if (Blended()) SegmentBlended(a, b, last);
-  else SegmentInverted(a, b, last);
+  if (!Blended()) {
+    SegmentInverted(t, a, b, last);
+    return;
+  }
+  double& dash = t.tracer.dash;
+  if (bandCount_ == 1) {
+    SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
+    if (pen_.style == PenStyle::Dot) dash = DashAfter(a, b, dash);
+    return;
+  }
+  SegmentBands(t, a, b);
+}
+
+void RasterSurface::SegmentBands(Target t, Pt a, Pt b) {
+  double& dash = t.tracer.dash;
+  const double m = pen_.width + 2.0;
+  // No row further than the pen width and a pixel from the ends.
+  const int y0 = FloorInt(std::min(a.y, b.y) - m), y1 = CeilInt(std::max(a.y, b.y) + m);
+  auto draw = [&](int band) {
+    Band& into = bands_[size_t(band)];
+    ForOwnedRows(y0, y1, band, [&](int lo, int hi) { SegmentBlended(a, b, dash, lo, hi, into); });
+  };
+  if (t.band >= 0) {
+    if (Reaches(t.band, y0, y1)) draw(t.band);
+  } else {
+    for (size_t band = 0; band < bands_.size(); ++band) draw(int(band));
+  }
+  if (pen_.style == PenStyle::Dot) dash = DashAfter(a, b, dash);
+}
+
+double RasterSurface::DashAfter(Pt a, Pt b, double dash) const {
+  const Frame f = MakeFrame(a, b, pen_.width, width_, height_);
+  for (int i = f.i0; i <= f.i1; ++i) dash += f.step;
+  return dash;
 }
 
 // Steps along the major axis through the pixel columns (rows, when steep)
@@ -68,48 +136,57 @@ void RasterSurface::Segment(Pt a, Pt b, bool last) {
 // part of the column the segment spans: a line keeps its weight at every
 // slope, and a short piece weighs what it covers. Coverage goes to the
 // mask, so the pixel two segments share is covered, not darkened.
-void RasterSurface::SegmentBlended(Pt a, Pt b, bool last) {
-  (void)last;
-  const bool steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
-  if (steep) std::swap(a.x, a.y), std::swap(b.x, b.y);
-  if (b.x < a.x) std::swap(a, b);
-  const int majorSize = steep ? height_ : width_;
-  const double w = pen_.width;
-  const double dx = b.x - a.x;
-  const double slope = dx > 0 ? (b.y - a.y) / dx : 0;
-  const double step = std::sqrt(1 + slope * slope);  // pen travel per column
-  const double half = w * step / 2;
-  const double from = a.x - w / 2, to = b.x + w / 2;
-  const int i0 = std::max(FloorInt(from + 0.5), 0), i1 = std::min(CeilInt(to - 0.5), majorSize - 1);
-  if (i0 > i1) return;
+void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band) {
+  const Frame f = MakeFrame(a, b, pen_.width, width_, height_);
+  a = f.a, b = f.b;
+  // The rows rowLo..rowHi are the major axis when steep, the minor if not.
+  const int d0 = std::max(f.i0, f.steep ? rowLo : 0), d1 = std::min(f.i1, f.steep ? rowHi : width_ - 1);
+  if (d0 > d1) return;
+  const int minorLo = f.steep ? 0 : rowLo, minorHi = f.steep ? width_ - 1 : rowHi;
   const bool dotted = pen_.style == PenStyle::Dot;
   // Pixels along the minor axis are `minorStride` apart in the mask.
-  const int minorSize = steep ? width_ : height_;
   const size_t W = size_t(width_);
-  const size_t majorStride = steep ? W : 1, minorStride = steep ? 1 : W;
-  for (int i = i0; i <= i1; ++i) {
+  const size_t majorStride = f.steep ? W : 1, minorStride = f.steep ? 1 : W;
+  const double slope = f.slope, half = f.half, from = f.from, to = f.to, step = f.step;
+  // The mask and the list in locals: stores through the byte mask may
+  // alias anything, and would reload members at every pixel.
+  uint8_t* const mask = mask_.data();
+  uint32_t* const touched = band.touched;
+  size_t count = band.count;
+  auto cover = [&](size_t i, int alpha) {
+    if (alpha <= 0) return;
+    const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);
+    const uint8_t m = mask[i];
+    touched[count] = uint32_t(i);  // listed once, when first covered
+    count += m == 0;
+    mask[i] = a > m ? a : m;
+  };
+  // The dotted pen travels from the first column on the picture.
+  for (int i = dotted ? f.i0 : d0; i <= d1; ++i) {
     if (dotted) {
-      const bool on = std::fmod(dash_, kDotPeriod) < 1;
-      dash_ += step;
-      if (!on) continue;
+      const bool on = std::fmod(dash, kDotPeriod) < 1;
+      dash += step;
+      if (!on || i < d0) continue;
     }
     const double span = std::min(to, i + 0.5) - std::max(from, i - 0.5);
     if (span <= 0) continue;
     const double t = i < a.x ? a.x : i > b.x ? b.x : i;
     const double c = a.y + (t - a.x) * slope;
     const double top = c - half, bottom = c + half;
-    const int j0 = std::max(FloorInt(top + 0.5), 0), j1 = std::min(FloorInt(bottom + 0.5), minorSize - 1);
+    const int j0 = std::max(FloorInt(top + 0.5), minorLo), j1 = std::min(FloorInt(bottom + 0.5), minorHi);
     size_t index = size_t(i) * majorStride + size_t(j0) * minorStride;
-    for (int j = j0; j <= j1; ++j, index += minorStride) {
-      const int alpha = span >= 1 ? Overlap(j, top, bottom) : int(Overlap(j, top, bottom) * span + 0.5);
-      Cover(index, alpha);
+    if (span >= 1) {
+      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, Overlap(j, top, bottom));
+    } else {
+      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, int(Overlap(j, top, bottom) * span + 0.5));
     }
   }
+  band.count = count;
 }
 
 // Whole pixels, each inverted once, so drawing the same again restores the
 // picture exactly.
-void RasterSurface::SegmentInverted(Pt a, Pt b, bool last) {
+void RasterSurface::SegmentInverted(Target t, Pt a, Pt b, bool last) {
   const bool steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
   if (steep) std::swap(a.x, a.y), std::swap(b.x, b.y);
   const int majorSize = steep ? height_ : width_;
@@ -133,14 +210,15 @@ void RasterSurface::SegmentInverted(Pt a, Pt b, bool last) {
   const bool invert = pen_.mode == DrawMode::Invert;
   for (int k = 0, i = first; k <= i1 - i0; ++k, i += stepDir) {
     if (dotted) {
-      const bool on = std::fmod(dash_, kDotPeriod) < 1;
-      dash_ += step;
+      const bool on = std::fmod(t.tracer.dash, kDotPeriod) < 1;
+      t.tracer.dash += step;
       if (!on) continue;
     }
     const double c = a.y + (i - a.x) * slope;
     const int j0 = int(std::floor(c - (pen_.width - 1) / 2.0 + 0.5));
     for (int j = j0; j < j0 + pen_.width; ++j) {
       const int x = steep ? j : i, y = steep ? i : j;
+      if (!Mine(y, t.band)) continue;
       if (invert) Invert(x, y);
       else Blend(x, y, 256);
     }
@@ -152,7 +230,7 @@ void RasterSurface::SegmentInverted(Pt a, Pt b, bool last) {
 void RasterSurface::Circle(double x, double y, double radius) {
   Flush();
   pen_.x = x, pen_.y = y;
-  runOpen_ = false;
+  Own().runOpen = false;
   // The radius is measured along x; the circle is round on the device.
   const double r = std::abs(radius * scale_.ScaleX());
   const double ccx = DeviceX(x), ccy = DeviceY(y);

@@ -23,6 +23,10 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
       fonts_(std::move(fontFolder)),
       threaded_(UsableProcessors() > 1) {
+  // The caller projects on one processor; the others draw.
+  const int processors = UsableProcessors();
+  drawingThreads_ = processors > 2 ? size_t(std::min(processors - 1, 4)) : 1;
+  bands_.resize(threaded_ ? drawingThreads_ : 1);
   // Buffers that grow while drawing are made once, here: no reallocation
   // on the way, and none on the drawing thread.
   chunk_.points.reserve(2 * kChunk);
@@ -43,10 +47,29 @@ void RasterSurface::ResizeTwips(int twips) {
   blank_ = true;
   blankPixel_ = ToPixel(pen_.back);
   mask_.Assign(pixels_.size(), 0);
-  // One more than the pixels: an entry is written before it is counted.
-  touched_.Assign(pixels_.size() + 1, 0);
-  touchedCount_ = 0;
+  LayoutBands(bands_.size());
   scale_.SetDeviceSize(width_, height_);
+}
+
+void RasterSurface::LayoutBands(size_t count) {
+  // Called with every mask laid and no thread drawing: the lists start
+  // empty.
+  bands_.assign(std::max<size_t>(count, 1), Band{});
+  const size_t n = bands_.size(), W = size_t(width_);
+  bandCount_ = int(n);
+  stripeOwner_.assign((size_t(height_) >> kStripeShift) + 1, 0);
+  for (size_t s = 0; s < stripeOwner_.size(); ++s) stripeOwner_[s] = int(s % n);
+  std::vector<size_t> rows(n, 0);
+  for (int y = 0; y < height_; ++y) ++rows[size_t(Owner(y))];
+  size_t total = 0;
+  for (size_t b = 0; b < n; ++b) total += rows[b] * W + 1;
+  touched_.Assign(total, 0);
+  size_t at = 0;
+  for (size_t b = 0; b < n; ++b) {
+    bands_[b].touched = touched_.data() + at;
+    bands_[b].index = int(b);
+    at += rows[b] * W + 1;
+  }
 }
 
 void RasterSurface::SetScale(double x1, double y1, double x2, double y2) {
@@ -133,7 +156,7 @@ void RasterSurface::SetAntialiasing(bool on) {
 
 void RasterSurface::SetVertexMerging(bool on) {
   Commit();
-  merger_.Enable(on);
+  for (Tracer& t : tracers_) t.merger.Enable(on);
 }
 
 void RasterSurface::Commit() {
@@ -142,16 +165,24 @@ void RasterSurface::Commit() {
 }
 
 void RasterSurface::Lay(uint32_t color) {
+  for (Band& band : bands_) {
+    if (band.count > 0) blank_ = false;
+    Lay(band, color);
+  }
+}
+
+void RasterSurface::Lay(Band& band, uint32_t color) {
   // Each pixel once, with the most any of the shapes covered it: lines
   // that meet or cross in one colour show no darker knots.
-  for (size_t k = 0; k < touchedCount_; ++k) {
-    const uint32_t i = touched_[k];
-    const uint32_t a = mask_[i];
-    mask_[i] = 0;
-    pixels_[i] = a >= 255 ? color : Mix(pixels_[i], color, a + (a >> 7));
+  uint8_t* mask = mask_.data();
+  uint32_t* pixels = pixels_.data();
+  for (size_t k = 0; k < band.count; ++k) {
+    const uint32_t i = band.touched[k];
+    const uint32_t a = mask[i];
+    mask[i] = 0;
+    pixels[i] = a >= 255 ? color : Mix(pixels[i], color, a + (a >> 7));
   }
-  if (touchedCount_ > 0) blank_ = false;
-  touchedCount_ = 0;
+  band.count = 0;
 }
 
 }  // namespace vornel

@@ -87,31 +87,52 @@ class RasterSurface : public Surface {
   // Leaving out polyline vertices that add nothing visible (on by default;
   // off for a reference drawing).
   void SetVertexMerging(bool on);
-  // Drawing the points of PlotRun on a second thread while the caller goes
+  // Drawing the points of PlotRun on other threads while the caller goes
   // on (on by default when the process may use more than one processor).
   void SetThreaded(bool on);
+  // How many threads draw them: each follows every polyline and draws the
+  // rows of the picture it owns (1 to 64; sized from the processors).
+  void SetDrawingThreads(int threads);
 
   // 0x00BBGGRR to 0xFFRRGGBB.
   static uint32_t ToPixel(int32_t bgr) { return BgrToArgb(bgr); }
 
  private:
-  // Points handed to the drawing thread at a time.
+  // Points handed to the drawing threads at a time.
   static constexpr size_t kChunk = 4096;
   // A polyline vertex is left out only while it, and every vertex left out
   // since the last one kept, lies within this distance (device pixels) of
   // the segment drawn in their place. Lines are drawn with area coverage,
   // so a move this small changes a pixel by a tenth of the ink at most.
   static constexpr double kMergeTolerance = 0.1;
-  void Wipe();
-  // Waits for the drawing thread, then draws the provisional last segment.
-  void Flush();
-  // Draws the provisional last segment of the open polyline.
-  void FinishRun();
-  void StartRun(Pt d);
-  void Extend(Pt d);
-  void DotDevice(Pt d);
-  // Runs of points queued by PlotRun for the drawing thread, each with the
-  // pen and the current point it starts from.
+  // Rows come in stripes of 32: band b owns stripe s when s % bands == b.
+  static constexpr int kStripeShift = 5;
+
+  // A thread's share of the picture: the stripes of rows it owns, and the
+  // pixels of them its mask covers (laid onto the pixels at a state change).
+  // A cache line each, as each is written by its own thread.
+  struct alignas(64) Band {
+    uint32_t* touched = nullptr;
+    size_t count = 0;
+    int index = 0;
+  };
+  // The open polyline: `anchor` is drawn to; the segment anchor-tip waits,
+  // since the next vertex may replace tip (merger decides). dash: pen
+  // travel along the polyline (dotted pen). Each drawing thread follows
+  // the polylines with a tracer of its own, all alike; the caller's
+  // thread uses the first while no thread draws.
+  struct alignas(64) Tracer {
+    bool runOpen = false;
+    bool tipPending = false;
+    Pt anchor{0, 0}, tip{0, 0};
+    PolylineMerger merger{kMergeTolerance};
+    double dash = 0;
+  };
+  // Where a tracer draws: one band's rows, or every row (band < 0).
+  struct Target {
+    Tracer& tracer;
+    int band;
+  };
   // A queued point on the device, and whether it fits the device range.
   struct DevicePoint {
     DevicePoint() {}  // left as it is: a chunk grows without clearing
@@ -129,28 +150,73 @@ class RasterSurface : public Surface {
     size_t from, count;
     double cx, cy, x2, y2;
   };
+  // Runs of points queued by PlotRun, each with the pen and the current
+  // point it starts from; done: how many drawing threads drew it.
   struct Chunk {
     std::vector<DevicePoint> points;
     std::vector<RunHeader> runs;
-    void Clear() { points.clear(), runs.clear(); }
+    size_t done = 0;
+    void Clear() { points.clear(), runs.clear(), done = 0; }
   };
-  void Execute(const Chunk& chunk);
+
+  void Wipe();
+  // The band of row y, 0 <= y < height_.
+  int Owner(int y) const { return stripeOwner_[size_t(y >> kStripeShift)]; }
+  // Whether `band` draws row y (every band: band < 0; no band a row off
+  // the picture).
+  bool Mine(int y, int band) const {
+    return band < 0 || bandCount_ == 1 || (unsigned(y) < unsigned(height_) && Owner(y) == band);
+  }
+  // Whether `band` owns any of the rows y0..y1 (quick: most segments lie
+  // within one stripe).
+  bool Reaches(int band, int y0, int y1) const {
+    y0 = y0 < 0 ? 0 : y0, y1 = y1 >= height_ ? height_ - 1 : y1;
+    if (y0 > y1) return false;
+    const int s0 = y0 >> kStripeShift, s1 = y1 >> kStripeShift;
+    if (size_t(s1 - s0) + 1 >= bands_.size()) return true;
+    for (int s = s0; s <= s1; ++s)
+      if (stripeOwner_[size_t(s)] == band) return true;
+    return false;
+  }
+  void LayoutBands(size_t count);
+  // Waits for the drawing threads, then draws the provisional last segment.
+  void Flush();
+  // Draws the provisional last segment of the open polyline.
+  void FinishRun(Target t);
+  void StartRun(Target t, Pt d);
+  void Extend(Target t, Pt d);
+  void DotDevice(Target t, Pt d);
+  void Execute(const Chunk& chunk, Target t);
   void Submit();
   void Sync();
-  void Work();
+  void Work(size_t band, size_t next);
+  void Relayout();
+  void StartThreads();
+  void StopThreads();
   // Flush, then lays the mask's coverage onto the pixels in the fore colour.
   void Commit();
   void Lay(uint32_t color);
+  void Lay(Band& band, uint32_t color);
   // Queues a run header (drawn at once on one thread).
   void Queue(const RunHeader& run);
   // A segment on the device; `last`: the end pixel belongs to it too.
-  void Segment(Pt a, Pt b, bool last);
-  void SegmentBlended(Pt a, Pt b, bool last);
-  void SegmentInverted(Pt a, Pt b, bool last);
-  void Disc(Pt c, double radius);
+  void Segment(Target t, Pt a, Pt b, bool last);
+  // A blended segment in several bands (kept out of Segment, which then
+  // stays lean for one band).
+  [[gnu::noinline]] void SegmentBands(Target t, Pt a, Pt b);
+  // Into the rows rowLo..rowHi of `band`, the dotted pen starting at `dash`.
+  void SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band);
+  // The dotted pen's travel at the end of a blended segment.
+  double DashAfter(Pt a, Pt b, double dash) const;
+  void SegmentInverted(Target t, Pt a, Pt b, bool last);
+  void Disc(Pt c, double radius, int rowLo, int rowHi);
+  // Calls f(rowLo, rowHi) for each stripe of `band` (every band: band < 0)
+  // within rows y0..y1.
+  template <class F>
+  void ForOwnedRows(int y0, int y1, int band, F f);
   // Coverage 0..256 into the mask (lines, circles, dots in copy mode).
   void Blend(int x, int y, int alpha);
-  void Cover(size_t index, int alpha);
+  void Cover(Band& band, size_t index, int alpha);
   // Straight onto the pixels in the fore colour (glyphs).
   void BlendNow(int x, int y, int alpha);
   void Invert(int x, int y);
@@ -166,21 +232,20 @@ class RasterSurface : public Surface {
   // Coverage of the shapes drawn since the last state change, and the
   // pixels it touches; laid onto the picture at once (Commit).
   PageBuffer<uint8_t> mask_;
-  PageBuffer<uint32_t> touched_;  // room for every pixel; the first touchedCount_ hold
-  size_t touchedCount_ = 0;
+  // Room for every pixel of each band, and one more each: an entry is
+  // written before it is counted.
+  PageBuffer<uint32_t> touched_;
+  std::vector<Band> bands_;
+  int bandCount_ = 1;  // bands_.size(), read at every segment
+  std::vector<int> stripeOwner_;  // the band of each stripe
   UserScale scale_;
   PenState pen_;
   uint32_t forePixel_ = 0xFF000000u;
   bool antialias_ = true;
 
-  // The open polyline: `anchor_` is drawn to; the segment anchor_-tip_
-  // waits, since the next vertex may replace tip_ (merger_ decides).
-  // dash_: pen travel along the polyline (dotted pen).
-  bool runOpen_ = false;
-  bool tipPending_ = false;
-  Pt anchor_{0, 0}, tip_{0, 0};
-  PolylineMerger merger_{kMergeTolerance};
-  double dash_ = 0;
+  // tracers_[0] is the caller's between drawings.
+  std::vector<Tracer> tracers_{1};
+  Tracer& Own() { return tracers_[0]; }
 
   // The font in use; measured and set up lazily, so a run without text
   // never starts the font library.
@@ -190,18 +255,22 @@ class RasterSurface : public Surface {
   mutable bool fontReady_ = false;
   mutable RasterFonts fonts_;
 
-  // The drawing thread and its queue. streamed_: points were queued since
-  // the last Sync.
+  // The drawing threads and their queue: every thread draws every chunk
+  // in turn; first_ numbers the first chunk of queue_, and a chunk leaves
+  // when each thread is done with it. streamed_: points were queued since
+  // the last Sync; drawingThreads_: how many draw (a band each).
   bool threaded_;
   bool streamed_ = false;
+  bool inFlight_ = false;  // the threads' tracers were set for this drawing
+  size_t drawingThreads_ = 1;
   Chunk chunk_;
   std::deque<Chunk> queue_;
+  size_t first_ = 0;
   std::vector<Chunk> spare_;
   std::mutex mu_;
   std::condition_variable wake_, done_;
-  bool busy_ = false;
   bool stop_ = false;
-  std::thread worker_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace vornel

@@ -27,7 +27,7 @@ void RasterSurface::EnsureFont() const {
 
 void RasterSurface::Print(const std::string& utf8) {
   Commit();
-  runOpen_ = false;
+  Own().runOpen = false;
   EnsureFont();
   const double advance = TextHeight(utf8);
   const double left = std::round(DeviceX(pen_.x)), top = std::round(DeviceY(pen_.y));

@@ -1,8 +1,10 @@
 // Leaving out polyline vertices on the picture never loses a drawn feature.
 #include <QFile>
 #include <QTest>
+#include <random>
 
 #include "render/draw_run.h"
+#include "render/polyline_merger.h"
 #include "render/raster_surface.h"
 #include "settings/record.h"
 #include "tests/picture_checks.h"
@@ -66,11 +68,72 @@ QImage DrawSpike(QPointF a, QPointF b, QPointF c, bool plotRun) {
   return Picture(p);
 }
 
+// The merge test in its plainest form: every vertex left out, and the tip,
+// within tolerance of the segment from the anchor to the next vertex.
+struct PlainMerger {
+  double tol2;
+  std::vector<Pt> merged;
+  bool Absorbs(Pt anchor, Pt tip, Pt next) {
+    if (merged.size() >= PolylineMerger::kMaxMerged) return false;
+    const double dx = next.x - anchor.x, dy = next.y - anchor.y;
+    const double len2 = dx * dx + dy * dy, inv = len2 > 0 ? 1 / len2 : 0;
+    auto near = [&](Pt p) {
+      const double px = p.x - anchor.x, py = p.y - anchor.y;
+      const double t = std::min(std::max((px * dx + py * dy) * inv, 0.0), 1.0);
+      const double ex = px - t * dx, ey = py - t * dy;
+      return ex * ex + ey * ey <= tol2;
+    };
+    bool ok = near(tip);
+    for (const Pt& p : merged) ok = ok && near(p);
+    if (ok) merged.push_back(tip);
+    return ok;
+  }
+};
+
 }  // namespace
 
 class TestRenderMerge : public QObject {
   Q_OBJECT
  private slots:
+  // The merger decides as the plain test does, vertex for vertex, on
+  // random walks: dense, near the tolerance, far out on the device range
+  // and beyond it.
+  void mergerDecidesAsThePlainTest_data() {
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("offset");
+    QTest::newRow("dense") << 0.02 << 0.0;
+    QTest::newRow("tolerance-sized steps") << 0.1 << 0.0;
+    QTest::newRow("pixel steps") << 0.7 << 0.0;
+    QTest::newRow("dense, far out") << 0.03 << 32000.0;
+    QTest::newRow("dense, beyond the device range") << 0.03 << 3e9;
+  }
+  void mergerDecidesAsThePlainTest() {
+    QFETCH(double, step);
+    QFETCH(double, offset);
+    std::mt19937 rng(11);
+    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+    PolylineMerger fast(0.1);
+    PlainMerger plain{0.1 * 0.1, {}};
+    Pt anchor{offset, offset}, tip{offset + step, offset};
+    double heading = 0;
+    int absorbed = 0;
+    for (int i = 0; i < 200000; ++i) {
+      // Mostly straight on, now and then a turn.
+      heading += rng() % 8 == 0 ? uniform(-2, 2) : uniform(-0.1, 0.1);
+      const Pt next{tip.x + step * std::cos(heading), tip.y + step * std::sin(heading)};
+      const bool a = fast.Absorbs(anchor, tip, next), b = plain.Absorbs(anchor, tip, next);
+      if (a != b) QFAIL(qPrintable(QString("vertex %1: %2 against %3").arg(i).arg(a).arg(b)));
+      absorbed += a;
+      if (!a) {
+        anchor = tip;
+        fast.Reset();
+        plain.merged.clear();
+      }
+      tip = next;
+    }
+    QVERIFY(absorbed > 1000);
+  }
+
   // Short lines whose middle vertex lies far off the line from the first to
   // the last: merging must keep it.
   void spikesSurvive_data() {

@@ -24,13 +24,14 @@ struct Kind {
 enum class Path { Caller, Thread, PointByPoint };
 
 // A drawing of `k.lines` polylines on a 400-pixel picture, with the other
-// operations (colours, pens, text, circles, dots, reads of the picture) in
-// between, so the queue is busy whenever one of them comes.
-std::vector<uint32_t> Draw(const Kind& k, Path path) {
+// operations (colours, pens, modes, text, circles, dots, reads of the
+// picture) in between, so the queue is busy whenever one of them comes.
+std::vector<uint32_t> Draw(const Kind& k, Path path, int threads = 1) {
   RasterSurface s(96);
   s.ResizeTwips(6000);  // 400 pixels
   s.SetScale(0, 0, s.DeviceWidth(), s.DeviceHeight());
   s.SetThreaded(path == Path::Thread);
+  s.SetDrawingThreads(threads);
   s.SetVertexMerging(k.merging);
   s.SetBackColor(0xFFFFFF);
   s.SetPenWidth(k.penWidth);
@@ -54,6 +55,8 @@ std::vector<uint32_t> Draw(const Kind& k, Path path) {
       case 5: s.Pixel(int(rng() % 400), int(rng() % 400)); break;
       case 6: s.SetPenWidth(rng() % 3 ? k.penWidth : k.penWidth + 1); break;
       case 7: s.LineTo(uniform(-5, 405), uniform(-5, 405)); break;  // on from the last point plotted
+      case 8: s.SetDrawMode(rng() % 4 ? DrawMode::Copy : DrawMode::Invert); break;
+      case 9: s.SetAntialiasing(rng() % 4 != 0); break;
       default: break;
     }
     double x = uniform(-k.margin, 400 + k.margin), y = uniform(-k.margin, 400 + k.margin);
@@ -130,16 +133,18 @@ Kind Fetch() {
 class TestRenderRasterExactPixels : public QObject {
   Q_OBJECT
  private slots:
-  void drawingThreadDrawsWhatTheCallerDraws_data() { Kinds(); }
-  void drawingThreadDrawsWhatTheCallerDraws() {
+  void drawingThreadsDrawWhatTheCallerDraws_data() { Kinds(); }
+  void drawingThreadsDrawWhatTheCallerDraws() {
     const Kind k = Fetch();
     const std::vector<uint32_t> caller = Draw(k, Path::Caller);
     QVERIFY(caller != std::vector<uint32_t>(caller.size(), 0xFFFFFFFFu));
-    // Several times: a missing wait shows only when the thread lags.
-    for (int round = 0; round < 3; ++round) {
-      const QString diff = Difference(Draw(k, Path::Thread), caller);
-      QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    }
+    // Several times: a missing wait shows only when a thread lags. Each
+    // thread draws its own stripes of 32 rows: 13 on this picture.
+    for (int threads : {1, 2, 3, 5})
+      for (int round = 0; round < 3; ++round) {
+        const QString diff = Difference(Draw(k, Path::Thread, threads), caller);
+        QVERIFY2(diff.isEmpty(), qPrintable(QString("%1 threads: %2").arg(threads).arg(diff)));
+      }
   }
 
   void plotRunDrawsWhatOneCallAPointDraws_data() { Kinds(); }
