@@ -1,6 +1,8 @@
 # Set-up, build, data, run and test on Debian 12 (as root for the installs).
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+# One test more than processors: the rotator's tests mostly wait on replies.
+TEST_JOBS ?= $(shell expr $(JOBS) + 1)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
            libfreetype-dev libpng-dev zlib1g-dev libfontconfig-dev libexpat1-dev \
@@ -62,7 +64,7 @@ run: build
 # The tests, then the package built and checked (a step of its own: making
 # the package takes longer than every test together).
 test: data
-	cd $(BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} ctest --output-on-failure -j $(TEST_JOBS)
 	@$(MAKE) --no-print-directory package
 	packaging/check-package.sh $(BUILD)
 
@@ -77,7 +79,7 @@ test-asan: data
 	cmake -S . -B $(BUILD)-asan $(call GENERATOR,$(BUILD)-asan) -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
-	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 # The libFuzzer targets of fuzz/ (clang, no Qt) in their own build, each run
 # for FUZZ_SECONDS; prints the executions of every target.

@@ -63,8 +63,9 @@ inline void RasterSurface::BlendNow(int x, int y, int alpha) {
 
 inline void RasterSurface::Invert(int x, int y) {
   if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
+  // blank_ was cleared by whoever started the drawing: the drawing
+  // threads invert too.
   pixels_[size_t(y) * size_t(width_) + size_t(x)] ^= 0x00FFFFFFu;
-  blank_ = false;
 }
 
 }  // namespace vornel

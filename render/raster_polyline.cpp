@@ -14,6 +14,7 @@ using raster::Finite;
 
 void RasterSurface::Dot(double x, double y) {
   Flush();
+  blank_ = false;
   pen_.x = x, pen_.y = y;
   DotDevice({Own(), -1}, {DeviceX(x), DeviceY(y)});
 }
@@ -50,6 +51,7 @@ void RasterSurface::MoveTo(double x, double y) {
 
 void RasterSurface::LineTo(double x, double y) {
   Sync();
+  blank_ = false;
   const Target t{Own(), -1};
   if (!t.tracer.runOpen) StartRun(t, {DeviceX(pen_.x), DeviceY(pen_.y)});
   pen_.x = x, pen_.y = y;
@@ -115,7 +117,6 @@ void RasterSurface::Execute(const Chunk& chunk, Target t) {
         Lay(run.color);
       } else {
         Lay(bands_[size_t(t.band)], run.color);
-        if (t.band == 0) blank_ = false;  // one writer; read once all are done
       }
       continue;
     }

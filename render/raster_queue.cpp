@@ -70,6 +70,9 @@ void RasterSurface::StopThreads() {
 
 void RasterSurface::Submit() {
   if (chunk_.runs.empty()) return;
+  // What is queued may draw: the picture is no longer sure to be blank
+  // (the drawing threads leave blank_ alone).
+  blank_ = false;
   if (threaded_ && workers_.empty()) StartThreads();
   if (!threaded_) {
     Execute(chunk_, {Own(), -1});

@@ -229,6 +229,7 @@ void RasterSurface::SegmentInverted(Target t, Pt a, Pt b, bool last) {
 
 void RasterSurface::Circle(double x, double y, double radius) {
   Flush();
+  blank_ = false;
   pen_.x = x, pen_.y = y;
   Own().runOpen = false;
   // The radius is measured along x; the circle is round on the device.
