@@ -1,6 +1,8 @@
 // The raster picture's drawing threads and their queue.
 #include "render/raster_surface.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -161,16 +163,23 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   chunk_.points.resize(from + count);
   DevicePoint* out = chunk_.points.data() + from;
   // The mapping in locals: the stores into the chunk cannot change them.
-  const double x1 = scale_.Left(), y1 = scale_.Top(), sx = scale_.ScaleX(), sy = scale_.ScaleY();
+  // x and y go together, (p - corner) * scale in both lanes: DeviceX and
+  // DeviceY to the bit, and InDeviceRange's test (NaN fails it).
+  const __m128d corner = _mm_set_pd(scale_.Top(), scale_.Left()), scale = _mm_set_pd(scale_.ScaleY(), scale_.ScaleX());
+  const __m128d low = _mm_set1_pd(-32768), high = _mm_set1_pd(32767);
+  auto device = [&](const PlotPoint& p, DevicePoint& d) {
+    const __m128d v = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(&p.x), corner), scale);
+    const bool f = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, low), _mm_cmple_pd(v, high))) == 3;
+    _mm_storeu_pd(&d.x, v);
+    d.lift = p.lift, d.fits = f;
+    return f;
+  };
   double lastX = pen_.x, lastY = pen_.y;
   bool fits = false;
   if (bandCount_ == 1) {
     for (size_t i = 0; i < count; ++i) {
-      const PlotPoint& p = points[i];
-      const double dx = (p.x - x1) * sx, dy = (p.y - y1) * sy;  // DeviceX, DeviceY
-      fits = InDeviceRange(dx, dy);
-      out[i] = DevicePoint(dx, dy, p.lift, fits);
-      if (fits) lastX = p.x, lastY = p.y;
+      fits = device(points[i], out[i]);
+      if (fits) lastX = points[i].x, lastY = points[i].y;
     }
   } else {
     // The polylines and their rows as well, for the threads to pass over
@@ -181,15 +190,14 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
     Group g{0, 0, 0, 0};
     for (size_t i = 0; i < count; ++i) {
       const PlotPoint& p = points[i];
-      const double dx = (p.x - x1) * sx, dy = (p.y - y1) * sy;  // DeviceX, DeviceY
-      fits = InDeviceRange(dx, dy);
-      out[i] = DevicePoint(dx, dy, p.lift, fits);
+      fits = device(p, out[i]);
       up = up || p.lift;
       if (!fits) {
         up = true;
         continue;
       }
       lastX = p.x, lastY = p.y;
+      const double dy = out[i].y;
       if (up) {
         if (open) g.end = uint32_t(i), chunk_.groups.push_back(g);
         g = {uint32_t(i), 0, dy, dy};
