@@ -80,14 +80,18 @@ void RasterSurface::Disc(Pt c, double radius, int rowLo, int rowHi) {
 
 void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
   const double m = pen_.width + 2.0;
+  int stripe = -1;  // the one stripe of this band the segment lies in
   if (t.band >= 0 && bandCount_ > 1 && pen_.style != PenStyle::Dot) {
     // Most segments lie within one stripe, most often another thread's:
     // passed over at once (NaN or rows off the picture go the long way;
-    // the dotted pen's travel must be followed).
+    // the dotted pen's travel must be followed). The margin m is wider
+    // than any row the segment covers.
     const double lo = std::min(a.y, b.y) - m, hi = std::max(a.y, b.y) + m;
-    if (lo >= 0 && hi < height_ && stripeOwner_[size_t(int(lo) >> kStripeShift)] != t.band &&
-        (int(lo) >> kStripeShift) == (int(hi) >> kStripeShift))
-      return;
+    if (lo >= 0 && hi < height_ && (int(lo) >> kStripeShift) == (int(hi) >> kStripeShift)) {
+      const int s = int(lo) >> kStripeShift;
+      if (stripeOwner_[size_t(s)] != t.band) return;
+      stripe = s;
+    }
   }
   if (!Finite(a.x, a.y) || !Finite(b.x, b.y)) return;
   // Nothing of it can reach the picture.
@@ -102,6 +106,12 @@ void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
   if (bandCount_ == 1) {
     SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     if (pen_.style == PenStyle::Dot) dash = DashAfter(a, b, dash);
+    return;
+  }
+  if (stripe >= 0) {
+    // Its rows are all within the stripe: drawn as the stripe.
+    SegmentBlended(a, b, dash, stripe << kStripeShift, std::min(((stripe + 1) << kStripeShift) - 1, height_ - 1),
+                   bands_[size_t(t.band)]);
     return;
   }
   SegmentBands(t, a, b);
