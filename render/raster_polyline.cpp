@@ -5,8 +5,13 @@
 
 #include "render/raster_pixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace vornel {
 
@@ -39,6 +44,21 @@ void RasterSurface::DotDevice(Target t, Pt d) {
 void RasterSurface::Line(double x1, double y1, double x2, double y2) {
   // A polyline of its own (rim ticks, heading lines); LineTo goes on from
   // it. Queued like points, so a run of lines needs no waiting.
+  if (Traces()) {
+    Tracer& r = Own();
+    FinishTraced();
+    lent_ = false;
+    r.anchor = {DeviceX(x1), DeviceY(y1)};
+    r.tip = {DeviceX(x2), DeviceY(y2)};
+    r.tipPending = true;
+    r.runOpen = true;
+    r.merger.Reset();
+    r.dash = 0;
+    r.dashPending = true;
+    pen_.x = x2, pen_.y = y2;
+    streamed_ = true;
+    return;
+  }
   Queue({RunHeader::StraightLine, false, 0, 0, 0, DeviceX(x1), DeviceY(y1), DeviceX(x2), DeviceY(y2)});
   pen_.x = x2, pen_.y = y2;
 }
@@ -65,9 +85,11 @@ void RasterSurface::StartRun(Target t, Pt d) {
   r.tipPending = false;
   r.merger.Reset();
   r.dash = 0;
+  r.dashPending = t.band == kTraced;
   r.runOpen = true;
 }
 
+template <bool Queued>
 inline void RasterSurface::Extend(Target t, Pt d) {
   Tracer& r = t.tracer;
   if (r.tipPending) {
@@ -75,7 +97,8 @@ inline void RasterSurface::Extend(Target t, Pt d) {
       r.tip = d;
       return;
     }
-    Segment(t, r.anchor, r.tip, false);
+    if constexpr (Queued) QueueSegment(r, r.anchor, r.tip, false);
+    else Segment(t, r.anchor, r.tip, false);
     r.anchor = r.tip;
     r.merger.Reset();
   }
@@ -88,10 +111,12 @@ void RasterSurface::Flush() {
   FinishRun({Own(), -1});
 }
 
+template <bool Queued>
 void RasterSurface::FinishRun(Target t) {
   Tracer& r = t.tracer;
   if (!r.runOpen || !r.tipPending) return;
-  Segment(t, r.anchor, r.tip, true);
+  if constexpr (Queued) QueueSegment(r, r.anchor, r.tip, true);
+  else Segment(t, r.anchor, r.tip, true);
   r.anchor = r.tip;
   r.tipPending = false;
   r.merger.Reset();
@@ -111,8 +136,12 @@ void RasterSurface::Execute(const Chunk& chunk, Target t) {
       r.dash = 0;
       continue;
     }
-    if (run.kind == RunHeader::LayMask) {
-      FinishRun(t);
+    if (run.kind == RunHeader::Steps) {
+      ExecuteSteps(chunk.steps.data() + run.from, run.count, t.band);
+      continue;
+    }
+    if (run.kind == RunHeader::LayMask || run.kind == RunHeader::Lay) {
+      if (run.kind == RunHeader::LayMask) FinishRun(t);
       if (t.band < 0) {
         Lay(run.color);
       } else {
@@ -155,6 +184,120 @@ void RasterSurface::Execute(const Chunk& chunk, Target t) {
       cx = d.x, cy = d.y;
     }
   }
+}
+
+// ---- the caller's tracing, for one drawing thread ----------------------------
+
+namespace {
+bool Same(Pt a, Pt b) {
+  return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+         std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y);
+}
+}  // namespace
+
+void RasterSurface::OpenSteps() {
+  if (!stepping_) {
+    // The drawing thread is idle since the last Sync: its dotted pen goes
+    // on from the caller's.
+    stepping_ = true;
+    replay_.tracer.dash = Own().dash;
+    stepAt_ = {std::numeric_limits<double>::quiet_NaN(), 0};
+  }
+  chunk_.runs.push_back({RunHeader::Steps, false, 0, chunk_.steps.size(), 0, 0, 0, 0, 0});
+  stepsOpen_ = true;
+  streamed_ = true;
+}
+
+void RasterSurface::CloseSteps() {
+  if (!stepsOpen_) return;
+  RunHeader& run = chunk_.runs.back();
+  run.count = chunk_.steps.size() - run.from;
+  stepsOpen_ = false;
+}
+
+inline void RasterSurface::Push(Pt p, uint8_t op) {
+  if (!stepsOpen_) OpenSteps();
+  chunk_.steps.push_back({p.x, p.y, op});
+  if (chunk_.steps.size() >= kChunk) Submit();
+}
+
+void RasterSurface::FinishTraced() {
+  if (lent_) Push({0, 0}, Step::Finish);
+  else FinishRun<true>({Own(), kTraced});
+}
+
+inline void RasterSurface::QueueSegment(Tracer& r, Pt a, Pt b, bool last) {
+  // Segments of a polyline follow on: each starts where the last ended.
+  if (!stepping_ || !Same(a, stepAt_)) Push(a, Step::From);
+  Push(b, uint8_t(Step::To | (last ? Step::Last : 0) | (r.dashPending ? Step::Fresh : 0)));
+  r.dashPending = false;
+  stepAt_ = b;
+}
+
+void RasterSurface::ExecuteSteps(const Step* steps, size_t count, int band) {
+  const Target t{replay_.tracer, band};
+  for (size_t k = 0; k < count; ++k) {
+    const Step& s = steps[k];
+    const Pt p{s.x, s.y};
+    if (s.op & Step::To) {
+      if (s.op & Step::Fresh) replay_.tracer.dash = 0;
+      Segment(t, replay_.at, p, (s.op & Step::Last) != 0);
+      replay_.at = p;
+    } else if (s.op & Step::Raw) {
+      // A polyline lent to this thread: traced here.
+      if (!t.tracer.runOpen) StartRun(t, replay_.rawAt);
+      Extend(t, p);
+      replay_.rawAt = p;
+    } else if (s.op & Step::DotAt) {
+      DotDevice(t, p);
+      replay_.rawAt = p;
+    } else if (s.op & Step::Finish) {
+      FinishRun(t);
+    } else {
+      replay_.at = p;
+    }
+  }
+}
+
+void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penUp) {
+  // Execute's rules for a run of points, on the caller's tracer as the
+  // points come.
+  const Target t{Own(), kTraced};
+  Tracer& r = t.tracer;
+  double cx = DeviceX(pen_.x), cy = DeviceY(pen_.y);
+  double lastX = pen_.x, lastY = pen_.y;
+  const __m128d corner = _mm_set_pd(scale_.Top(), scale_.Left()), scale = _mm_set_pd(scale_.ScaleY(), scale_.ScaleX());
+  const __m128d low = _mm_set1_pd(-32768), high = _mm_set1_pd(32767);
+  bool up = penUp, fits = false;
+  for (size_t i = 0; i < count; ++i) {
+    const PlotPoint& p = points[i];
+    const __m128d v = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(&p.x), corner), scale);
+    fits = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, low), _mm_cmple_pd(v, high))) == 3;
+    if (p.lift) up = true;
+    if (!fits) {
+      up = true;
+      continue;
+    }
+    lastX = p.x, lastY = p.y;
+    const Pt d{_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))};
+    if (up) {
+      up = false;
+      // A lent polyline is finished by the drawing thread's own dot.
+      // (It fits the device: DotDevice would draw it.)
+      if (!lent_) FinishRun<true>(t), r.runOpen = false;
+      Push(d, Step::DotAt);
+      lent_ = queued_ - drawn_.load(std::memory_order_relaxed) <= kLendBelow;
+    } else if (lent_) {
+      Push(d, Step::Raw);
+    } else {
+      if (!r.runOpen) StartRun(t, {cx, cy});
+      Extend<true>(t, d);
+    }
+    cx = d.x, cy = d.y;
+  }
+  pen_.x = lastX, pen_.y = lastY;
+  streamed_ = true;
+  penUp = !fits;
 }
 
 }  // namespace vornel

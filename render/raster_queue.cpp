@@ -71,6 +71,7 @@ void RasterSurface::StopThreads() {
 }
 
 void RasterSurface::Submit() {
+  CloseSteps();
   if (chunk_.runs.empty()) return;
   // What is queued may draw: the picture is no longer sure to be blank
   // (the drawing threads leave blank_ alone).
@@ -79,6 +80,7 @@ void RasterSurface::Submit() {
   if (!threaded_) {
     Execute(chunk_, {Own(), -1});
     chunk_.Clear();
+    TakeBack();  // steps queued before the threads failed
     return;
   }
   if (!inFlight_) {
@@ -90,6 +92,7 @@ void RasterSurface::Submit() {
   // A few chunks in flight at most: memory stays small if drawing lags.
   done_.wait(lock, [this] { return queue_.size() < 4; });
   queue_.push_back(std::move(chunk_));
+  queued_ = first_ + queue_.size();
   chunk_ = Chunk();
   if (!spare_.empty()) {
     chunk_ = std::move(spare_.back());
@@ -100,6 +103,7 @@ void RasterSurface::Submit() {
     chunk_.points.reserve(2 * kChunk);
     chunk_.runs.reserve(kChunk / 4);
     chunk_.groups.reserve(kChunk / 4);
+    chunk_.steps.reserve(kChunk + 2);
   }
   // The chunk went into the queue under the lock, so a thread either sees
   // it when it next tests its wait condition or is already waiting and
@@ -108,6 +112,7 @@ void RasterSurface::Submit() {
 }
 
 void RasterSurface::Queue(const RunHeader& run) {
+  CloseSteps();
   chunk_.runs.push_back(run);
   streamed_ = true;
   if (chunk_.runs.size() >= kChunk / 4) Submit();
@@ -123,6 +128,21 @@ void RasterSurface::Sync() {
   }
   streamed_ = false;
   inFlight_ = false;
+  TakeBack();
+}
+
+void RasterSurface::TakeBack() {
+  // The caller's tracer takes over the dotted pen's travel.
+  Tracer& r = Own();
+  if (stepping_ && !r.dashPending) r.dash = replay_.tracer.dash;
+  r.dashPending = false;
+  stepping_ = false;
+  if (lent_) {
+    // The lent polyline comes back, as the drawing thread left it.
+    r = replay_.tracer;
+    replay_.tracer.runOpen = replay_.tracer.tipPending = false;
+    lent_ = false;
+  }
 }
 
 void RasterSurface::Work(size_t band, size_t next) {
@@ -148,12 +168,20 @@ void RasterSurface::Work(size_t band, size_t next) {
       spare_.push_back(std::move(done));
       freed = true;
     }
-    if (freed) done_.notify_all();
+    if (freed) {
+      drawn_.store(first_, std::memory_order_relaxed);
+      done_.notify_all();
+    }
   }
 }
 
 void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) {
   if (count == 0) return;
+  if (Traces()) {
+    PlotTraced(points, count, penUp);
+    return;
+  }
+  CloseSteps();
   // Queued for drawing as they are; the pen and the current point are
   // known at once: after the last point the pen is down if it fits and
   // lifted if not, and the current point is the last point that fits.

@@ -31,6 +31,7 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
   // on the way, and none on the drawing thread.
   chunk_.points.reserve(2 * kChunk);
   chunk_.runs.reserve(kChunk / 4);
+  chunk_.steps.reserve(kChunk + 2);
   ResizeTwips(15000);
 }
 
@@ -119,7 +120,12 @@ void RasterSurface::SetForeColor(int32_t bgr) {
   if (bgr == pen_.fore) return;
   // What is drawn so far goes onto the pixels in the old colour, in turn
   // with the queued drawing: the caller need not wait for it.
-  Queue({RunHeader::LayMask, false, forePixel_, 0, 0, 0, 0, 0, 0});
+  if (Traces()) {
+    FinishTraced();
+    Queue({RunHeader::Lay, false, forePixel_, 0, 0, 0, 0, 0, 0});
+  } else {
+    Queue({RunHeader::LayMask, false, forePixel_, 0, 0, 0, 0, 0, 0});
+  }
   pen_.fore = bgr;
   forePixel_ = ToPixel(bgr);
 }
@@ -157,6 +163,7 @@ void RasterSurface::SetAntialiasing(bool on) {
 void RasterSurface::SetVertexMerging(bool on) {
   Commit();
   for (Tracer& t : tracers_) t.merger.Enable(on);
+  replay_.tracer.merger.Enable(on);
 }
 
 void RasterSurface::Commit() {

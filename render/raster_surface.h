@@ -2,6 +2,7 @@
 // The map picture as plain pixels: a surface with its own antialiased line,
 // circle and glyph rasteriser, no window toolkit. The pixels are 0xFFRRGGBB
 // words, row after row, so a window can show the buffer as it is.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -124,11 +125,16 @@ class RasterSurface : public Surface {
   struct alignas(64) Tracer {
     bool runOpen = false;
     bool tipPending = false;
+    // The polyline began since its last segment went to the queue: the
+    // dotted pen's travel starts again with the next one.
+    bool dashPending = false;
     Pt anchor{0, 0}, tip{0, 0};
     PolylineMerger merger{kMergeTolerance};
     double dash = 0;
   };
-  // Where a tracer draws: one band's rows, or every row (band < 0).
+  // Where a tracer draws: one band's rows, or every row (band < 0), or
+  // the queue, for the one drawing thread to rasterise (kTraced).
+  static constexpr int kTraced = -2;
   struct Target {
     Tracer& tracer;
     int band;
@@ -143,8 +149,12 @@ class RasterSurface : public Surface {
   // Points from a current point cx, cy (on the device); also a straight
   // line of its own (device ends cx, cy to x2, y2), and
   // the mask laid onto the pixels in a colour when the colour changes.
+  //
+  // With one drawing thread the caller traces, and queues what the tracer
+  // draws as Steps (a run of Steps, and Lay: the mask laid, the polyline
+  // already finished by the caller).
   struct RunHeader {
-    enum Kind : uint8_t { Points, StraightLine, LayMask } kind;
+    enum Kind : uint8_t { Points, StraightLine, LayMask, Steps, Lay } kind;
     bool penUp;
     uint32_t color;
     size_t from, count;
@@ -160,14 +170,25 @@ class RasterSurface : public Surface {
     uint32_t begin, end;
     double lo, hi;
   };
+  // What a tracer drew, on the device: a segment from the last point to
+  // this one (Last: its end pixel too; Fresh: the dotted pen starts
+  // again), a new last point, or a dot. A polyline lent to the drawing
+  // thread comes as Raw vertices, traced there (Finish: its provisional
+  // last segment drawn).
+  struct Step {
+    enum : uint8_t { From = 0, To = 1, DotAt = 2, Last = 4, Fresh = 8, Raw = 16, Finish = 32 };
+    double x, y;
+    uint8_t op;
+  };
   // Runs of points queued by PlotRun, each with the pen and the current
   // point it starts from; done: how many drawing threads drew it.
   struct Chunk {
     std::vector<DevicePoint> points;
     std::vector<RunHeader> runs;
     std::vector<Group> groups;
+    std::vector<Step> steps;
     size_t done = 0;
-    void Clear() { points.clear(), runs.clear(), groups.clear(), done = 0; }
+    void Clear() { points.clear(), runs.clear(), groups.clear(), steps.clear(), done = 0; }
   };
 
   void Wipe();
@@ -193,11 +214,31 @@ class RasterSurface : public Surface {
   // Waits for the drawing threads, then draws the provisional last segment.
   void Flush();
   // Draws the provisional last segment of the open polyline.
+  // Queued: the caller's tracing, its segments queued (QueueSegment).
+  template <bool Queued = false>
   void FinishRun(Target t);
   void StartRun(Target t, Pt d);
+  template <bool Queued = false>
   void Extend(Target t, Pt d);
   void DotDevice(Target t, Pt d);
   void Execute(const Chunk& chunk, Target t);
+  // The caller traces and the one drawing thread rasterises, tracing only
+  // the polylines lent to it: the two share the tracing.
+  bool Traces() const { return threaded_ && bandCount_ == 1; }
+  // With every step drawn: the open polyline and the dotted pen's travel
+  // back on the caller's tracer.
+  void TakeBack();
+  // Queues a step of the caller's tracing, in the run of steps open at
+  // the end of the chunk (CloseSteps counts it before another run goes).
+  [[gnu::always_inline]] void Push(Pt p, uint8_t op);
+  void OpenSteps();
+  // The open polyline's provisional last segment drawn, by whichever
+  // thread traces it.
+  void FinishTraced();
+  void CloseSteps();
+  [[gnu::always_inline]] void QueueSegment(Tracer& r, Pt a, Pt b, bool last);
+  void PlotTraced(const PlotPoint* points, size_t count, bool& penUp);
+  void ExecuteSteps(const Step* steps, size_t count, int band);
   void Submit();
   void Sync();
   void Work(size_t band, size_t next);
@@ -257,6 +298,24 @@ class RasterSurface : public Surface {
   // tracers_[0] is the caller's between drawings.
   std::vector<Tracer> tracers_{1};
   Tracer& Own() { return tracers_[0]; }
+  // The drawing thread's side of the caller's tracing: the dotted pen's
+  // travel, and the last point of the steps (both carried across chunks).
+  // Cache lines of their own: the caller writes its side at every step.
+  struct alignas(64) Replay {
+    Tracer tracer;
+    Pt at{0, 0}, rawAt{0, 0};
+  };
+  Replay replay_;
+  // The caller's side: the last point queued (valid once a step went since
+  // the last Sync, stepping_).
+  alignas(64) Pt stepAt_{0, 0};
+  bool stepping_ = false;
+  bool stepsOpen_ = false;  // the chunk's last run is of steps
+  bool lent_ = false;       // the open polyline is the drawing thread's
+  // A polyline is lent while the drawing thread has at most this many
+  // chunks to draw: it traces while it would otherwise wait.
+  static constexpr size_t kLendBelow = 2;
+  size_t queued_ = 0;  // chunks queued so far
 
   // The font in use; measured and set up lazily, so a run without text
   // never starts the font library.
@@ -282,6 +341,8 @@ class RasterSurface : public Surface {
   std::condition_variable wake_, done_;
   bool stop_ = false;
   std::vector<std::thread> workers_;
+  // Chunks drawn so far (first_, for the caller to read without the lock).
+  alignas(64) std::atomic<size_t> drawn_{0};
 };
 
 }  // namespace vornel
