@@ -27,11 +27,11 @@ std::string Join(const std::vector<std::string_view>& parts) {
 }
 
 CallCountry& Take(CallCountry& r, const CountryAlias& alias) {
-  r.Found = true;
-  r.Country = alias.Country;
-  r.Data = alias.Data;
-  r.Entry = (alias.ExactCall ? "=" : "") + alias.Text;
-  r.Error.clear();
+  r.found = true;
+  r.country = alias.country;
+  r.data = alias.data;
+  r.entry = (alias.exactCall ? "=" : "") + alias.text;
+  r.error.clear();
   return r;
 }
 
@@ -41,23 +41,23 @@ CallCountry ResolveCall(const CountryFile& file, std::string_view call) {
   CallCountry r;
   while (!call.empty() && (call.front() == ' ' || call.front() == '\t')) call.remove_prefix(1);
   while (!call.empty() && (call.back() == ' ' || call.back() == '\t')) call.remove_suffix(1);
-  for (char c : call) r.Call += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  if (r.Call.empty()) {
-    r.Error = "no call sign";
+  for (char c : call) r.call += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  if (r.call.empty()) {
+    r.error = "no call sign";
     return r;
   }
-  const bool callChars = std::all_of(r.Call.begin(), r.Call.end(), [](char c) {
+  const bool callChars = std::all_of(r.call.begin(), r.call.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
   });
-  if (!callChars || r.Call.size() > kMaxCallChars) {
-    r.Error = "not a call sign: only letters, figures and '/' (at most " + std::to_string(kMaxCallChars) +
+  if (!callChars || r.call.size() > kMaxCallChars) {
+    r.error = "not a call sign: only letters, figures and '/' (at most " + std::to_string(kMaxCallChars) +
               " characters)";
     return r;
   }
-  if (const CountryAlias* exact = file.FindExactCall(r.Call)) return Take(r, *exact);
+  if (const CountryAlias* exact = file.FindExactCall(r.call)) return Take(r, *exact);
 
   // The parts are views of this copy: `r` is replaced as it is filled in.
-  const std::string upper = r.Call;
+  const std::string upper = r.call;
   std::vector<std::string_view> parts;
   for (std::string_view rest = upper;;) {
     const size_t slash = rest.find('/');
@@ -66,7 +66,7 @@ CallCountry ResolveCall(const CountryFile& file, std::string_view call) {
     rest.remove_prefix(slash + 1);
   }
   if (std::any_of(parts.begin(), parts.end(), [](std::string_view p) { return p.empty(); })) {
-    r.Error = "not a call sign: an empty part between '/'";
+    r.error = "not a call sign: an empty part between '/'";
     return r;
   }
 
@@ -76,7 +76,7 @@ CallCountry ResolveCall(const CountryFile& file, std::string_view call) {
   for (size_t i = 1; i < parts.size(); ++i) {
     const std::string_view p = parts[i];
     if (p == "MM" || p == "AM") {
-      r.Error = r.Call + ": /" + std::string(p) + " is " + (p == "MM" ? "maritime" : "aeronautical") +
+      r.error = r.call + ": /" + std::string(p) + " is " + (p == "MM" ? "maritime" : "aeronautical") +
                 " mobile, in no country";
       return r;
     }
@@ -92,7 +92,7 @@ CallCountry ResolveCall(const CountryFile& file, std::string_view call) {
     if (p.size() < prefixPart.size()) prefixPart = p;
   const CountryAlias* match = file.LongestPrefix(prefixPart);
   if (!match) {
-    r.Error = r.Call + ": no prefix of the country file begins " + std::string(prefixPart);
+    r.error = r.call + ": no prefix of the country file begins " + std::string(prefixPart);
     return r;
   }
   Take(r, *match);
@@ -105,9 +105,9 @@ CallCountry ResolveCall(const CountryFile& file, std::string_view call) {
     if (digit != std::string::npos && digit > 0) {
       moved[digit] = area;
       const CountryAlias* there = file.LongestPrefix(moved);
-      if (there && there->Country == match->Country) {
-        r.Data = there->Data;
-        r.Entry = there->Text;
+      if (there && there->country == match->country) {
+        r.data = there->data;
+        r.entry = there->text;
       }
     }
   }

@@ -8,12 +8,12 @@
 namespace vornel {
 
 struct CallCountry {
-  bool Found = false;
-  int Country = -1;   // index into CountryFile::Countries()
-  CountryData Data;   // zones, continent, position and time offset of the call
-  std::string Call;   // the call as read: capitals, no blanks
-  std::string Entry;  // what matched: "=CALL" for an exact call, else the prefix
-  std::string Error;  // why there is no country
+  bool found = false;
+  int country = -1;   // index into CountryFile::Countries()
+  CountryData data;   // zones, continent, position and time offset of the call
+  std::string call;   // the call as read: capitals, no blanks
+  std::string entry;  // what matched: "=CALL" for an exact call, else the prefix
+  std::string error;  // why there is no country
 };
 
 // The call sign's country, letter case ignored:

@@ -80,12 +80,12 @@ std::string ReadOverrides(std::string_view rest, CountryData& data) {
       case '(':
         if (!ToInt(inner, zone)) return "CQ zone " + NumberText(inner) + " is not a number";
         if (!(why = CheckCq(zone)).empty()) return why;
-        data.CqZone = zone;
+        data.cqZone = zone;
         break;
       case '[':
         if (!ToInt(inner, zone)) return "ITU zone " + NumberText(inner) + " is not a number";
         if (!(why = CheckItu(zone)).empty()) return why;
-        data.ItuZone = zone;
+        data.ituZone = zone;
         break;
       case '<': {
         const size_t slash = inner.find('/');
@@ -93,18 +93,18 @@ std::string ReadOverrides(std::string_view rest, CountryData& data) {
             !ToDouble(inner.substr(slash + 1), b))
           return "position " + Quoted(inner) + " is not lat/lon in degrees";
         if (std::fabs(a) > 90 || std::fabs(b) > 180) return "position " + Quoted(inner) + " is not on the globe";
-        data.Lat = a;
-        data.Lon = East(b);
+        data.lat = a;
+        data.lon = East(b);
         break;
       }
       case '{':
         if (!(why = CheckContinent(TrimSpace(inner))).empty()) return why;
-        data.Continent = std::string(TrimSpace(inner));
+        data.continent = std::string(TrimSpace(inner));
         break;
       case '~':
         if (!ToDouble(inner, a)) return "time offset " + NumberText(inner) + " is not a number";
         if (std::fabs(a) > 14) return "time offset " + NumberText(inner) + " is not within 14 hours";
-        data.UtcOffset = East(a);
+        data.utcOffset = East(a);
         break;
     }
   }
@@ -128,12 +128,12 @@ void CountryFile::Problem(int line, const std::string& why) {
 }
 
 void CountryFile::AddAlias(CountryAlias alias) {
-  auto& index = alias.ExactCall ? exact_ : prefixes_;
+  auto& index = alias.exactCall ? exact_ : prefixes_;
   const int at = static_cast<int>(aliases_.size());
-  auto [it, added] = index.emplace(alias.Text, at);
+  auto [it, added] = index.emplace(alias.text, at);
   // A text listed by two countries belongs to the DXCC one; between equals
   // the first one wins.
-  if (!added && countries_[aliases_[it->second].Country].OtherList && !countries_[alias.Country].OtherList)
+  if (!added && countries_[aliases_[it->second].country].otherList && !countries_[alias.country].otherList)
     it->second = at;
   aliases_.push_back(std::move(alias));
 }
@@ -172,15 +172,15 @@ Status CountryFile::Parse(std::string_view text) {
       continue;
     }
     Country c;
-    c.Name = std::string(fields[0]);
+    c.name = std::string(fields[0]);
     std::string why;
     double lat, lon, tz;
     int cq, itu;
-    if (c.Name.empty()) why = "a country without a name";
-    else if (!IsUtf8(c.Name) || std::any_of(c.Name.begin(), c.Name.end(), [](char ch) {
+    if (c.name.empty()) why = "a country without a name";
+    else if (!IsUtf8(c.name) || std::any_of(c.name.begin(), c.name.end(), [](char ch) {
                return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
              }))
-      why = "the name " + Quoted(c.Name) + " is not text";
+      why = "the name " + Quoted(c.name) + " is not text";
     else if (!ToInt(fields[1], cq)) why = "CQ zone " + NumberText(fields[1]) + " is not a number";
     else if (!(why = CheckCq(cq)).empty()) {
     } else if (!ToInt(fields[2], itu)) why = "ITU zone " + NumberText(fields[2]) + " is not a number";
@@ -193,28 +193,28 @@ Status CountryFile::Parse(std::string_view text) {
     else if (!ToDouble(fields[6], tz)) why = "time offset " + NumberText(fields[6]) + " is not a number";
     else if (std::fabs(tz) > 14) why = "time offset " + NumberText(fields[6]) + " is not within 14 hours";
     if (!why.empty()) {
-      Problem(recordLine, (c.Name.empty() || why.rfind("the name", 0) == 0 ? "" : c.Name + ": ") + why);
+      Problem(recordLine, (c.name.empty() || why.rfind("the name", 0) == 0 ? "" : c.name + ": ") + why);
       continue;
     }
     std::string_view primary = fields[7];
     if (!primary.empty() && primary.front() == '*') {
-      c.OtherList = true;
+      c.otherList = true;
       primary.remove_prefix(1);
     }
     if (primary.empty() || !std::all_of(primary.begin(), primary.end(), IsCallChar)) {
-      Problem(recordLine, c.Name + ": the primary prefix " + Quoted(fields[7]) + " is not a prefix");
+      Problem(recordLine, c.name + ": the primary prefix " + Quoted(fields[7]) + " is not a prefix");
       continue;
     }
     if (rest.find(':') != std::string_view::npos) {
-      Problem(recordLine, c.Name + ": its aliases hold a ':' (is the ';' after them missing?)");
+      Problem(recordLine, c.name + ": its aliases hold a ':' (is the ';' after them missing?)");
       continue;
     }
     if (!closed) {
-      Problem(recordLine, c.Name + ": the file ends before the ';' after its aliases");
+      Problem(recordLine, c.name + ": the file ends before the ';' after its aliases");
       continue;
     }
-    c.Prefix = std::string(primary);
-    c.Data = {cq, itu, std::string(fields[3]), lat, East(lon), East(tz)};
+    c.prefix = std::string(primary);
+    c.data = {cq, itu, std::string(fields[3]), lat, East(lon), East(tz)};
     const int index = static_cast<int>(countries_.size());
     countries_.push_back(c);
 
@@ -233,24 +233,24 @@ Status CountryFile::Parse(std::string_view text) {
       if (entry.empty()) {
         // A trailing comma before the ';' is harmless; an empty alias
         // between two is not.
-        if (comma < record.size()) Problem(entryLine, c.Name + ": an empty alias");
+        if (comma < record.size()) Problem(entryLine, c.name + ": an empty alias");
         continue;
       }
       CountryAlias alias;
-      alias.Country = index;
-      alias.Data = c.Data;
+      alias.country = index;
+      alias.data = c.data;
       if (entry.front() == '=') {
-        alias.ExactCall = true;
+        alias.exactCall = true;
         entry.remove_prefix(1);
       }
       const size_t textEnd = std::find_if_not(entry.begin(), entry.end(), IsCallChar) - entry.begin();
-      alias.Text = AsciiUpper(entry.substr(0, textEnd));
-      if (alias.Text.empty() || alias.Text.front() == '/' || alias.Text.back() == '/') {
-        Problem(entryLine, c.Name + ": the alias " + Quoted(entry) + " is not a prefix or call sign");
+      alias.text = AsciiUpper(entry.substr(0, textEnd));
+      if (alias.text.empty() || alias.text.front() == '/' || alias.text.back() == '/') {
+        Problem(entryLine, c.name + ": the alias " + Quoted(entry) + " is not a prefix or call sign");
         continue;
       }
-      if (std::string bad = ReadOverrides(TrimSpace(entry.substr(textEnd)), alias.Data); !bad.empty()) {
-        Problem(entryLine, c.Name + ": alias " + Quoted(entry) + ": " + bad);
+      if (std::string bad = ReadOverrides(TrimSpace(entry.substr(textEnd)), alias.data); !bad.empty()) {
+        Problem(entryLine, c.name + ": alias " + Quoted(entry) + ": " + bad);
         continue;
       }
       AddAlias(std::move(alias));

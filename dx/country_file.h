@@ -27,26 +27,26 @@ inline constexpr size_t kMaxCountryLineChars = 4096;
 
 // What a country, or one of its aliases, says of a station.
 struct CountryData {
-  int CqZone = 0;          // 1..40
-  int ItuZone = 0;         // 1..90
-  std::string Continent;   // AF, AN, AS, EU, NA, OC or SA
-  double Lat = 0, Lon = 0;  // degrees, north and EAST positive
-  double UtcOffset = 0;    // hours EAST of UTC (local time = UTC + offset)
+  int cqZone = 0;          // 1..40
+  int ituZone = 0;         // 1..90
+  std::string continent;   // AF, AN, AS, EU, NA, OC or SA
+  double lat = 0, lon = 0;  // degrees, north and EAST positive
+  double utcOffset = 0;    // hours EAST of UTC (local time = UTC + offset)
   bool operator==(const CountryData&) const = default;
 };
 
 struct Country {
-  std::string Name;    // UTF-8
-  std::string Prefix;  // the primary prefix as the file writes it, no '*'
-  bool OtherList = false;  // marked '*': counts for another list, not DXCC
-  CountryData Data;
+  std::string name;    // UTF-8
+  std::string prefix;  // the primary prefix as the file writes it, no '*'
+  bool otherList = false;  // marked '*': counts for another list, not DXCC
+  CountryData data;
 };
 
 struct CountryAlias {
-  std::string Text;  // capitals; an exact call without its '='
-  bool ExactCall = false;
-  int Country = -1;  // index into Countries()
-  CountryData Data;  // the country's, with the alias's overrides
+  std::string text;  // capitals; an exact call without its '='
+  bool exactCall = false;
+  int country = -1;  // index into Countries()
+  CountryData data;  // the country's, with the alias's overrides
 };
 
 class CountryFile {

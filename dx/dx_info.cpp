@@ -73,7 +73,7 @@ DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx) {
 }
 
 std::string LongPathText(const DxHome& home, double lat, double lon) {
-  const DistBear l = PathsTo(Projection(home.homeLat, home.homeLon), lat, lon).Long;
+  const DistBear l = PathsTo(Projection(home.homeLat, home.homeLon), lat, lon).longPath;
   const std::string bearing =
       HasDirection(home, lat, lon) ? std::to_string(WholeBearing(l.bearingDeg)) + kDegreeSign : kAnyDirection;
   return "Long path: " + DistanceText(home, l.distanceKm) + " / " + bearing;

@@ -36,7 +36,7 @@ DxInfo ShowDxInfo(const DxHome& home, const PrefixRecord& dx);
 // way round: the Earth's circumference less the short path, the bearing
 // turned by 180 degrees (0..360).
 struct DxPaths {
-  DistBear Short, Long;
+  DistBear shortPath, longPath;
 };
 // `home` is a projection centred on home (its limits do not matter): the
 // list of many places makes its tables once.

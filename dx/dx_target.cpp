@@ -18,8 +18,8 @@ Expected<DxTarget> ResolveDxTarget(std::string_view text, const std::vector<Pref
   if (wanted.size() == 6) {
     if (const std::optional<GeoPoint> centre = LocatorCentre(wanted)) {
       t.kind = DxTarget::Kind::Locator;
-      t.Lat = centre->lat;
-      t.Lon = centre->lon;
+      t.lat = centre->lat;
+      t.lon = centre->lon;
       return t;
     }
   }
@@ -27,43 +27,43 @@ Expected<DxTarget> ResolveDxTarget(std::string_view text, const std::vector<Pref
     for (const PrefixRecord& rec : *prefixes) {
       if (AsciiUpper(std::string(TrimSpace(rec.PrefixText()))) != wanted) continue;
       t.kind = DxTarget::Kind::Prefix;
-      t.Record = rec;
-      t.Lat = rec.PrefixLat;
-      t.Lon = rec.PrefixLon;
+      t.record = rec;
+      t.lat = rec.PrefixLat;
+      t.lon = rec.PrefixLon;
       return t;
     }
   }
   if (!countries || countries->Countries().empty())
     return Failure(std::string(TrimSpace(text)) + ": neither a locator nor a prefix of the prefix list, and no country file (" +
                    kCountryFileName + ") for call signs");
-  t.Call = ResolveCall(*countries, wanted);
-  if (!t.Call.Found) return Failure(t.Call.Error);
+  t.call = ResolveCall(*countries, wanted);
+  if (!t.call.found) return Failure(t.call.error);
   t.kind = DxTarget::Kind::Call;
-  t.Country = countries->Countries()[t.Call.Country].Name;
-  t.Lat = t.Call.Data.Lat;
-  t.Lon = t.Call.Data.Lon;
+  t.country = countries->Countries()[t.call.country].name;
+  t.lat = t.call.data.lat;
+  t.lon = t.call.data.lon;
   return t;
 }
 
 std::string CallCountryLine(const DxTarget& target) {
-  return target.Country + ", CQ " + std::to_string(target.Call.Data.CqZone) + ", ITU " +
-         std::to_string(target.Call.Data.ItuZone);
+  return target.country + ", CQ " + std::to_string(target.call.data.cqZone) + ", ITU " +
+         std::to_string(target.call.data.ituZone);
 }
 
 std::string DxTargetReadout(const DxHome& home, const DxTarget& target) {
   std::string text;
   switch (target.kind) {
     case DxTarget::Kind::Locator:
-      text = DxPositionReadout(home, target.Lat, target.Lon);
+      text = DxPositionReadout(home, target.lat, target.lon);
       break;
     case DxTarget::Kind::Prefix:
-      text = ShowDxInfo(home, target.Record).readout;
+      text = ShowDxInfo(home, target.record).readout;
       break;
     case DxTarget::Kind::Call:
-      text = DxPositionReadout(home, target.Lat, target.Lon) + "\n" + CallCountryLine(target);
+      text = DxPositionReadout(home, target.lat, target.lon) + "\n" + CallCountryLine(target);
       break;
   }
-  return text + "\n" + LongPathText(home, target.Lat, target.Lon);
+  return text + "\n" + LongPathText(home, target.lat, target.lon);
 }
 
 }  // namespace vornel

@@ -17,10 +17,10 @@ namespace vornel {
 struct DxTarget {
   enum class Kind { Locator, Prefix, Call };
   Kind kind = Kind::Locator;
-  double Lat = 0, Lon = 0;  // degrees, east positive
-  PrefixRecord Record;      // Kind::Prefix: the list's record
-  CallCountry Call;         // Kind::Call: the call and its country's data
-  std::string Country;      // Kind::Call: the country's name (UTF-8)
+  double lat = 0, lon = 0;  // degrees, east positive
+  PrefixRecord record;      // Kind::Prefix: the list's record
+  CallCountry call;         // Kind::Call: the call and its country's data
+  std::string country;      // Kind::Call: the country's name (UTF-8)
 };
 
 // In this order: a six-character locator, a prefix of `prefixes` (letter

@@ -117,19 +117,19 @@ void HeadingListDialog::SetRows(const std::vector<HeadingRow>& rows, const DxHom
   model_->setRowCount(0);
   model_->setHorizontalHeaderLabels(Header());
   for (const HeadingRow& r : rows) {
-    const long shortDist = RowDistance(home, r.Paths.Short.distanceKm);
-    const long longDist = RowDistance(home, r.Paths.Long.distanceKm);
-    const long shortDeg = WholeBearing(r.Paths.Short.bearingDeg);
-    const long longDeg = WholeBearing(r.Paths.Long.bearingDeg);
+    const long shortDist = RowDistance(home, r.paths.shortPath.distanceKm);
+    const long longDist = RowDistance(home, r.paths.longPath.distanceKm);
+    const long shortDeg = WholeBearing(r.paths.shortPath.bearingDeg);
+    const long longDeg = WholeBearing(r.paths.longPath.bearingDeg);
     model_->appendRow({
-        Item(QString::fromStdString(r.Prefix), QString::fromStdString(r.Prefix), false),
-        Item(QString::fromStdString(r.Country), QString::fromStdString(r.Country), false),
-        Item(QString::fromStdString(LatitudeText(r.Lat)), r.Lat, true),
-        Item(QString::fromStdString(LongitudeText(r.Lon)), r.Lon, true),
-        Item(QString::number(shortDist), r.Paths.Short.distanceKm, true),
-        Item(QString::number(shortDeg), r.Paths.Short.bearingDeg, true),
-        Item(QString::number(longDist), r.Paths.Long.distanceKm, true),
-        Item(QString::number(longDeg), r.Paths.Long.bearingDeg, true),
+        Item(QString::fromStdString(r.prefix), QString::fromStdString(r.prefix), false),
+        Item(QString::fromStdString(r.country), QString::fromStdString(r.country), false),
+        Item(QString::fromStdString(LatitudeText(r.lat)), r.lat, true),
+        Item(QString::fromStdString(LongitudeText(r.lon)), r.lon, true),
+        Item(QString::number(shortDist), r.paths.shortPath.distanceKm, true),
+        Item(QString::number(shortDeg), r.paths.shortPath.bearingDeg, true),
+        Item(QString::number(longDist), r.paths.longPath.distanceKm, true),
+        Item(QString::number(longDeg), r.paths.longPath.bearingDeg, true),
     });
   }
   count_->setText(QStringLiteral("%1 of %2").arg(ShownRows()).arg(model_->rowCount()));

@@ -46,18 +46,19 @@ std::vector<HeadingRow> HeadingRows(const CountryFile& file, const DxHome& home)
   const Projection projection(home.homeLat, home.homeLon);
   for (const Country& c : file.Countries()) {
     HeadingRow r;
-    r.Prefix = c.Prefix;
-    r.Country = c.Name;
-    r.Lat = c.Data.Lat;
-    r.Lon = c.Data.Lon;
-    r.CqZone = c.Data.CqZone;
-    r.ItuZone = c.Data.ItuZone;
-    r.Paths = PathsTo(projection, r.Lat, r.Lon);
+    r.prefix = c.prefix;
+    r.country = c.name;
+    r.lat = c.data.lat;
+    r.lon = c.data.lon;
+    r.cqZone = c.data.cqZone;
+    r.ituZone = c.data.ituZone;
+    r.paths = PathsTo(projection, r.lat, r.lon);
     rows.push_back(std::move(r));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const HeadingRow& a, const HeadingRow& b) {
-    if (a.Paths.Short.bearingDeg != b.Paths.Short.bearingDeg) return a.Paths.Short.bearingDeg < b.Paths.Short.bearingDeg;
-    return a.Prefix < b.Prefix;
+    const double da = a.paths.shortPath.bearingDeg, db = b.paths.shortPath.bearingDeg;
+    if (da != db) return da < db;
+    return a.prefix < b.prefix;
   });
   return rows;
 }
@@ -67,8 +68,8 @@ long RowDistance(const DxHome& home, double km) { return std::lround(home.inKm ?
 std::string HeadingTable(const std::vector<HeadingRow>& rows, const DxHome& home) {
   size_t prefixWidth = 6, nameWidth = 7;
   for (const HeadingRow& r : rows) {
-    prefixWidth = std::max(prefixWidth, Width(r.Prefix));
-    nameWidth = std::max(nameWidth, Width(r.Country));
+    prefixWidth = std::max(prefixWidth, Width(r.prefix));
+    nameWidth = std::max(nameWidth, Width(r.country));
   }
   const std::string unit = home.inKm ? "km" : "mi";
   const std::string gap = "  ";
@@ -83,11 +84,11 @@ std::string HeadingTable(const std::vector<HeadingRow>& rows, const DxHome& home
   std::string out = line("", "", "", "", "Short", "path", "Long", "path");
   out += line("Prefix", "Country", "Latitude", "Longitude", unit, "deg", unit, "deg");
   for (const HeadingRow& r : rows)
-    out += line(r.Prefix, r.Country, LatitudeText(r.Lat), LongitudeText(r.Lon),
-                std::to_string(RowDistance(home, r.Paths.Short.distanceKm)),
-                std::to_string(WholeBearing(r.Paths.Short.bearingDeg)),
-                std::to_string(RowDistance(home, r.Paths.Long.distanceKm)),
-                std::to_string(WholeBearing(r.Paths.Long.bearingDeg)));
+    out += line(r.prefix, r.country, LatitudeText(r.lat), LongitudeText(r.lon),
+                std::to_string(RowDistance(home, r.paths.shortPath.distanceKm)),
+                std::to_string(WholeBearing(r.paths.shortPath.bearingDeg)),
+                std::to_string(RowDistance(home, r.paths.longPath.distanceKm)),
+                std::to_string(WholeBearing(r.paths.longPath.bearingDeg)));
   return out;
 }
 
@@ -95,11 +96,11 @@ std::string HeadingCsv(const std::vector<HeadingRow>& rows, const DxHome& home) 
   const std::string unit = home.inKm ? "km" : "mi";
   std::string out = "prefix,country,lat,lon,short_" + unit + ",short_deg,long_" + unit + ",long_deg\n";
   for (const HeadingRow& r : rows) {
-    out += CsvField(r.Prefix) + ',' + CsvField(r.Country) + ',' + Fixed2(r.Lat) + ',' + Fixed2(r.Lon) + ',' +
-           std::to_string(RowDistance(home, r.Paths.Short.distanceKm)) + ',' +
-           std::to_string(WholeBearing(r.Paths.Short.bearingDeg)) + ',' +
-           std::to_string(RowDistance(home, r.Paths.Long.distanceKm)) + ',' +
-           std::to_string(WholeBearing(r.Paths.Long.bearingDeg)) + '\n';
+    out += CsvField(r.prefix) + ',' + CsvField(r.country) + ',' + Fixed2(r.lat) + ',' + Fixed2(r.lon) + ',' +
+           std::to_string(RowDistance(home, r.paths.shortPath.distanceKm)) + ',' +
+           std::to_string(WholeBearing(r.paths.shortPath.bearingDeg)) + ',' +
+           std::to_string(RowDistance(home, r.paths.longPath.distanceKm)) + ',' +
+           std::to_string(WholeBearing(r.paths.longPath.bearingDeg)) + '\n';
   }
   return out;
 }

@@ -11,11 +11,11 @@
 namespace vornel {
 
 struct HeadingRow {
-  std::string Prefix;   // the primary prefix
-  std::string Country;  // UTF-8
-  double Lat = 0, Lon = 0;  // degrees, east positive
-  int CqZone = 0, ItuZone = 0;
-  DxPaths Paths;  // km and degrees
+  std::string prefix;   // the primary prefix
+  std::string country;  // UTF-8
+  double lat = 0, lon = 0;  // degrees, east positive
+  int cqZone = 0, ituZone = 0;
+  DxPaths paths;  // km and degrees
 };
 
 // One row per country (not per alias), sorted by short-path bearing, then

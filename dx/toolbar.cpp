@@ -372,8 +372,8 @@ void Toolbar::CallEntry(const QString& text) {
     return;
   }
   host_.OpenWholeGlobe();
-  host_.DrawDxPath(target->Lat, target->Lon);
-  locatorBox_->setText(QString::fromStdString(target->Call.Call));
+  host_.DrawDxPath(target->lat, target->lon);
+  locatorBox_->setText(QString::fromStdString(target->call.call));
   host_.ShowStatus(DxTargetReadout(host_.Home(), *target));
 }
 

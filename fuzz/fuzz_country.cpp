@@ -18,20 +18,20 @@ using vornel::fuzz::Check;
 namespace {
 
 bool InRange(const CountryData& d) {
-  return d.CqZone >= 1 && d.CqZone <= 40 && d.ItuZone >= 1 && d.ItuZone <= 90 && d.Continent.size() == 2 &&
-         std::isfinite(d.Lat) && std::isfinite(d.Lon) && std::fabs(d.Lat) <= 90 && std::fabs(d.Lon) <= 180 &&
-         std::isfinite(d.UtcOffset) && std::fabs(d.UtcOffset) <= 14;
+  return d.cqZone >= 1 && d.cqZone <= 40 && d.ituZone >= 1 && d.ituZone <= 90 && d.continent.size() == 2 &&
+         std::isfinite(d.lat) && std::isfinite(d.lon) && std::fabs(d.lat) <= 90 && std::fabs(d.lon) <= 180 &&
+         std::isfinite(d.utcOffset) && std::fabs(d.utcOffset) <= 14;
 }
 
 void CheckCall(const CountryFile& file, std::string_view call) {
   const CallCountry r = ResolveCall(file, call);
-  if (!r.Found) {
-    Check(r.Country == -1 && !r.Error.empty(), "no country without a reason");
+  if (!r.found) {
+    Check(r.country == -1 && !r.error.empty(), "no country without a reason");
     return;
   }
-  Check(r.Country >= 0 && r.Country < static_cast<int>(file.Countries().size()), "a country outside the file");
-  Check(InRange(r.Data), "a call's data out of range");
-  Check(!r.Entry.empty(), "a country found by no entry");
+  Check(r.country >= 0 && r.country < static_cast<int>(file.Countries().size()), "a country outside the file");
+  Check(InRange(r.data), "a call's data out of range");
+  Check(!r.entry.empty(), "a country found by no entry");
 }
 
 // A word typed as a DX station: its readout has the position, the name
@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(file.Problems().size() <= static_cast<size_t>(CountryFile::kMaxProblems), "too many problems kept");
 
   for (const Country& c : file.Countries()) {
-    Check(!c.Name.empty() && !c.Prefix.empty(), "a country without a name or prefix");
-    Check(InRange(c.Data), "a country's data out of range");
+    Check(!c.name.empty() && !c.prefix.empty(), "a country without a name or prefix");
+    Check(InRange(c.data), "a country's data out of range");
   }
   for (const CountryAlias& a : file.Aliases()) {
-    Check(a.Country >= 0 && a.Country < static_cast<int>(file.Countries().size()), "an alias of no country");
-    Check(!a.Text.empty() && InRange(a.Data), "an alias out of range");
+    Check(a.country >= 0 && a.country < static_cast<int>(file.Countries().size()), "an alias of no country");
+    Check(!a.text.empty() && InRange(a.data), "an alias out of range");
   }
 
   // The input's own words as calls, and each alias with the suffixes that
@@ -82,19 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = 0;
   for (const CountryAlias& a : file.Aliases()) {
     if (++n > 16) break;
-    for (const char* form : {"", "/P", "/7", "/MM", "/QRP/3"}) CheckCall(file, a.Text + "1AB" + form);
-    CheckCall(file, "K1AB/" + a.Text);
+    for (const char* form : {"", "/P", "/7", "/MM", "/QRP/3"}) CheckCall(file, a.text + "1AB" + form);
+    CheckCall(file, "K1AB/" + a.text);
   }
 
   if (file.Countries().size() > 64) return 0;  // the rows cost a projection each
   const auto rows = HeadingRows(file, home);
   Check(rows.size() == file.Countries().size(), "not one row per country");
   for (size_t i = 0; i < rows.size(); ++i) {
-    const DxPaths& p = rows[i].Paths;
-    Check(std::isfinite(p.Short.distanceKm) && std::isfinite(p.Long.distanceKm) && p.Short.bearingDeg >= 0 &&
-              p.Short.bearingDeg <= 360 && p.Long.bearingDeg >= 0 && p.Long.bearingDeg < 360,
+    const DxPaths& p = rows[i].paths;
+    Check(std::isfinite(p.shortPath.distanceKm) && std::isfinite(p.longPath.distanceKm) &&
+              p.shortPath.bearingDeg >= 0 && p.shortPath.bearingDeg <= 360 && p.longPath.bearingDeg >= 0 &&
+              p.longPath.bearingDeg < 360,
           "a row out of range");
-    Check(i == 0 || rows[i - 1].Paths.Short.bearingDeg <= p.Short.bearingDeg, "rows not in bearing order");
+    Check(i == 0 || rows[i - 1].paths.shortPath.bearingDeg <= p.shortPath.bearingDeg, "rows not in bearing order");
   }
   Check(!HeadingCsv(rows, home).empty() && !HeadingTable(rows, home).empty(), "no list");
   return 0;

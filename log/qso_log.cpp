@@ -77,8 +77,8 @@ std::optional<GeoPoint> PrefixCallLookup::operator()(std::string_view call) cons
 CallLookup CountryCallLookup(std::shared_ptr<const CountryFile> file) {
   return [file](std::string_view call) -> std::optional<GeoPoint> {
     const CallCountry c = ResolveCall(*file, call);
-    if (!c.Found || !(std::fabs(c.Data.Lat) <= 90 && std::fabs(c.Data.Lon) <= 180)) return std::nullopt;
-    return GeoPoint{c.Data.Lat, c.Data.Lon};
+    if (!c.found || !(std::fabs(c.data.lat) <= 90 && std::fabs(c.data.lon) <= 180)) return std::nullopt;
+    return GeoPoint{c.data.lat, c.data.lon};
   };
 }
 

@@ -31,6 +31,7 @@
 #include "settings/settings_file.h"
 #include "tests/qimage_bitmaps.h"
 #include "tests/app_fixtures.h"
+#include "tests/window_fixtures.h"
 
 using namespace vornel;
 using namespace vornel::test;
@@ -133,10 +134,7 @@ struct Session {
   QString PdfOf(int job) const { return Path(QString("job%1.pdf").arg(job)); }
 
   frmMap& Open() {
-    MapWindowOptions o;
-    o.folder = dir.path();
-    o.quitOnExit = false;
-    o.message = [this](const QString& t) { messages << t; };
+    MapWindowOptions o = WindowOptions(dir, messages);
     o.openFile = [this](const QString& filter, const QString&) {
       openFilters << filter;
       return openAnswer;
@@ -153,24 +151,13 @@ struct Session {
       asked << text;
       return answers.isEmpty() ? false : answers.takeFirst();  // an unplanned question is refused
     };
-    o.printer = [this] {
-      auto p = std::make_unique<QPrinter>();
-      p->setOutputFormat(QPrinter::PdfFormat);
-      p->setOutputFileName(PdfOf(++printJobs));
-      return p;
-    };
+    o.printer = PdfPrinter([this] { return PdfOf(++printJobs); });
     o.progressMs = progressMs;
-    w = std::make_unique<frmMap>(o);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())) qWarning("the window was not exposed");
+    w = ShowWindow(o);
     return *w;
   }
 
-  QAction* Act(const char* name) const {
-    auto* a = w->findChild<QAction*>(name);
-    if (!a) qFatal("no command %s", name);
-    return a;
-  }
+  QAction* Act(const char* name) const { return Command(*w, name); }
   void Trigger(const char* name) const { Act(name)->trigger(); }
   // The commands a user can choose: enabled, and for the "&File" menu's
   // items, in an enabled menu.
@@ -185,21 +172,15 @@ struct Session {
     return s;
   }
   // What the window shows: the picture with the DX path line not yet kept.
-  QImage Picture() const { return Map()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-  QWidget* Map() const { return w->findChild<QWidget*>("picMapChild"); }
+  QImage Picture() const { return ShownMap(*w); }
+  QWidget* Map() const { return MapWidget(*w); }
   // The readout's first line for a press at `at` on the map picture.
   QString ReadoutAt(QPoint at) const {
     QTest::mouseClick(Map(), Qt::LeftButton, {}, at);
     return w->Status().split('\n').first();
   }
   // Where a place is on the picture, at the scale of the last run.
-  QPointF PixelOf(double lat, double lon) const {
-    MapDocument& doc = w->Document();
-    const Projected p = doc.Proj().Project(lat, lon);
-    const double side = doc.Picture().DeviceWidth();
-    const double k = side / (2.4 * doc.Settings().RangeKm);
-    return {side / 2 + p.x * k, side / 2 - p.y * k};
-  }
+  QPointF PixelOf(double lat, double lon) const { return MapPixel(*w, lat, lon); }
 };
 
 // The readout line expected for pixel `at` of a `side`-pixel map at `range`.

@@ -17,6 +17,7 @@
 #include "render/outline_file.h"
 #include "tests/app_fixtures.h"
 #include "tests/picture_checks.h"
+#include "tests/window_fixtures.h"
 
 using namespace vornel;
 using namespace vornel::test;
@@ -43,38 +44,20 @@ struct Session {
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   frmMap& Open() {
-    MapWindowOptions o;
-    o.folder = dir.path();
-    o.quitOnExit = false;
-    o.message = [this](const QString& t) { messages << t; };
+    MapWindowOptions o = WindowOptions(dir, messages);
     o.openFile = [this](const QString&, const QString&) { return openAnswer; };
     o.saveFile = [this](const QString&, const QString&) { return saveAnswer; };
     o.ask = [](const QString&) { return true; };
     o.clock = [this] { return now; };
-    o.printer = [this] {
-      auto p = std::make_unique<QPrinter>();
-      p->setOutputFormat(QPrinter::PdfFormat);
-      p->setOutputFileName(Path(QString("job%1.pdf").arg(++printJobs)));
-      return p;
-    };
-    w = std::make_unique<frmMap>(o);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())) qWarning("the window was not exposed");
+    o.printer = PdfPrinter([this] { return Path(QString("job%1.pdf").arg(++printJobs)); });
+    w = ShowWindow(o);
     return *w;
   }
-  QAction* Act(const char* name) const {
-    auto* a = w->findChild<QAction*>(name);
-    if (!a) qFatal("no command %s", name);
-    return a;
-  }
-  // What the window shows of the map.
-  QImage Shown() const { return w->findChild<QWidget*>("picMapChild")->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QAction* Act(const char* name) const { return Command(*w, name); }
+  QImage Shown() const { return ShownMap(*w); }
   QPoint PixelOf(double lat, double lon) const {
-    MapDocument& doc = w->Document();
-    const Projected p = doc.Proj().Project(lat, lon);
-    const double side = doc.Picture().DeviceWidth();
-    const double k = side / (2.4 * doc.Settings().RangeKm);
-    return QPoint(int(side / 2 + p.x * k), int(side / 2 - p.y * k));
+    const QPointF p = MapPixel(*w, lat, lon);
+    return QPoint(int(p.x()), int(p.y()));
   }
 };
 

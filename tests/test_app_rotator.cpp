@@ -24,8 +24,10 @@
 #include "tests/qimage_bitmaps.h"
 #include "tests/rotctld_fixture.h"
 #include "tests/toolbar_controls.h"
+#include "tests/window_fixtures.h"
 
 using namespace vornel;
+using namespace vornel::test;
 
 namespace {
 
@@ -67,22 +69,15 @@ struct Session {
     return rotctld.Port() && QFile::exists(dir.filePath("rotator.conf"));
   }
   frmMap& Open() {
-    MapWindowOptions o;
-    o.folder = dir.path();
-    o.quitOnExit = false;
-    o.message = [this](const QString& t) { messages << t; };
-    w = std::make_unique<frmMap>(o);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())) qWarning("the window was not exposed");
+    w = ShowWindow(WindowOptions(dir, messages));
     return *w;
   }
   void Trigger(const char* name) const {
-    auto* a = w->findChild<QAction*>(name);
-    if (!a) qFatal("no command %s", name);
+    QAction* a = Command(*w, name);
     QVERIFY(a->isEnabled());
     a->trigger();
   }
-  QWidget* Map() const { return w->findChild<QWidget*>("picMapChild"); }
+  QWidget* Map() const { return MapWidget(*w); }
   QString RotatorLine() const { return w->Status().split('\n').last(); }
   const RotatorState& State() const { return w->Rotator().Link().State(); }
 };

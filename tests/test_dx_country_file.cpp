@@ -44,25 +44,25 @@ class TestDxCountryFile : public QObject {
     QVERIFY2(read, read.message.c_str());
     const auto& c = file.Countries();
     QCOMPARE(int(c.size()), 8);
-    QCOMPARE(c[3].Name, std::string("Canada"));
-    QCOMPARE(c[3].Prefix, std::string("VE"));
-    QCOMPARE(c[3].Data, (CountryData{5, 9, "NA", 44.35, -78.75, -5.0}));
-    QCOMPARE(c[2].Prefix, std::string("3D2/c"));
-    QVERIFY(c[5].OtherList && !c[4].OtherList);
-    QCOMPARE(c[5].Prefix, std::string("IT9"));
+    QCOMPARE(c[3].name, std::string("Canada"));
+    QCOMPARE(c[3].prefix, std::string("VE"));
+    QCOMPARE(c[3].data, (CountryData{5, 9, "NA", 44.35, -78.75, -5.0}));
+    QCOMPARE(c[2].prefix, std::string("3D2/c"));
+    QVERIFY(c[5].otherList && !c[4].otherList);
+    QCOMPARE(c[5].prefix, std::string("IT9"));
 
     const CountryAlias* vy0 = file.LongestPrefix("VY0ABC");
     QVERIFY(vy0);
-    QCOMPARE(vy0->Data, (CountryData{4, 4, "NA", 70.0, -95.0, -5.0}));
+    QCOMPARE(vy0->data, (CountryData{4, 4, "NA", 70.0, -95.0, -5.0}));
     const CountryAlias* ve2 = file.LongestPrefix("VE2XY");
-    QCOMPARE(ve2->Data, (CountryData{5, 4, "NA", 44.35, -78.75, -5.0}));
+    QCOMPARE(ve2->data, (CountryData{5, 4, "NA", 44.35, -78.75, -5.0}));
     const CountryAlias* exact = file.FindExactCall("4Y1CAO");
-    QVERIFY(exact && exact->ExactCall);
-    QCOMPARE(c[exact->Country].Name, std::string("Canada"));
-    QCOMPARE(exact->Data.ItuZone, 4);
+    QVERIFY(exact && exact->exactCall);
+    QCOMPARE(c[exact->country].name, std::string("Canada"));
+    QCOMPARE(exact->data.ituZone, 4);
     QVERIFY(!file.FindExactCall("VE2EM"));  // only VE2EM/M is listed
     // A primary prefix is no alias: "3D2/c" is a name for Conway Reef.
-    QCOMPARE(file.LongestPrefix("3D2/C")->Text, std::string("3D2"));
+    QCOMPARE(file.LongestPrefix("3D2/C")->text, std::string("3D2"));
   }
 
   // A damaged country or alias is left out with its line and why; reading
@@ -133,7 +133,7 @@ class TestDxCountryFile : public QObject {
     QVERIFY2(QString::fromStdString(file.Problems().front()).contains(problem), file.Problems().front().c_str());
     QVERIFY2(QString::fromStdString(error).contains(problem), error.c_str());
     // What is kept resolves.
-    if (countries > 0) QVERIFY(ResolveCall(file, "9G1AA").Found);
+    if (countries > 0) QVERIFY(ResolveCall(file, "9G1AA").found);
   }
 
   void emptyOrNoCountry_data() {
@@ -238,12 +238,12 @@ class TestDxCountryFile : public QObject {
     QFETCH(int, itu);
     QFETCH(QString, entry);
     const CallCountry r = ResolveCall(*file, call.toStdString());
-    QVERIFY2(r.Found, r.Error.c_str());
-    QCOMPARE(QString::fromStdString(file->Countries()[r.Country].Name), country);
-    QCOMPARE(r.Data.CqZone, cq);
-    QCOMPARE(r.Data.ItuZone, itu);
-    QCOMPARE(QString::fromStdString(r.Entry), entry);
-    QCOMPARE(r.Call, call.trimmed().toUpper().toStdString());
+    QVERIFY2(r.found, r.error.c_str());
+    QCOMPARE(QString::fromStdString(file->Countries()[r.country].name), country);
+    QCOMPARE(r.data.cqZone, cq);
+    QCOMPARE(r.data.ituZone, itu);
+    QCOMPARE(QString::fromStdString(r.entry), entry);
+    QCOMPARE(r.call, call.trimmed().toUpper().toStdString());
   }
 
   void noCountry_data() {
@@ -265,9 +265,9 @@ class TestDxCountryFile : public QObject {
     QFETCH(QString, call);
     QFETCH(QString, error);
     const CallCountry r = ResolveCall(*file, call.toStdString());
-    QVERIFY(!r.Found);
-    QCOMPARE(r.Country, -1);
-    QVERIFY2(QString::fromStdString(r.Error).contains(error), r.Error.c_str());
+    QVERIFY(!r.found);
+    QCOMPARE(r.country, -1);
+    QVERIFY2(QString::fromStdString(r.error).contains(error), r.error.c_str());
   }
 
   void looksLikeCall_data() {

@@ -67,25 +67,25 @@ class TestDxHeadings : public QObject {
     const std::vector<HeadingRow> rows = HeadingRows(cty, home);
     QCOMPARE(rows.size(), cty.Countries().size());
     std::multiset<std::string> want, got;
-    for (const Country& c : cty.Countries()) want.insert(c.Prefix + "|" + c.Name);
-    for (const HeadingRow& r : rows) got.insert(r.Prefix + "|" + r.Country);
+    for (const Country& c : cty.Countries()) want.insert(c.prefix + "|" + c.name);
+    for (const HeadingRow& r : rows) got.insert(r.prefix + "|" + r.country);
     QVERIFY(want == got);
     for (size_t i = 0; i < rows.size(); ++i) {
       const HeadingRow& r = rows[i];
-      if (i > 0) QVERIFY(rows[i - 1].Paths.Short.bearingDeg <= r.Paths.Short.bearingDeg);
+      if (i > 0) QVERIFY(rows[i - 1].paths.shortPath.bearingDeg <= r.paths.shortPath.bearingDeg);
       double km, deg;
-      Haversine(home, r.Lat, r.Lon, km, deg);
-      const QByteArray what = QByteArray::fromStdString(r.Country);
-      QVERIFY2(std::fabs(r.Paths.Short.distanceKm - km) < 1e-3, what);
-      QVERIFY2(std::fabs(r.Paths.Long.distanceKm - (2 * M_PI * kR - km)) < 1e-3, what);
+      Haversine(home, r.lat, r.lon, km, deg);
+      const QByteArray what = QByteArray::fromStdString(r.country);
+      QVERIFY2(std::fabs(r.paths.shortPath.distanceKm - km) < 1e-3, what);
+      QVERIFY2(std::fabs(r.paths.longPath.distanceKm - (2 * M_PI * kR - km)) < 1e-3, what);
       if (km < 1) continue;  // no direction to speak of
       // The map's bearings within 0.08 degrees of north or south read due
       // north or south.
-      const bool snapped = r.Paths.Short.bearingDeg == 0 || r.Paths.Short.bearingDeg == 180;
+      const bool snapped = r.paths.shortPath.bearingDeg == 0 || r.paths.shortPath.bearingDeg == 180;
       const double tolerance = snapped ? 0.1 : 1e-6;
-      QVERIFY2(AngleGap(r.Paths.Short.bearingDeg, deg) < tolerance, what);
-      QVERIFY2(AngleGap(r.Paths.Long.bearingDeg, deg + 180) < tolerance, what);
-      QVERIFY(r.Paths.Long.bearingDeg >= 0 && r.Paths.Long.bearingDeg < 360);
+      QVERIFY2(AngleGap(r.paths.shortPath.bearingDeg, deg) < tolerance, what);
+      QVERIFY2(AngleGap(r.paths.longPath.bearingDeg, deg + 180) < tolerance, what);
+      QVERIFY(r.paths.longPath.bearingDeg >= 0 && r.paths.longPath.bearingDeg < 360);
     }
   }
 

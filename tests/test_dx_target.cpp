@@ -46,7 +46,7 @@ class TestDxTarget : public QObject {
     const Expected<DxTarget> t = ResolveDxTarget(text.toStdString(), &list, &cty);
     QVERIFY2(t, t.message().c_str());
     QCOMPARE(int(t->kind), kind);
-    QVERIFY(std::fabs(t->Lat - lat) < 1e-5 && std::fabs(t->Lon - lon) < 1e-5);
+    QVERIFY(std::fabs(t->lat - lat) < 1e-5 && std::fabs(t->lon - lon) < 1e-5);
   }
 
   void refused_data() {
@@ -91,9 +91,9 @@ class TestDxTarget : public QObject {
     QVERIFY(t);
     const QStringList lines = QString::fromStdString(DxTargetReadout(home, *t)).split('\n');
     QCOMPARE(lines.size(), nameLine.isEmpty() ? 3 : 4);
-    QCOMPARE(lines[0], QString::fromStdString(DxPositionReadout(home, t->Lat, t->Lon)).section('\n', 0, 0));
+    QCOMPARE(lines[0], QString::fromStdString(DxPositionReadout(home, t->lat, t->lon)).section('\n', 0, 0));
     if (!nameLine.isEmpty()) QCOMPARE(lines[2], nameLine);
-    QCOMPARE(lines.last(), QString::fromStdString(LongPathText(home, t->Lat, t->Lon)));
+    QCOMPARE(lines.last(), QString::fromStdString(LongPathText(home, t->lat, t->lon)));
     QVERIFY(lines.last().startsWith("Long path: "));
   }
 };

@@ -1,7 +1,6 @@
 // vornel-render draws what the program draws, and refuses bad input.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "render/raster_surface.h"
 #include "settings/settings_file.h"
 #include "tests/run_tool.h"
+#include "tests/tool_folder.h"
 
 using namespace vornel;
 
@@ -27,6 +27,7 @@ namespace {
 
 using test::kTool;
 using test::Result;
+using test::Rgb32;
 using test::RunTool;
 
 // A few lines: one across Europe, one across the Pacific, and a line
@@ -46,28 +47,12 @@ std::vector<OutlinePoint> Fixture() {
   return pts;
 }
 
-
 // A folder with a settings file and a small prefix list.
-struct Folder {
-  QTemporaryDir dir;
-  SettingsRecord set;
-  Folder() {
-    set.LinesMeridians = kFalse;
-    set.HeadingLines = 0;
-    QVERIFY(WriteRecordFile(Path("VRN.SET").toStdString(), set));
-    QFile f(Path("prefix.dat"));
-    if (f.open(QIODevice::WriteOnly)) f.write("JA,Japan,36.0,138.0\nPY,Brazil,-15.8,-47.9\nVK,Australia,-25,134\n");
-  }
-  QString Path(const QString& name) const { return dir.filePath(name); }
+struct Folder : test::ToolFolder {
+  Folder() : ToolFolder("JA,Japan,36.0,138.0\nPY,Brazil,-15.8,-47.9\nVK,Australia,-25,134\n") {}
   bool Write(const QString& name, const QByteArray& content) const {
     QFile f(Path(name));
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-  }
-  // The home of the settings as the map holds it.
-  Projection Proj() const {
-    Projection p(static_cast<float>(set.CenterLat * RadPerDeg), static_cast<float>(set.CenterLon * RadPerDeg));
-    p.SetCosLimit(-1);
-    return p;
   }
   // The picture pixel of map point (x, y) km.
   QPoint Pixel(const QImage& img, double x, double y) const {
@@ -105,8 +90,6 @@ int TintedNear(const QImage& img, QPoint at, int r, QColor c) {
     }
   return n;
 }
-
-QImage Rgb32(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
 
 // Three countries of the country file's form.
 const QByteArray kCountries =
@@ -580,10 +563,7 @@ class TestRenderTool : public QObject {
 
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty()) QSKIP("pdftoppm is not installed");
-    QProcess raster;
-    raster.start(pdftoppm, {"-r", "40", "-png", "-singlefile", pdf, f.Path("page")});
-    QVERIFY(raster.waitForFinished(60000) && raster.exitCode() == 0);
-    const QImage page = Rgb32(f.Path("page.png"));
+    const QImage page = test::PdfPage(pdftoppm, pdf, 40, f.Path("page"));
     QVERIFY(!page.isNull());
     QCOMPARE(page.width() > page.height(), landscape);
     if (landscape) return;

@@ -4,7 +4,6 @@
 // and says what it skipped.
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "settings/record.h"
 #include "settings/settings_file.h"
 #include "tests/run_tool.h"
+#include "tests/tool_folder.h"
 
 using namespace vornel;
 using test::Result;
@@ -29,25 +29,14 @@ const char* const kNoon = "2026-06-21T12:00:00Z";
 
 // A folder with the default settings (whole globe, home in Sweden), no
 // outlines, a small prefix list and the station's log.
-struct Folder {
-  QTemporaryDir dir;
-  SettingsRecord set;
-  Folder() {
-    set.LinesMeridians = kFalse;
-    set.HeadingLines = 0;
-    QVERIFY(WriteRecordFile(Path("VRN.SET").toStdString(), set));
-    QFile f(Path("prefix.dat"));
-    if (f.open(QIODevice::WriteOnly)) f.write("PY,Brazil,-10.0,-53.0\nUA9,Asiatic Russia,55.0,73.0\n");
+struct Folder : test::ToolFolder {
+  Folder() : ToolFolder("PY,Brazil,-10.0,-53.0\nUA9,Asiatic Russia,55.0,73.0\n") {
     QFile::copy(QString(VORNEL_SOURCE_DIR) + "/data/fixtures/station_log.adi", Path("log.adi"));
   }
-  QString Path(const QString& name) const { return dir.filePath(name); }
   QImage Draw(const QString& name, const QStringList& extra, Result* result = nullptr) const {
     const Result r = RunTool(QStringList{"--folder", dir.path(), "--out", Path(name)} + extra);
     if (result) *result = r;
-    return r.status == 0 ? QImage(Path(name)).convertToFormat(QImage::Format_RGB32) : QImage();
-  }
-  Projection Proj() const {
-    return Projection(static_cast<float>(set.CenterLat * RadPerDeg), static_cast<float>(set.CenterLon * RadPerDeg));
+    return r.status == 0 ? test::Rgb32(Path(name)) : QImage();
   }
   // Map km of the centre of pixel (i, j), and the pixel of a map point.
   QPointF MapOf(const QImage& img, int i, int j) const {
@@ -172,10 +161,7 @@ class TestRenderToolGreyLine : public QObject {
     Folder f;
     const Result r = RunTool({"--folder", f.dir.path(), "--pdf", f.Path("map.pdf"), "--greyline", kNoon});
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QProcess raster;
-    raster.start(pdftoppm, {"-r", "50", "-png", "-singlefile", f.Path("map.pdf"), f.Path("page")});
-    QVERIFY(raster.waitForFinished(60000) && raster.exitCode() == 0);
-    const QImage page = QImage(f.Path("page.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage page = test::PdfPage(pdftoppm, f.Path("map.pdf"), 50, f.Path("page"));
     QVERIFY(!page.isNull());
     // The map's square fills the page's width around the page's middle.
     const double s = 1.2 * f.set.RangeKm, k = page.width() / (2 * s);

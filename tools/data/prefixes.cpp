@@ -20,12 +20,12 @@ Status ParseCty(std::string_view text, std::vector<CtyEntity>& entities) {
   if (Status read = file.Parse(text); !read) return read;
   const size_t first = entities.size();
   for (const Country& c : file.Countries())
-    entities.push_back({c.Name, c.Prefix, c.OtherList, c.Data.Lat, c.Data.Lon, {}});
+    entities.push_back({c.name, c.prefix, c.otherList, c.data.lat, c.data.lon, {}});
   for (const CountryAlias& a : file.Aliases()) {
-    if (a.ExactCall) continue;
-    CtyEntity& e = entities[first + static_cast<size_t>(a.Country)];
-    const bool own = a.Data.Lat != e.Lat || a.Data.Lon != e.Lon;
-    e.Aliases.push_back({a.Text, own, own ? a.Data.Lat : 0.0, own ? a.Data.Lon : 0.0});
+    if (a.exactCall) continue;
+    CtyEntity& e = entities[first + static_cast<size_t>(a.country)];
+    const bool own = a.data.lat != e.Lat || a.data.lon != e.Lon;
+    e.Aliases.push_back({a.text, own, own ? a.data.lat : 0.0, own ? a.data.lon : 0.0});
   }
   return {};
 }

@@ -136,10 +136,10 @@ std::string ResolveDx(Addition& add, const std::string& folder, std::optional<Pr
     return why.rfind(upper, 0) == 0 ? "--dx " + why : "--dx " + add.arg + ": " + why;
   }
   add.target = *target;
-  add.lat = target->Lat;
-  add.lon = target->Lon;
+  add.lat = target->lat;
+  add.lon = target->lon;
   add.locator = target->kind == DxTarget::Kind::Locator;
-  add.record = target->Record;
+  add.record = target->record;
   return {};
 }
 
