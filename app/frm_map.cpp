@@ -301,6 +301,8 @@ void frmMap::Startup() {
   const vornel::Status folderMade = MakeSettingsFolder(places_);
   // The picture at the screen's own pixels: sharp on a dense screen.
   doc_ = std::make_unique<MapDocument>(places_.dataFolder, places_.settingsFolder, LogicalDpi() * devicePixelRatioF());
+  // The run stops now and then to show progress and handle events.
+  doc_->Picture().SetBuffered(true);
   const bool firstStart = !QFileInfo::exists(QDir(SettingsFolder()).filePath(QString::fromLatin1(kSettingsFileName)));
   vornel::Status opened = doc_->OpenSettingsFile();
   if (!opened && !folderMade) opened.message = folderMade.message + "\n\n" + opened.message;

@@ -1,6 +1,8 @@
 // The raster picture's drawing threads and their queue.
 #include "render/raster_surface.h"
 
+#include "machine/processors.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -32,6 +34,12 @@ void RasterSurface::SetDrawingThreads(int threads) {
   Relayout();
 }
 
+void RasterSurface::SetBuffered(bool on) {
+  Sync();
+  buffered_ = on;
+  maxInFlight_ = on ? 16 : 4;
+}
+
 void RasterSurface::Relayout() {
   // The bands change only while no mask waits to be laid (the drawing goes
   // on in the old ones otherwise: the same picture either way).
@@ -45,6 +53,7 @@ void RasterSurface::Relayout() {
 
 void RasterSurface::StartThreads() {
   tracers_.resize(bands_.size());
+  spin_ = buffered_ && UsableProcessors() > int(bands_.size()) + 2;
   const size_t start = first_ + queue_.size();
   try {
     while (workers_.size() < bands_.size()) {
@@ -63,11 +72,13 @@ void RasterSurface::StopThreads() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
+    stopping_.store(true, std::memory_order_relaxed);
   }
   wake_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
   stop_ = false;
+  stopping_.store(false, std::memory_order_relaxed);
 }
 
 void RasterSurface::Submit() {
@@ -90,9 +101,10 @@ void RasterSurface::Submit() {
   }
   std::unique_lock<std::mutex> lock(mu_);
   // A few chunks in flight at most: memory stays small if drawing lags.
-  done_.wait(lock, [this] { return queue_.size() < 4; });
+  done_.wait(lock, [this] { return queue_.size() < maxInFlight_; });
   queue_.push_back(std::move(chunk_));
   queued_ = first_ + queue_.size();
+  posted_.store(queued_, std::memory_order_relaxed);
   chunk_ = Chunk();
   if (!spare_.empty()) {
     chunk_ = std::move(spare_.back());
@@ -151,6 +163,15 @@ void RasterSurface::Work(size_t band, size_t next) {
   const Target target{tracers_[band], int(band)};
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
+    if (spin_ && !stop_ && next >= first_ + queue_.size()) {
+      // The next chunk usually follows within a fraction of a millisecond.
+      lock.unlock();
+      for (int i = 0; i < kSpins && posted_.load(std::memory_order_relaxed) <= next &&
+                      !stopping_.load(std::memory_order_relaxed);
+           ++i)
+        _mm_pause();
+      lock.lock();
+    }
     wake_.wait(lock, [&] { return stop_ || next < first_ + queue_.size(); });
     if (next >= first_ + queue_.size()) return;  // stopping
     Chunk& chunk = queue_[next - first_];

@@ -94,6 +94,11 @@ class RasterSurface : public Surface {
   // How many threads draw them: each follows every polyline and draws the
   // rows of the picture it owns (1 to 64; sized from the processors).
   void SetDrawingThreads(int threads);
+  // For a caller that stops between chunks (a window painting progress and
+  // handling events): more chunks in flight, and drawing threads that, with
+  // processors to spare, spin a little before they sleep, so they neither
+  // run dry nor wait for a processor when woken.
+  void SetBuffered(bool on);
 
   // 0x00BBGGRR to 0xFFRRGGBB.
   static uint32_t ToPixel(int32_t bgr) { return BgrToArgb(bgr); }
@@ -343,6 +348,15 @@ class RasterSurface : public Surface {
   std::vector<std::thread> workers_;
   // Chunks drawn so far (first_, for the caller to read without the lock).
   alignas(64) std::atomic<size_t> drawn_{0};
+  // Chunks queued so far and the stop request, for the drawing threads to
+  // watch without the lock while they spin.
+  alignas(64) std::atomic<size_t> posted_{0};
+  std::atomic<bool> stopping_{false};
+  // SetBuffered: chunks in flight at most, and whether threads spin.
+  size_t maxInFlight_ = 4;
+  bool buffered_ = false;
+  bool spin_ = false;
+  static constexpr int kSpins = 8000;  // about 0.2 ms of pauses
 };
 
 }  // namespace vornel
