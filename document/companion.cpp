@@ -76,9 +76,11 @@ BitmapIdentity IdentifyBitmap(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> EncodeCompanion(const SettingsRecord& rec, const std::optional<BitmapIdentity>& bitmap) {
   const RecordBytes record = EncodeRecord(rec);
-  std::vector<uint8_t> out(record.begin(), record.end());
+  std::vector<uint8_t> out;
+  out.reserve(record.size() + 12);
+  for (uint8_t b : record) out.push_back(b);
   if (!bitmap) return out;
-  out.insert(out.end(), kTrailerMagic, kTrailerMagic + 4);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(kTrailerMagic[i]));
   for (uint32_t v : {bitmap->size, bitmap->crc})
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   return out;
