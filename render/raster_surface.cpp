@@ -23,9 +23,10 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
       fonts_(std::move(fontFolder)),
       threaded_(UsableProcessors() > 1) {
-  // The caller projects on one processor; the others draw.
-  const int processors = UsableProcessors();
-  drawingThreads_ = processors > 2 ? size_t(std::min(processors - 1, 4)) : 1;
+  // The caller projects and traces; one thread draws, whatever the
+  // processors: more threads each re-trace every polyline for their own
+  // stripes, which on a virtual machine of 15 processors made the default
+  // map 1.5 times slower than one and the window's Start 1.4 times.
   bands_.resize(threaded_ ? drawingThreads_ : 1);
   // Buffers that grow while drawing are made once, here: no reallocation
   // on the way, and none on the drawing thread.

@@ -92,7 +92,7 @@ class RasterSurface : public Surface {
   // on (on by default when the process may use more than one processor).
   void SetThreaded(bool on);
   // How many threads draw them: each follows every polyline and draws the
-  // rows of the picture it owns (1 to 64; sized from the processors).
+  // rows of the picture it owns (1 to 64; one unless asked).
   void SetDrawingThreads(int threads);
   // For a caller that stops between chunks (a window painting progress and
   // handling events): more chunks in flight, and drawing threads that, with
