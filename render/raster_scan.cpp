@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vornel {
 
@@ -40,8 +41,11 @@ inline int CeilInt(double v) {
   return i + (v > i);
 }
 // FloorInt of both lanes, into the two low int lanes.
+// Held: v may lie beyond +-1e9; without, the caller knows it does not (or
+// is NaN, which the hold keeps anyway).
+template <bool Held = true>
 inline __m128i FloorInt2(__m128d v) {
-  v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
+  if (Held) v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
   const __m128i i = _mm_cvttpd_epi32(v);
   const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_cvtepi32_pd(i)));
   return _mm_add_epi32(i, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
@@ -200,7 +204,7 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
   size_t base = size_t(dotted ? f.i0 : d0) * majorStride;
   const __m128d ax = _mm_set_sd(a.x), bx = _mm_set_sd(b.x);
   const __m128d halves = _mm_set_pd(half, -half), point5 = _mm_set1_pd(0.5), k256 = _mm_set1_pd(256);
-  auto column = [&](double x, size_t base) __attribute__((always_inline)) {
+  auto column = [&](double x, size_t base, auto held) __attribute__((always_inline)) {
     const double span = std::min(to, x + 0.5) - std::max(from, x - 0.5);
     if (span <= 0) return;
     // x held to the segment's ends (b.x >= a.x), as
@@ -209,7 +213,7 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
     const double c = a.y + (t - a.x) * slope;
     // top = c - half and bottom = c + half (c + -half is c - half).
     const __m128d edges = _mm_add_pd(_mm_set1_pd(c), halves);
-    const __m128i rows = FloorInt2(_mm_add_pd(edges, point5));
+    const __m128i rows = FloorInt2<held()>(_mm_add_pd(edges, point5));
     const int j0 = std::max(_mm_cvtsi128_si32(rows), minorLo);
     const int j1 = std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(rows, 1)), minorHi);
     if (j0 > j1) return;
@@ -244,11 +248,18 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
     for (int i = f.i0; i <= d1; ++i, x += 1, base += majorStride) {
       const bool on = std::fmod(dash, kDotPeriod) < 1;
       dash += step;
-      if (on && i >= d0) column(x, base);
+      if (on && i >= d0) column(x, base, std::true_type());
     }
   } else {
     double x = d0;
-    for (int i = d0; i <= d1; ++i, x += 1, base += majorStride) column(x, base);
+    // c lies between a.y and b.y (|slope| <= 1, t within the ends) or is
+    // NaN: with both ends and the half width well within 1e9, so are the
+    // band's edges, and the hold to +-1e9 is not needed.
+    if (std::abs(a.y) <= 1e8 && std::abs(b.y) <= 1e8 && half <= 1e8) {
+      for (int i = d0; i <= d1; ++i, x += 1, base += majorStride) column(x, base, std::false_type());
+    } else {
+      for (int i = d0; i <= d1; ++i, x += 1, base += majorStride) column(x, base, std::true_type());
+    }
   }
   band.count = count;
 }
