@@ -119,6 +119,14 @@ void RasterSurface::Wipe() {
 
 void RasterSurface::SetForeColor(int32_t bgr) {
   if (bgr == pen_.fore) return;
+  // Nothing drawn waits to be laid: nothing to queue. A queued Lay would
+  // mark a blank picture drawn on, and the next wipe would fill it again.
+  if (!streamed_ && !(Own().runOpen && Own().tipPending) &&
+      std::all_of(bands_.begin(), bands_.end(), [](const Band& b) { return b.count == 0; })) {
+    pen_.fore = bgr;
+    forePixel_ = ToPixel(bgr);
+    return;
+  }
   // What is drawn so far goes onto the pixels in the old colour, in turn
   // with the queued drawing: the caller need not wait for it.
   if (Traces()) {
