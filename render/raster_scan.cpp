@@ -4,6 +4,8 @@
 
 #include "render/raster_pixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,16 +23,28 @@ inline int Overlap(int c, double lo, double hi) {
 
 // floor and ceil to an int, as int(std::floor(v)) gives for every v an int
 // holds, without the library's general rounding; values beyond +-1e9 (far
-// off any picture) are taken as +-1e9.
+// off any picture) are taken as +-1e9. Held there by maxsd and minsd with
+// v second, which keep v when it is NaN, as the comparisons
+// v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v do, without a branch.
+inline double Held(double v) {
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(1e9), _mm_max_sd(_mm_set_sd(-1e9), _mm_set_sd(v))));
+}
 inline int FloorInt(double v) {
-  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  v = Held(v);
   const int i = int(v);
   return i - (v < i);
 }
 inline int CeilInt(double v) {
-  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  v = Held(v);
   const int i = int(v);
   return i + (v > i);
+}
+// FloorInt of both lanes, into the two low int lanes.
+inline __m128i FloorInt2(__m128d v) {
+  v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
+  const __m128i i = _mm_cvttpd_epi32(v);
+  const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_cvtepi32_pd(i)));
+  return _mm_add_epi32(i, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
 }
 
 // A blended segment set up along its major axis: the ends swapped so that
@@ -171,25 +185,58 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
     count += m == 0;
     mask[i] = a > m ? a : m;
   };
-  // The dotted pen travels from the first column on the picture.
-  for (int i = dotted ? f.i0 : d0; i <= d1; ++i) {
-    if (dotted) {
+  // One column: the pen's band across it, by area, times the part of the
+  // column the segment spans. Only the band's end pixels are cut by its
+  // edges: a pixel between them lies whole inside (its overlap is exactly
+  // 256, whatever the rounding of top and bottom), so it takes the
+  // column's full weight without the overlap arithmetic. The two ends go
+  // in the two lanes of one register, each lane doing what the scalar
+  // Overlap does, in the same order, so every value is the same.
+  size_t base = size_t(dotted ? f.i0 : d0) * majorStride;
+  const __m128d ax = _mm_set_sd(a.x), bx = _mm_set_sd(b.x);
+  const __m128d halves = _mm_set_pd(half, -half), point5 = _mm_set1_pd(0.5), k256 = _mm_set1_pd(256);
+  auto column = [&](int i) __attribute__((always_inline)) {
+    const double x = i;
+    const double span = std::min(to, x + 0.5) - std::max(from, x - 0.5);
+    if (span <= 0) return;
+    // x held to the segment's ends (b.x >= a.x), as
+    // x < a.x ? a.x : x > b.x ? b.x : x, without a branch.
+    const double t = _mm_cvtsd_f64(_mm_min_sd(bx, _mm_max_sd(ax, _mm_set_sd(x))));
+    const double c = a.y + (t - a.x) * slope;
+    // top = c - half and bottom = c + half (c + -half is c - half).
+    const __m128d edges = _mm_add_pd(_mm_set1_pd(c), halves);
+    const __m128i rows = FloorInt2(_mm_add_pd(edges, point5));
+    const int j0 = std::max(_mm_cvtsi128_si32(rows), minorLo);
+    const int j1 = std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(rows, 1)), minorHi);
+    if (j0 > j1) return;
+    // Overlap(j0) and Overlap(j1): max(top, j - 0.5), min(bottom, j + 0.5).
+    const __m128d j = _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(j0), _mm_cvtsi32_si128(j1)));
+    const __m128d lo = _mm_max_pd(_mm_sub_pd(j, point5), _mm_unpacklo_pd(edges, edges));
+    const __m128d hi = _mm_min_pd(_mm_add_pd(j, point5), _mm_unpackhi_pd(edges, edges));
+    const __m128i inside = _mm_castpd_si128(_mm_cmpgt_pd(hi, lo));
+    __m128i weight = _mm_and_si128(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(hi, lo), k256), point5)),
+                                   _mm_shuffle_epi32(inside, _MM_SHUFFLE(3, 3, 2, 0)));
+    const bool whole = span >= 1;
+    if (!whole) {
+      // int(overlap * span + 0.5)
+      weight = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(weight), _mm_set1_pd(span)), point5));
+    }
+    size_t index = base + size_t(j0) * minorStride;
+    cover(index, _mm_cvtsi128_si32(weight));
+    if (j1 == j0) return;
+    const int full = whole ? 256 : int(256 * span + 0.5);
+    for (int k = j0 + 1; k < j1; ++k) index += minorStride, cover(index, full);
+    cover(index + minorStride, _mm_cvtsi128_si32(_mm_shuffle_epi32(weight, 1)));
+  };
+  if (dotted) {
+    // The dotted pen travels from the first column on the picture.
+    for (int i = f.i0; i <= d1; ++i, base += majorStride) {
       const bool on = std::fmod(dash, kDotPeriod) < 1;
       dash += step;
-      if (!on || i < d0) continue;
+      if (on && i >= d0) column(i);
     }
-    const double span = std::min(to, i + 0.5) - std::max(from, i - 0.5);
-    if (span <= 0) continue;
-    const double t = i < a.x ? a.x : i > b.x ? b.x : i;
-    const double c = a.y + (t - a.x) * slope;
-    const double top = c - half, bottom = c + half;
-    const int j0 = std::max(FloorInt(top + 0.5), minorLo), j1 = std::min(FloorInt(bottom + 0.5), minorHi);
-    size_t index = size_t(i) * majorStride + size_t(j0) * minorStride;
-    if (span >= 1) {
-      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, Overlap(j, top, bottom));
-    } else {
-      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, int(Overlap(j, top, bottom) * span + 0.5));
-    }
+  } else {
+    for (int i = d0; i <= d1; ++i, base += majorStride) column(i);
   }
   band.count = count;
 }
