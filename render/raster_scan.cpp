@@ -183,7 +183,7 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
   const double slope = f.slope, half = f.half, from = f.from, to = f.to, step = f.step;
   // The mask and the list in locals: stores through the byte mask may
   // alias anything, and would reload members at every pixel.
-  uint8_t* const mask = mask_.data();
+  uint8_t* const mask = mask_;
   uint32_t* const touched = band.touched;
   size_t count = band.count;
   // Coverage a (0..255) at mask pixel i.

@@ -287,11 +287,15 @@ class RasterSurface : public Surface {
   bool blank_ = false;
   uint32_t blankPixel_ = 0;
   // Coverage of the shapes drawn since the last state change, and the
-  // pixels it touches; laid onto the picture at once (Commit).
-  PageBuffer<uint8_t> mask_;
-  // Room for every pixel of each band, and one more each: an entry is
-  // written before it is counted.
-  PageBuffer<uint32_t> touched_;
+  // pixels it touches; laid onto the picture at once (Commit). Both in one
+  // buffer, the mask first: a drawing's lists are short, so mask and lists
+  // share the first huge page, the one the system clears for them.
+  PageBuffer<uint32_t> coverage_;
+  uint8_t* mask_ = nullptr;
+  // Room for every pixel of each band, and one more each (an entry is
+  // written before it is counted), for up to kMaxBands bands.
+  uint32_t* touched_ = nullptr;
+  static constexpr size_t kMaxBands = 64;
   std::vector<Band> bands_;
   int bandCount_ = 1;  // bands_.size(), read at every segment
   std::vector<int> stripeOwner_;  // the band of each stripe
