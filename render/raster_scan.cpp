@@ -126,7 +126,7 @@ void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
   }
   double& dash = t.tracer.dash;
   if (bandCount_ == 1) {
-    if (pen_.style != PenStyle::Dot) return SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
+    if (pen_.style != PenStyle::Dot) return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     dash = DashAfter(a, b, dash);
     return;
@@ -170,6 +170,10 @@ double RasterSurface::DashAfter(Pt a, Pt b, double dash) const {
 // slope, and a short piece weighs what it covers. Coverage goes to the
 // mask, so the pixel two segments share is covered, not darkened.
 void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band) {
+  DrawBlended(a, b, dash, rowLo, rowHi, band);
+}
+
+inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band) {
   const Frame f = MakeFrame(a, b, pen_.width, width_, height_);
   a = f.a, b = f.b;
   // The rows rowLo..rowHi are the major axis when steep, the minor if not.

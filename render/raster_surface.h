@@ -263,6 +263,9 @@ class RasterSurface : public Surface {
   [[gnu::noinline]] void SegmentBands(Target t, Pt a, Pt b);
   // Into the rows rowLo..rowHi of `band`, the dotted pen starting at `dash`.
   void SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band);
+  // The same, inline in Segment for the one band: the call and its saved
+  // registers are some twenty instructions of a short segment's 430.
+  [[gnu::always_inline]] inline void DrawBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band);
   // The dotted pen's travel at the end of a blended segment.
   double DashAfter(Pt a, Pt b, double dash) const;
   void SegmentInverted(Target t, Pt a, Pt b, bool last);
