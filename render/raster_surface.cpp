@@ -191,10 +191,20 @@ void RasterSurface::Lay(uint32_t color) {
 void RasterSurface::Lay(Band& band, uint32_t color) {
   // Each pixel once, with the most any of the shapes covered it: lines
   // that meet or cross in one colour show no darker knots.
-  uint8_t* mask = mask_;
-  uint32_t* pixels = pixels_.data();
-  for (size_t k = 0; k < band.count; ++k) {
-    const uint32_t i = band.touched[k];
+  // The list in locals: stores through the byte mask may alias anything.
+  uint8_t* const mask = mask_;
+  uint32_t* const pixels = pixels_.data();
+  const uint32_t* const touched = band.touched;
+  const size_t count = band.count;
+  // The pixels were mostly last written on another processor: their
+  // cache lines are asked for well ahead of their turn.
+  constexpr size_t kAhead = 32;
+  for (size_t k = 0; k < count; ++k) {
+    if (k + kAhead < count) {
+      __builtin_prefetch(pixels + touched[k + kAhead], 1);
+      __builtin_prefetch(mask + touched[k + kAhead], 1);
+    }
+    const uint32_t i = touched[k];
     const uint32_t a = mask[i];
     mask[i] = 0;
     pixels[i] = a >= 255 ? color : Mix(pixels[i], color, a + (a >> 7));
