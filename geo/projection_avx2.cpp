@@ -26,6 +26,21 @@ constexpr std::array<uint32_t, 256> kFates = [] {
   return t;
 }();
 
+// Two doubles side by side at four table entries (stride 16 bytes), as a
+// vector of the firsts and one of the seconds: loads and shuffles, which
+// cost less than two gathers on processors whose gathers are microcoded.
+__attribute__((target("avx2"), always_inline)) inline void LoadPairs(const double* base, __m128i entry, __m256d& first,
+                                                                    __m256d& second) {
+  alignas(16) int32_t e[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(e), entry);
+  const __m128d p0 = _mm_loadu_pd(base + 2 * ptrdiff_t(e[0])), p1 = _mm_loadu_pd(base + 2 * ptrdiff_t(e[1]));
+  const __m128d p2 = _mm_loadu_pd(base + 2 * ptrdiff_t(e[2])), p3 = _mm_loadu_pd(base + 2 * ptrdiff_t(e[3]));
+  const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);  // f0 s0 f2 s2
+  const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);  // f1 s1 f3 s3
+  first = _mm256_unpacklo_pd(a, b);
+  second = _mm256_unpackhi_pd(a, b);
+}
+
 // Four points at a time, operation for operation the scalar code: the same
 // products and sums in the same order, no fused multiply-add, and division,
 // square root and the conversion to float are correctly rounded in either.
@@ -38,8 +53,7 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
                                                                      Sink& sink) {
   const __m256d sinLat = _mm256_set1_pd(h.sinLat), cosLat = _mm256_set1_pd(h.cosLat);
   const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
-  const __m256d signBit = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256d signBit = _mm256_set1_pd(-0.0);
   const __m256d atHomeK = _mm256_set1_pd(kAtHomeK), minusOne = _mm256_set1_pd(-1.0);
   const __m256d cosLim = _mm256_set1_pd(cosLimit), maxK = _mm256_set1_pd(static_cast<double>(maxDistK));
   const __m256d steps = _mm256_set1_pd(ArcCosTable::kSteps), perStep = _mm256_set1_pd(1.0 / ArcCosTable::kSteps);
@@ -73,11 +87,8 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
                                            _mm_or_si128(_mm_cmpgt_epi32(lo, lonMax), _mm_cmpgt_epi32(negLonMax, lo)));
       __m256d phiSin, phiCos, dLonSin, dLonCos;
       if (_mm_testz_si128(outside, outside)) [[likely]] {
-        const __m128i at = _mm_slli_epi32(la, 1), bt = _mm_slli_epi32(lo, 1);  // two doubles an entry
-        phiSin = _mm256_mask_i32gather_pd(zero, &latTab->sin, at, all, 8);
-        phiCos = _mm256_mask_i32gather_pd(zero, &latTab->cos, at, all, 8);
-        dLonSin = _mm256_mask_i32gather_pd(zero, &lonTab->sin, bt, all, 8);
-        dLonCos = _mm256_mask_i32gather_pd(zero, &lonTab->cos, bt, all, 8);
+        LoadPairs(&latTab->sin, la, phiSin, phiCos);
+        LoadPairs(&lonTab->sin, lo, dLonSin, dLonCos);
       } else {
         alignas(16) int32_t a[4], b[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(a), la);
@@ -117,9 +128,8 @@ __attribute__((target("avx2"), always_inline)) inline size_t Avx2Core(const Proj
       const __m256d xs = _mm256_mul_pd(cosC, steps);
       __m128i j = _mm256_cvttpd_epi32(_mm256_add_pd(xs, _mm256_or_pd(_mm256_and_pd(xs, signBit), half)));
       j = _mm_min_epi32(_mm_max_epi32(j, jMin), jMax);
-      const __m128i at = _mm_slli_epi32(j, 1);  // two doubles an entry
-      const __m256d cj = _mm256_mask_i32gather_pd(zero, arcCos, at, all, 8);
-      const __m256d sinCj = _mm256_mask_i32gather_pd(zero, arcCos + 1, at, all, 8);
+      __m256d cj, sinCj;
+      LoadPairs(arcCos, j, cj, sinCj);
       const __m256d kj = _mm256_mul_pd(_mm256_cvtepi32_pd(j), perStep);
       const __m256d delta = _mm256_sub_pd(_mm256_mul_pd(sinCj, cosC), _mm256_mul_pd(kj, sinC));
       const __m256d z = _mm256_mul_pd(delta, delta);

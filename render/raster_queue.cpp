@@ -30,7 +30,7 @@ void RasterSurface::SetThreaded(bool on) {
 
 void RasterSurface::SetDrawingThreads(int threads) {
   Sync();
-  drawingThreads_ = size_t(std::clamp(threads, 1, 64));
+  drawingThreads_ = size_t(std::clamp(threads, 1, int(kMaxBands)));
   Relayout();
 }
 

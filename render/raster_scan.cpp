@@ -4,8 +4,11 @@
 
 #include "render/raster_pixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vornel {
 
@@ -21,16 +24,31 @@ inline int Overlap(int c, double lo, double hi) {
 
 // floor and ceil to an int, as int(std::floor(v)) gives for every v an int
 // holds, without the library's general rounding; values beyond +-1e9 (far
-// off any picture) are taken as +-1e9.
+// off any picture) are taken as +-1e9. Held there by maxsd and minsd with
+// v second, which keep v when it is NaN, as the comparisons
+// v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v do, without a branch.
+inline double Held(double v) {
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(1e9), _mm_max_sd(_mm_set_sd(-1e9), _mm_set_sd(v))));
+}
 inline int FloorInt(double v) {
-  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  v = Held(v);
   const int i = int(v);
   return i - (v < i);
 }
 inline int CeilInt(double v) {
-  v = v < -1e9 ? -1e9 : v > 1e9 ? 1e9 : v;
+  v = Held(v);
   const int i = int(v);
   return i + (v > i);
+}
+// FloorInt of both lanes, into the two low int lanes.
+// Held: v may lie beyond +-1e9; without, the caller knows it does not (or
+// is NaN, which the hold keeps anyway).
+template <bool Held = true>
+inline __m128i FloorInt2(__m128d v) {
+  if (Held) v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
+  const __m128i i = _mm_cvttpd_epi32(v);
+  const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_cvtepi32_pd(i)));
+  return _mm_add_epi32(i, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
 }
 
 // A blended segment set up along its major axis: the ends swapped so that
@@ -93,19 +111,24 @@ void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
       stripe = s;
     }
   }
-  if (!Finite(a.x, a.y) || !Finite(b.x, b.y)) return;
-  // Nothing of it can reach the picture.
-  if ((a.x < -m && b.x < -m) || (a.y < -m && b.y < -m) || (a.x > width_ + m && b.x > width_ + m) ||
-      (a.y > height_ + m && b.y > height_ + m))
-    return;
+  // Both ends finite (v - v is 0 then, NaN otherwise), and not all of it
+  // beyond one side of the picture by m: x and y in the two lanes.
+  const __m128d pa = _mm_set_pd(a.y, a.x), pb = _mm_set_pd(b.y, b.x);
+  const __m128d lo = _mm_set1_pd(-m), hi = _mm_set_pd(height_ + m, width_ + m);
+  const __m128d sum = _mm_add_pd(_mm_sub_pd(pa, pa), _mm_sub_pd(pb, pb));
+  if (_mm_movemask_pd(_mm_cmpeq_pd(sum, _mm_setzero_pd())) != 3) return;
+  const __m128d beyond = _mm_or_pd(_mm_and_pd(_mm_cmplt_pd(pa, lo), _mm_cmplt_pd(pb, lo)),
+                                   _mm_and_pd(_mm_cmpgt_pd(pa, hi), _mm_cmpgt_pd(pb, hi)));
+  if (_mm_movemask_pd(beyond) != 0) return;
   if (!Blended()) {
     SegmentInverted(t, a, b, last);
     return;
   }
   double& dash = t.tracer.dash;
   if (bandCount_ == 1) {
+    if (pen_.style != PenStyle::Dot) return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
-    if (pen_.style == PenStyle::Dot) dash = DashAfter(a, b, dash);
+    dash = DashAfter(a, b, dash);
     return;
   }
   if (stripe >= 0) {
@@ -147,6 +170,10 @@ double RasterSurface::DashAfter(Pt a, Pt b, double dash) const {
 // slope, and a short piece weighs what it covers. Coverage goes to the
 // mask, so the pixel two segments share is covered, not darkened.
 void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band) {
+  DrawBlended(a, b, dash, rowLo, rowHi, band);
+}
+
+inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band) {
   const Frame f = MakeFrame(a, b, pen_.width, width_, height_);
   a = f.a, b = f.b;
   // The rows rowLo..rowHi are the major axis when steep, the minor if not.
@@ -160,35 +187,82 @@ void RasterSurface::SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi
   const double slope = f.slope, half = f.half, from = f.from, to = f.to, step = f.step;
   // The mask and the list in locals: stores through the byte mask may
   // alias anything, and would reload members at every pixel.
-  uint8_t* const mask = mask_.data();
+  uint8_t* const mask = mask_;
   uint32_t* const touched = band.touched;
   size_t count = band.count;
-  auto cover = [&](size_t i, int alpha) {
-    if (alpha <= 0) return;
-    const uint8_t a = uint8_t(alpha > 255 ? 255 : alpha);
+  // Coverage a (0..255) at mask pixel i.
+  auto cover = [&](size_t i, unsigned a) {
+    if (a == 0) return;
     const uint8_t m = mask[i];
     touched[count] = uint32_t(i);  // listed once, when first covered
     count += m == 0;
-    mask[i] = a > m ? a : m;
+    mask[i] = uint8_t(a) > m ? uint8_t(a) : m;
   };
-  // The dotted pen travels from the first column on the picture.
-  for (int i = dotted ? f.i0 : d0; i <= d1; ++i) {
-    if (dotted) {
+  // One column: the pen's band across it, by area, times the part of the
+  // column the segment spans. Only the band's end pixels are cut by its
+  // edges: a pixel between them lies whole inside (its overlap is exactly
+  // 256, whatever the rounding of top and bottom), so it takes the
+  // column's full weight without the overlap arithmetic. The two ends go
+  // in the two lanes of one register, each lane doing what the scalar
+  // Overlap does, in the same order, so every value is the same.
+  size_t base = size_t(dotted ? f.i0 : d0) * majorStride;
+  const __m128d ax = _mm_set_sd(a.x), bx = _mm_set_sd(b.x);
+  const __m128d halves = _mm_set_pd(half, -half), point5 = _mm_set1_pd(0.5), k256 = _mm_set1_pd(256);
+  auto column = [&](double x, size_t base, auto held) __attribute__((always_inline)) {
+    const double span = std::min(to, x + 0.5) - std::max(from, x - 0.5);
+    if (span <= 0) return;
+    // x held to the segment's ends (b.x >= a.x), as
+    // x < a.x ? a.x : x > b.x ? b.x : x, without a branch.
+    const double t = _mm_cvtsd_f64(_mm_min_sd(bx, _mm_max_sd(ax, _mm_set_sd(x))));
+    const double c = a.y + (t - a.x) * slope;
+    // top = c - half and bottom = c + half (c + -half is c - half).
+    const __m128d edges = _mm_add_pd(_mm_set1_pd(c), halves);
+    const __m128i rows = FloorInt2<held()>(_mm_add_pd(edges, point5));
+    const int j0 = std::max(_mm_cvtsi128_si32(rows), minorLo);
+    const int j1 = std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(rows, 1)), minorHi);
+    if (j0 > j1) return;
+    // Overlap(j0) and Overlap(j1): max(top, j - 0.5), min(bottom, j + 0.5).
+    const __m128d j = _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(j0), _mm_cvtsi32_si128(j1)));
+    const __m128d lo = _mm_max_pd(_mm_sub_pd(j, point5), _mm_unpacklo_pd(edges, edges));
+    const __m128d hi = _mm_min_pd(_mm_add_pd(j, point5), _mm_unpackhi_pd(edges, edges));
+    const __m128i inside = _mm_castpd_si128(_mm_cmpgt_pd(hi, lo));
+    __m128i weight = _mm_and_si128(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(hi, lo), k256), point5)),
+                                   _mm_shuffle_epi32(inside, _MM_SHUFFLE(3, 3, 2, 0)));
+    const bool whole = span >= 1;
+    if (!whole) {
+      // int(overlap * span + 0.5)
+      weight = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(weight), _mm_set1_pd(span)), point5));
+    }
+    // Both as bytes, 256 held to 255 (and nothing below 0 to hold).
+    const __m128i w16 = _mm_packs_epi32(weight, weight);
+    const unsigned bytes = unsigned(_mm_cvtsi128_si32(_mm_packus_epi16(w16, w16)));
+    size_t index = base + size_t(j0) * minorStride;
+    cover(index, bytes & 0xFF);
+    if (j1 == j0) return;
+    if (j1 > j0 + 1) {
+      const unsigned full = whole ? 255 : unsigned(std::min(int(256 * span + 0.5), 255));
+      for (int k = j0 + 1; k < j1; ++k) index += minorStride, cover(index, full);
+    }
+    cover(index + minorStride, bytes >> 8 & 0xFF);
+  };
+  // x runs with i as a double (exact: i is far below 2^53).
+  if (dotted) {
+    // The dotted pen travels from the first column on the picture.
+    double x = f.i0;
+    for (int i = f.i0; i <= d1; ++i, x += 1, base += majorStride) {
       const bool on = std::fmod(dash, kDotPeriod) < 1;
       dash += step;
-      if (!on || i < d0) continue;
+      if (on && i >= d0) column(x, base, std::true_type());
     }
-    const double span = std::min(to, i + 0.5) - std::max(from, i - 0.5);
-    if (span <= 0) continue;
-    const double t = i < a.x ? a.x : i > b.x ? b.x : i;
-    const double c = a.y + (t - a.x) * slope;
-    const double top = c - half, bottom = c + half;
-    const int j0 = std::max(FloorInt(top + 0.5), minorLo), j1 = std::min(FloorInt(bottom + 0.5), minorHi);
-    size_t index = size_t(i) * majorStride + size_t(j0) * minorStride;
-    if (span >= 1) {
-      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, Overlap(j, top, bottom));
+  } else {
+    double x = d0;
+    // c lies between a.y and b.y (|slope| <= 1, t within the ends) or is
+    // NaN: with both ends and the half width well within 1e9, so are the
+    // band's edges, and the hold to +-1e9 is not needed.
+    if (std::abs(a.y) <= 1e8 && std::abs(b.y) <= 1e8 && half <= 1e8) {
+      for (int i = d0; i <= d1; ++i, x += 1, base += majorStride) column(x, base, std::false_type());
     } else {
-      for (int j = j0; j <= j1; ++j, index += minorStride) cover(index, int(Overlap(j, top, bottom) * span + 0.5));
+      for (int i = d0; i <= d1; ++i, x += 1, base += majorStride) column(x, base, std::true_type());
     }
   }
   band.count = count;

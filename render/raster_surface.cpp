@@ -48,7 +48,11 @@ void RasterSurface::ResizeTwips(int twips) {
   pixels_.Assign(size_t(side) * size_t(side), ToPixel(pen_.back));
   blank_ = true;
   blankPixel_ = ToPixel(pen_.back);
-  mask_.Assign(pixels_.size(), 0);
+  // The lists start on a cache line of their own after the mask.
+  const size_t maskWords = (pixels_.size() + 63) / 64 * 16;
+  coverage_.Assign(maskWords + pixels_.size() + kMaxBands, 0);
+  mask_ = reinterpret_cast<uint8_t*>(coverage_.data());
+  touched_ = coverage_.data() + maskWords;
   LayoutBands(bands_.size());
   scale_.SetDeviceSize(width_, height_);
 }
@@ -63,12 +67,9 @@ void RasterSurface::LayoutBands(size_t count) {
   for (size_t s = 0; s < stripeOwner_.size(); ++s) stripeOwner_[s] = int(s % n);
   std::vector<size_t> rows(n, 0);
   for (int y = 0; y < height_; ++y) ++rows[size_t(Owner(y))];
-  size_t total = 0;
-  for (size_t b = 0; b < n; ++b) total += rows[b] * W + 1;
-  touched_.Assign(total, 0);
   size_t at = 0;
   for (size_t b = 0; b < n; ++b) {
-    bands_[b].touched = touched_.data() + at;
+    bands_[b].touched = touched_ + at;
     bands_[b].index = int(b);
     at += rows[b] * W + 1;
   }
@@ -119,6 +120,14 @@ void RasterSurface::Wipe() {
 
 void RasterSurface::SetForeColor(int32_t bgr) {
   if (bgr == pen_.fore) return;
+  // Nothing drawn waits to be laid: nothing to queue. A queued Lay would
+  // mark a blank picture drawn on, and the next wipe would fill it again.
+  if (!streamed_ && !(Own().runOpen && Own().tipPending) &&
+      std::all_of(bands_.begin(), bands_.end(), [](const Band& b) { return b.count == 0; })) {
+    pen_.fore = bgr;
+    forePixel_ = ToPixel(bgr);
+    return;
+  }
   // What is drawn so far goes onto the pixels in the old colour, in turn
   // with the queued drawing: the caller need not wait for it.
   if (Traces()) {
@@ -182,10 +191,20 @@ void RasterSurface::Lay(uint32_t color) {
 void RasterSurface::Lay(Band& band, uint32_t color) {
   // Each pixel once, with the most any of the shapes covered it: lines
   // that meet or cross in one colour show no darker knots.
-  uint8_t* mask = mask_.data();
-  uint32_t* pixels = pixels_.data();
-  for (size_t k = 0; k < band.count; ++k) {
-    const uint32_t i = band.touched[k];
+  // The list in locals: stores through the byte mask may alias anything.
+  uint8_t* const mask = mask_;
+  uint32_t* const pixels = pixels_.data();
+  const uint32_t* const touched = band.touched;
+  const size_t count = band.count;
+  // The pixels were mostly last written on another processor: their
+  // cache lines are asked for well ahead of their turn.
+  constexpr size_t kAhead = 32;
+  for (size_t k = 0; k < count; ++k) {
+    if (k + kAhead < count) {
+      __builtin_prefetch(pixels + touched[k + kAhead], 1);
+      __builtin_prefetch(mask + touched[k + kAhead], 1);
+    }
+    const uint32_t i = touched[k];
     const uint32_t a = mask[i];
     mask[i] = 0;
     pixels[i] = a >= 255 ? color : Mix(pixels[i], color, a + (a >> 7));

@@ -263,6 +263,9 @@ class RasterSurface : public Surface {
   [[gnu::noinline]] void SegmentBands(Target t, Pt a, Pt b);
   // Into the rows rowLo..rowHi of `band`, the dotted pen starting at `dash`.
   void SegmentBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band);
+  // The same, inline in Segment for the one band: the call and its saved
+  // registers are some twenty instructions of a short segment's 430.
+  [[gnu::always_inline]] inline void DrawBlended(Pt a, Pt b, double dash, int rowLo, int rowHi, Band& band);
   // The dotted pen's travel at the end of a blended segment.
   double DashAfter(Pt a, Pt b, double dash) const;
   void SegmentInverted(Target t, Pt a, Pt b, bool last);
@@ -287,11 +290,15 @@ class RasterSurface : public Surface {
   bool blank_ = false;
   uint32_t blankPixel_ = 0;
   // Coverage of the shapes drawn since the last state change, and the
-  // pixels it touches; laid onto the picture at once (Commit).
-  PageBuffer<uint8_t> mask_;
-  // Room for every pixel of each band, and one more each: an entry is
-  // written before it is counted.
-  PageBuffer<uint32_t> touched_;
+  // pixels it touches; laid onto the picture at once (Commit). Both in one
+  // buffer, the mask first: a drawing's lists are short, so mask and lists
+  // share the first huge page, the one the system clears for them.
+  PageBuffer<uint32_t> coverage_;
+  uint8_t* mask_ = nullptr;
+  // Room for every pixel of each band, and one more each (an entry is
+  // written before it is counted), for up to kMaxBands bands.
+  uint32_t* touched_ = nullptr;
+  static constexpr size_t kMaxBands = 64;
   std::vector<Band> bands_;
   int bandCount_ = 1;  // bands_.size(), read at every segment
   std::vector<int> stripeOwner_;  // the band of each stripe
