@@ -392,8 +392,7 @@ void frmMap::SetStatus(const QString& text) {
   const QString rotator = rotator_ ? rotator_->Link().StatusText() : QString();
   const QString all = rotator.isEmpty() ? text : text.isEmpty() ? rotator : text + "\n" + rotator;
   const QString shown = QString::fromStdString(WithLineBreaks(all.toStdString()));
-  lblinfo_->setText(shown);
-  lblinfo_->adjustSize();
+  lblinfo_->showText(shown);
   piclabel_->resize(lblinfo_->size());
   // An empty box would show as a stray square over the map.
   piclabel_->setVisible(!all.isEmpty());

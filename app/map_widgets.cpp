@@ -87,6 +87,24 @@ StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
   setAutoFillBackground(true);
 }
 
+void StatusLabel::showText(const QString& text) {
+  setText(text);
+  if (const auto known = fitted_.constFind(text); known != fitted_.cend()) {
+    resize(*known);
+    return;
+  }
+  adjustSize();
+  if (fitted_.size() >= kMaxFitted) fitted_.clear();
+  fitted_.insert(text, size());
+}
+
+void StatusLabel::changeEvent(QEvent* e) {
+  // Another font or style fits every text anew.
+  const QEvent::Type t = e->type();
+  if (t == QEvent::FontChange || t == QEvent::ApplicationFontChange || t == QEvent::StyleChange) fitted_.clear();
+  QLabel::changeEvent(e);
+}
+
 void StatusLabel::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
   QLabel::mouseReleaseEvent(e);

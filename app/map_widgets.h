@@ -2,6 +2,7 @@
 // The widgets of the main window's view: the map surface, the view that
 // holds it and the status text.
 #include <QImage>
+#include <QHash>
 #include <QLabel>
 #include <QPointF>
 #include <QWidget>
@@ -81,12 +82,21 @@ class StatusLabel : public QLabel {
   Q_OBJECT
  public:
   explicit StatusLabel(QWidget* parent = nullptr);
+  // Shows `text` at the size that fits it. The size of a text shown before
+  // is taken as it was: measuring lays the text out, which costs more than
+  // the rest of a change of the box (a run shows the same texts each time).
+  void showText(const QString& text);
 
  signals:
   void clicked();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  static constexpr qsizetype kMaxFitted = 1024;
+  QHash<QString, QSize> fitted_;
 };
 
 }  // namespace vornel

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -289,6 +290,16 @@ class TestAppWindow : public QObject {
     QVERIFY(box->isVisible());
     // Above the view.
     QCOMPARE(w.centralWidget()->childAt(box->geometry().center()), label);
+    // A text shown before gets its size again; a larger font fits it anew.
+    w.SetStatus(QString("Meridians 42 %"));
+    QCOMPARE(label->size(), one);
+    QCOMPARE(box->size(), one);
+    QFont larger = label->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    label->setFont(larger);
+    w.SetStatus(QString("Meridians 42 %"));
+    QVERIFY(label->width() > one.width() * 3 / 2);
+    QCOMPARE(box->size(), label->size());
 
     QTest::mouseClick(label, Qt::LeftButton);
     QCOMPARE(w.Status(), QString());
