@@ -28,14 +28,17 @@ void RasterSurface::DotDevice(Target t, Pt d) {
   FinishRun(t);
   t.tracer.runOpen = false;
   if (!Finite(d.x, d.y) || std::abs(d.x) > 1e6 || std::abs(d.y) > 1e6) return;
-  if (pen_.width <= 1) {
-    // One whole pixel, crisp, whatever the blending.
-    const int px = int(std::floor(d.x)), py = int(std::floor(d.y));
-    if (!Mine(py, t.band)) return;
-    if (pen_.mode == DrawMode::Invert) Invert(px, py);
-    else Blend(px, py, 256);
-    return;
-  }
+  if (pen_.width > 1) return WideDot(t, d);
+  // One whole pixel, crisp, whatever the blending. The floors as
+  // int(std::floor(v)) gives them (|v| <= 1e6), without the library call.
+  const int ix = int(d.x), iy = int(d.y);
+  const int px = ix - (d.x < ix), py = iy - (d.y < iy);
+  if (!Mine(py, t.band)) return;
+  if (pen_.mode == DrawMode::Invert) Invert(px, py);
+  else Blend(px, py, 256);
+}
+
+void RasterSurface::WideDot(Target t, Pt d) {
   const double r = pen_.width / 2.0;
   ForOwnedRows(int(std::floor(d.y - r - 1)), int(std::ceil(d.y + r + 1)), t.band,
                [&](int lo, int hi) { Disc(d, r, lo, hi); });
