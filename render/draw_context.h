@@ -1,7 +1,9 @@
 #pragma once
 // What a layer draws with: the settings, the map painter, the run's state,
 // its observer and its options, and the program's folder.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -103,12 +105,29 @@ struct DrawContext {
   }
   // ProcessEvents in two steps, for a layer that holds drawing back until
   // an event pass is due: whether it is (then it must run), and the pass.
+  // Checkpoints come microseconds apart, so the clock is not read at each:
+  // after a reading, the next one waits for half the checkpoints that the
+  // rest of the interval would take at the pace since the last pass (at
+  // most kMaxSkipped), which makes a few dozen readings a pass.
+  static constexpr int64_t kMaxSkipped = 64;
   bool EventsDue() {
     if (!takesEvents_) return false;
+    ++checks_;
+    if (skipped_ > 0) {
+      --skipped_;
+      return false;
+    }
     const auto now = clock();
-    if (now - lastEvents_ < kEventInterval) return false;
-    lastEvents_ = now;
-    return true;
+    const auto since = now - lastEvents_;
+    if (since >= kEventInterval) {
+      lastEvents_ = now;
+      checks_ = 0;
+      return true;
+    }
+    const int64_t ns = std::chrono::nanoseconds(since).count();
+    const int64_t left = std::chrono::nanoseconds(kEventInterval - since).count();
+    skipped_ = ns > 0 ? std::min(kMaxSkipped, left * checks_ / ns / 2) : 0;
+    return false;
   }
   void RunEvents() {
     painter.Flush();  // the window shows what is drawn so far
@@ -119,6 +138,8 @@ struct DrawContext {
   bool takesEvents_ = observer.TakesEvents();
   std::string lastStatus_;
   std::chrono::steady_clock::time_point lastEvents_{};
+  int64_t checks_ = 0;   // since the last pass
+  int64_t skipped_ = 0;  // checkpoints left before the clock is read again
 };
 
 }  // namespace vornel

@@ -420,6 +420,53 @@ class TestRenderRun : public QObject {
     QCOMPARE(screen.ops.empty(), counter.passes == before);
   }
 
+  // Checkpoints that come microseconds apart read the clock a few times a
+  // pass, not at each, yet every pass comes on time: at the first
+  // checkpoint 2 ms after the last, or a few checkpoints later, also when
+  // the pace changes.
+  void eventPassesReadTheClockSparingly_data() {
+    QTest::addColumn<QList<int>>("paces");  // microseconds a checkpoint, 4000 checkpoints each
+    QTest::addColumn<int>("maxLate");       // checkpoints a pass may come after its time
+    QTest::newRow("steady 1 us") << QList<int>{1} << 2;
+    QTest::newRow("steady 10 us") << QList<int>{10} << 2;
+    QTest::newRow("fast, then slow") << QList<int>{1, 50} << int(DrawContext::kMaxSkipped);
+    QTest::newRow("slow, then fast") << QList<int>{50, 1} << 2;
+  }
+  void eventPassesReadTheClockSparingly() {
+    QFETCH(QList<int>, paces);
+    QFETCH(int, maxLate);
+    SettingsRecord set;
+    RecordingSurface screen;
+    MapPainter painter(screen);
+    painter.SetUpSurfaces(15000, 20000);
+    RunState run;
+    PassCounter counter;
+    DrawContext ctx(set, painter, run, counter, RunOptions{}, "");
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    int readings = 0;
+    ctx.clock = [&] { return ++readings, now; };
+    auto last = now;
+    int checkpoints = 0, late = 0;
+    for (int pace : paces) {
+      for (int i = 0; i < 4000; ++i, ++checkpoints) {
+        now += std::chrono::microseconds(pace);
+        const bool due = now - last >= DrawContext::kEventInterval;
+        if (due && late == 0) late = 1;  // the pass is due from here
+        const int before = counter.passes;
+        ctx.ProcessEvents();
+        if (counter.passes == before) {
+          if (late > 0) ++late;
+          continue;
+        }
+        QVERIFY2(checkpoints == 0 || due, "a pass before its time");
+        QVERIFY2(late <= maxLate + 1, qPrintable(QString("a pass %1 checkpoints late").arg(late - 1)));
+        last = now;
+        late = 0;
+      }
+    }
+    QVERIFY2(readings < checkpoints / 8, qPrintable(QString("%1 clock readings").arg(readings)));
+  }
+
   void legendLooksRightOnThePicture() {
     MapPicture picture;
     MapPainter painter(picture);
