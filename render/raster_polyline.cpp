@@ -267,8 +267,10 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
   // points come.
   const Target t{Own(), kTraced};
   Tracer& r = t.tracer;
-  double cx = DeviceX(pen_.x), cy = DeviceY(pen_.y);
-  double lastX = pen_.x, lastY = pen_.y;
+  // The current point on the device, both coordinates in one register,
+  // and the last point that fitted (the pen's position after the run).
+  __m128d current = _mm_set_pd(DeviceY(pen_.y), DeviceX(pen_.x));
+  const PlotPoint* lastFit = nullptr;
   const __m128d corner = _mm_set_pd(scale_.Top(), scale_.Left()), scale = _mm_set_pd(scale_.ScaleY(), scale_.ScaleX());
   const __m128d low = _mm_set1_pd(-32768), high = _mm_set1_pd(32767);
   bool up = penUp, fits = false;
@@ -281,7 +283,7 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
       up = true;
       continue;
     }
-    lastX = p.x, lastY = p.y;
+    lastFit = &p;
     const Pt d{_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))};
     if (up) {
       up = false;
@@ -293,12 +295,12 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
     } else if (lent_) {
       Push(d, Step::Raw);
     } else {
-      if (!r.runOpen) StartRun(t, {cx, cy});
+      if (!r.runOpen) StartRun(t, {_mm_cvtsd_f64(current), _mm_cvtsd_f64(_mm_unpackhi_pd(current, current))});
       Extend<true>(t, d);
     }
-    cx = d.x, cy = d.y;
+    current = v;
   }
-  pen_.x = lastX, pen_.y = lastY;
+  if (lastFit) pen_.x = lastFit->x, pen_.y = lastFit->y;
   streamed_ = true;
   penUp = !fits;
 }
