@@ -71,10 +71,17 @@ inline Frame MakeFrame(Pt a, Pt b, double w, int width, int height) {
   f.a = a, f.b = b;
   const double dx = b.x - a.x;
   f.slope = dx > 0 ? (b.y - a.y) / dx : 0;
-  f.step = std::sqrt(1 + f.slope * f.slope);  // pen travel per column
+  // Pen travel per column (sqrtsd itself: the argument is at least 1, so
+  // the library's error path is never taken).
+  f.step = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(1 + f.slope * f.slope)));
   f.half = w * f.step / 2;
   f.from = a.x - w / 2, f.to = b.x + w / 2;
-  f.f0 = FloorInt(f.from + 0.5), f.f1 = CeilInt(f.to - 0.5);
+  // FloorInt(from + 0.5) and CeilInt(to - 0.5), the ceiling as minus the
+  // floor of the negated value (the int conversion truncates to zero, so
+  // the two agree), in two lanes.
+  const __m128d ends = FloorPd(_mm_set_pd(0.5 - f.to, f.from + 0.5));
+  const __m128i columns = _mm_cvttpd_epi32(ends);
+  f.f0 = _mm_cvtsi128_si32(columns), f.f1 = -_mm_cvtsi128_si32(_mm_shuffle_epi32(columns, 1));
   f.i0 = std::max(f.f0, 0), f.i1 = std::min(f.f1, (f.steep ? height : width) - 1);
   return f;
 }
