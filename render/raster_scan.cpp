@@ -17,12 +17,6 @@ namespace {
 // Dotted pen: one pixel drawn, two left, along the line.
 constexpr double kDotPeriod = 3;
 
-// Area of the pixel [c - 0.5, c + 0.5] inside the band [lo, hi], as 0..256.
-inline int Overlap(int c, double lo, double hi) {
-  const double a = std::max(lo, c - 0.5), b = std::min(hi, c + 0.5);
-  return b > a ? int((b - a) * 256 + 0.5) : 0;
-}
-
 // floor and ceil to an int, as int(std::floor(v)) gives for every v an int
 // holds, without the library's general rounding; values beyond +-1e9 (far
 // off any picture) are taken as +-1e9. Held there by maxsd and minsd with
@@ -41,13 +35,12 @@ inline int CeilInt(double v) {
   const int i = int(v);
   return i + (v > i);
 }
-// FloorInt of both lanes, into the two low int lanes.
 // FloorInt of both lanes, as doubles (exact whole numbers). Held: v may
 // lie beyond +-1e9; without, the caller knows it does not (or is NaN,
 // which comes out as the int conversion's -2^31 either way).
-template <bool Held = true>
+template <bool Hold = true>
 inline __m128d FloorPd(__m128d v) {
-  if (Held) v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
+  if (Hold) v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
   const __m128d back = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
   return _mm_sub_pd(back, _mm_and_pd(_mm_cmplt_pd(v, back), _mm_set1_pd(1)));
 }
@@ -210,9 +203,12 @@ inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int r
   // column the segment spans. Only the band's end pixels are cut by its
   // edges: a pixel between them lies whole inside (its overlap is exactly
   // 256, whatever the rounding of top and bottom), so it takes the
-  // column's full weight without the overlap arithmetic. The two ends go
-  // in the two lanes of one register, each lane doing what the scalar
-  // Overlap does, in the same order, so every value is the same.
+  // column's full weight without the overlap arithmetic. A pixel j's
+  // overlap is the part of [j - 0.5, j + 0.5] within [top, bottom], as
+  // int(length * 256 + 0.5), 0 unless positive. The two ends go in the
+  // two lanes of one register, each lane doing the scalar steps in their
+  // order (minpd and maxpd with the operands as std::min and std::max
+  // compare them), so every value is what one pixel at a time gives.
   size_t base = size_t(dotted ? f.i0 : d0) * majorStride;
   const __m128d ax = _mm_set_sd(a.x), bx = _mm_set_sd(b.x);
   const __m128d halves = _mm_set_pd(half, -half), point5 = _mm_set1_pd(0.5), k256 = _mm_set1_pd(256);
@@ -233,7 +229,7 @@ inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int r
     const __m128i rows = _mm_cvttpd_epi32(j);
     const int j0 = _mm_cvtsi128_si32(rows), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(rows, 1));
     if (j0 > j1) return;
-    // Overlap(j0) and Overlap(j1): max(top, j - 0.5), min(bottom, j + 0.5).
+    // The overlaps of j0 and j1: max(top, j - 0.5) to min(bottom, j + 0.5).
     const __m128d lo = _mm_max_pd(_mm_sub_pd(j, point5), _mm_unpacklo_pd(edges, edges));
     const __m128d hi = _mm_min_pd(_mm_add_pd(j, point5), _mm_unpackhi_pd(edges, edges));
     const __m128i inside = _mm_castpd_si128(_mm_cmpgt_pd(hi, lo));
