@@ -39,6 +39,19 @@ class PolylineMerger {
     const size_t n = count_ + 1;
     const double dx = next.x - anchor.x, dy = next.y - anchor.y;
     const double len2 = dx * dx + dy * dy, inv = len2 > 0 ? 1 / len2 : 0;
+    if (n == 1) {
+      // The tip alone (the most common case): the same steps on one lane,
+      // without spreading the segment over two.
+      const __m128d px = _mm_set_sd(tip.x - anchor.x), py = _mm_set_sd(tip.y - anchor.y);
+      const __m128d sdx = _mm_set_sd(dx), sdy = _mm_set_sd(dy);
+      __m128d t = _mm_mul_sd(_mm_add_sd(_mm_mul_sd(px, sdx), _mm_mul_sd(py, sdy)), _mm_set_sd(inv));
+      t = _mm_min_sd(_mm_set_sd(1.0), _mm_max_sd(_mm_setzero_pd(), t));
+      const __m128d ex = _mm_sub_sd(px, _mm_mul_sd(t, sdx)), ey = _mm_sub_sd(py, _mm_mul_sd(t, sdy));
+      const __m128d d2 = _mm_add_sd(_mm_mul_sd(ex, ex), _mm_mul_sd(ey, ey));
+      if (!(_mm_movemask_pd(_mm_cmple_sd(d2, _mm_set_sd(tol2_))) & 1)) return false;
+      count_ = 1;
+      return true;
+    }
     const __m128d ax = _mm_set1_pd(anchor.x), ay = _mm_set1_pd(anchor.y);
     const __m128d vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy), vinv = _mm_set1_pd(inv);
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), tol2 = _mm_set1_pd(tol2_);

@@ -28,14 +28,17 @@ void RasterSurface::DotDevice(Target t, Pt d) {
   FinishRun(t);
   t.tracer.runOpen = false;
   if (!Finite(d.x, d.y) || std::abs(d.x) > 1e6 || std::abs(d.y) > 1e6) return;
-  if (pen_.width <= 1) {
-    // One whole pixel, crisp, whatever the blending.
-    const int px = int(std::floor(d.x)), py = int(std::floor(d.y));
-    if (!Mine(py, t.band)) return;
-    if (pen_.mode == DrawMode::Invert) Invert(px, py);
-    else Blend(px, py, 256);
-    return;
-  }
+  if (pen_.width > 1) return WideDot(t, d);
+  // One whole pixel, crisp, whatever the blending. The floors as
+  // int(std::floor(v)) gives them (|v| <= 1e6), without the library call.
+  const int ix = int(d.x), iy = int(d.y);
+  const int px = ix - (d.x < ix), py = iy - (d.y < iy);
+  if (!Mine(py, t.band)) return;
+  if (pen_.mode == DrawMode::Invert) Invert(px, py);
+  else Blend(px, py, 256);
+}
+
+void RasterSurface::WideDot(Target t, Pt d) {
   const double r = pen_.width / 2.0;
   ForOwnedRows(int(std::floor(d.y - r - 1)), int(std::ceil(d.y + r + 1)), t.band,
                [&](int lo, int hi) { Disc(d, r, lo, hi); });
@@ -264,8 +267,10 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
   // points come.
   const Target t{Own(), kTraced};
   Tracer& r = t.tracer;
-  double cx = DeviceX(pen_.x), cy = DeviceY(pen_.y);
-  double lastX = pen_.x, lastY = pen_.y;
+  // The current point on the device, both coordinates in one register,
+  // and the last point that fitted (the pen's position after the run).
+  __m128d current = _mm_set_pd(DeviceY(pen_.y), DeviceX(pen_.x));
+  const PlotPoint* lastFit = nullptr;
   const __m128d corner = _mm_set_pd(scale_.Top(), scale_.Left()), scale = _mm_set_pd(scale_.ScaleY(), scale_.ScaleX());
   const __m128d low = _mm_set1_pd(-32768), high = _mm_set1_pd(32767);
   bool up = penUp, fits = false;
@@ -278,7 +283,7 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
       up = true;
       continue;
     }
-    lastX = p.x, lastY = p.y;
+    lastFit = &p;
     const Pt d{_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))};
     if (up) {
       up = false;
@@ -290,12 +295,12 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
     } else if (lent_) {
       Push(d, Step::Raw);
     } else {
-      if (!r.runOpen) StartRun(t, {cx, cy});
+      if (!r.runOpen) StartRun(t, {_mm_cvtsd_f64(current), _mm_cvtsd_f64(_mm_unpackhi_pd(current, current))});
       Extend<true>(t, d);
     }
-    cx = d.x, cy = d.y;
+    current = v;
   }
-  pen_.x = lastX, pen_.y = lastY;
+  if (lastFit) pen_.x = lastFit->x, pen_.y = lastFit->y;
   streamed_ = true;
   penUp = !fits;
 }

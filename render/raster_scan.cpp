@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace vornel {
@@ -15,12 +16,6 @@ namespace vornel {
 namespace {
 // Dotted pen: one pixel drawn, two left, along the line.
 constexpr double kDotPeriod = 3;
-
-// Area of the pixel [c - 0.5, c + 0.5] inside the band [lo, hi], as 0..256.
-inline int Overlap(int c, double lo, double hi) {
-  const double a = std::max(lo, c - 0.5), b = std::min(hi, c + 0.5);
-  return b > a ? int((b - a) * 256 + 0.5) : 0;
-}
 
 // floor and ceil to an int, as int(std::floor(v)) gives for every v an int
 // holds, without the library's general rounding; values beyond +-1e9 (far
@@ -40,15 +35,14 @@ inline int CeilInt(double v) {
   const int i = int(v);
   return i + (v > i);
 }
-// FloorInt of both lanes, into the two low int lanes.
-// Held: v may lie beyond +-1e9; without, the caller knows it does not (or
-// is NaN, which the hold keeps anyway).
-template <bool Held = true>
-inline __m128i FloorInt2(__m128d v) {
-  if (Held) v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
-  const __m128i i = _mm_cvttpd_epi32(v);
-  const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(v, _mm_cvtepi32_pd(i)));
-  return _mm_add_epi32(i, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
+// FloorInt of both lanes, as doubles (exact whole numbers). Held: v may
+// lie beyond +-1e9; without, the caller knows it does not (or is NaN,
+// which comes out as the int conversion's -2^31 either way).
+template <bool Hold = true>
+inline __m128d FloorPd(__m128d v) {
+  if (Hold) v = _mm_min_pd(_mm_set1_pd(1e9), _mm_max_pd(_mm_set1_pd(-1e9), v));
+  const __m128d back = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+  return _mm_sub_pd(back, _mm_and_pd(_mm_cmplt_pd(v, back), _mm_set1_pd(1)));
 }
 
 // A blended segment set up along its major axis: the ends swapped so that
@@ -70,10 +64,17 @@ inline Frame MakeFrame(Pt a, Pt b, double w, int width, int height) {
   f.a = a, f.b = b;
   const double dx = b.x - a.x;
   f.slope = dx > 0 ? (b.y - a.y) / dx : 0;
-  f.step = std::sqrt(1 + f.slope * f.slope);  // pen travel per column
+  // Pen travel per column (sqrtsd itself: the argument is at least 1, so
+  // the library's error path is never taken).
+  f.step = _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(1 + f.slope * f.slope)));
   f.half = w * f.step / 2;
   f.from = a.x - w / 2, f.to = b.x + w / 2;
-  f.f0 = FloorInt(f.from + 0.5), f.f1 = CeilInt(f.to - 0.5);
+  // FloorInt(from + 0.5) and CeilInt(to - 0.5), the ceiling as minus the
+  // floor of the negated value (the int conversion truncates to zero, so
+  // the two agree), in two lanes.
+  const __m128d ends = FloorPd(_mm_set_pd(0.5 - f.to, f.from + 0.5));
+  const __m128i columns = _mm_cvttpd_epi32(ends);
+  f.f0 = _mm_cvtsi128_si32(columns), f.f1 = -_mm_cvtsi128_si32(_mm_shuffle_epi32(columns, 1));
   f.i0 = std::max(f.f0, 0), f.i1 = std::min(f.f1, (f.steep ? height : width) - 1);
   return f;
 }
@@ -202,12 +203,17 @@ inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int r
   // column the segment spans. Only the band's end pixels are cut by its
   // edges: a pixel between them lies whole inside (its overlap is exactly
   // 256, whatever the rounding of top and bottom), so it takes the
-  // column's full weight without the overlap arithmetic. The two ends go
-  // in the two lanes of one register, each lane doing what the scalar
-  // Overlap does, in the same order, so every value is the same.
+  // column's full weight without the overlap arithmetic. A pixel j's
+  // overlap is the part of [j - 0.5, j + 0.5] within [top, bottom], as
+  // int(length * 256 + 0.5), 0 unless positive. The two ends go in the
+  // two lanes of one register, each lane doing the scalar steps in their
+  // order (minpd and maxpd with the operands as std::min and std::max
+  // compare them), so every value is what one pixel at a time gives.
   size_t base = size_t(dotted ? f.i0 : d0) * majorStride;
   const __m128d ax = _mm_set_sd(a.x), bx = _mm_set_sd(b.x);
   const __m128d halves = _mm_set_pd(half, -half), point5 = _mm_set1_pd(0.5), k256 = _mm_set1_pd(256);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const __m128d lowest = _mm_set_pd(-kInf, minorLo), highest = _mm_set_pd(minorHi, kInf);
   auto column = [&](double x, size_t base, auto held) __attribute__((always_inline)) {
     const double span = std::min(to, x + 0.5) - std::max(from, x - 0.5);
     if (span <= 0) return;
@@ -217,22 +223,23 @@ inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int r
     const double c = a.y + (t - a.x) * slope;
     // top = c - half and bottom = c + half (c + -half is c - half).
     const __m128d edges = _mm_add_pd(_mm_set1_pd(c), halves);
-    const __m128i rows = FloorInt2<held()>(_mm_add_pd(edges, point5));
-    const int j0 = std::max(_mm_cvtsi128_si32(rows), minorLo);
-    const int j1 = std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(rows, 1)), minorHi);
+    // The first pixel j0 across, at least minorLo, and the last j1, at
+    // most minorHi, in the two lanes.
+    const __m128d j = _mm_min_pd(_mm_max_pd(FloorPd<held()>(_mm_add_pd(edges, point5)), lowest), highest);
+    const __m128i rows = _mm_cvttpd_epi32(j);
+    const int j0 = _mm_cvtsi128_si32(rows), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(rows, 1));
     if (j0 > j1) return;
-    // Overlap(j0) and Overlap(j1): max(top, j - 0.5), min(bottom, j + 0.5).
-    const __m128d j = _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(j0), _mm_cvtsi32_si128(j1)));
+    // The overlaps of j0 and j1: max(top, j - 0.5) to min(bottom, j + 0.5).
     const __m128d lo = _mm_max_pd(_mm_sub_pd(j, point5), _mm_unpacklo_pd(edges, edges));
     const __m128d hi = _mm_min_pd(_mm_add_pd(j, point5), _mm_unpackhi_pd(edges, edges));
     const __m128i inside = _mm_castpd_si128(_mm_cmpgt_pd(hi, lo));
-    __m128i weight = _mm_and_si128(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(hi, lo), k256), point5)),
-                                   _mm_shuffle_epi32(inside, _MM_SHUFFLE(3, 3, 2, 0)));
-    const bool whole = span >= 1;
-    if (!whole) {
-      // int(overlap * span + 0.5)
-      weight = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(weight), _mm_set1_pd(span)), point5));
-    }
+    const __m128i overlap = _mm_and_si128(_mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(hi, lo), k256), point5)),
+                                          _mm_shuffle_epi32(inside, _MM_SHUFFLE(3, 3, 2, 0)));
+    // int(overlap * span + 0.5). The span is at most 1 (the difference
+    // of x + 0.5 and x - 0.5 at most), and a whole one leaves the overlap
+    // as it is: no test for it.
+    const __m128i weight =
+        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(overlap), _mm_set1_pd(span)), point5));
     // Both as bytes, 256 held to 255 (and nothing below 0 to hold).
     const __m128i w16 = _mm_packs_epi32(weight, weight);
     const unsigned bytes = unsigned(_mm_cvtsi128_si32(_mm_packus_epi16(w16, w16)));
@@ -240,7 +247,7 @@ inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int r
     cover(index, bytes & 0xFF);
     if (j1 == j0) return;
     if (j1 > j0 + 1) {
-      const unsigned full = whole ? 255 : unsigned(std::min(int(256 * span + 0.5), 255));
+      const unsigned full = unsigned(std::min(int(256 * span + 0.5), 255));
       for (int k = j0 + 1; k < j1; ++k) index += minorStride, cover(index, full);
     }
     cover(index + minorStride, bytes >> 8 & 0xFF);

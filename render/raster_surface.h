@@ -226,6 +226,9 @@ class RasterSurface : public Surface {
   template <bool Queued = false>
   void Extend(Target t, Pt d);
   void DotDevice(Target t, Pt d);
+  // A dot of a wide pen (kept out of DotDevice, which then stays lean for
+  // the one-pixel dot every polyline starts with).
+  [[gnu::noinline]] void WideDot(Target t, Pt d);
   void Execute(const Chunk& chunk, Target t);
   // The caller traces and the one drawing thread rasterises, tracing only
   // the polylines lent to it: the two share the tracing.
