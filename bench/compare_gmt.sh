@@ -80,8 +80,13 @@ compare() {
   # A trial of each, which also warms the caches.
   { "$@" "${vornel_map[@]}" && "$@" "${gmt_map[@]}"; } >/dev/null 2>&1 ||
     { echo "compare_gmt: a trial run failed"; exit 1; }
+  # Each run starts with nothing of the other's waiting to reach the disk:
+  # vornel-render syncs its file, and on ext4 that sync also writes out
+  # what GMT left unwritten (its PostScript and PNG), 15-150 ms more.
   for ((i = 0; i < runs; i++)); do
+    sync
     vt+=("$(time_ms "$@" "${vornel_map[@]}")")
+    sync
     gt+=("$(time_ms "$@" "${gmt_map[@]}")")
   done
   local v g
