@@ -87,6 +87,19 @@ struct PassCounter : RunObserver {
   void ProcessEvents() override { ++passes; }
 };
 
+// A drawing context whose event passes are counted, on a recording screen,
+// with the clock the test sets.
+struct PassRig {
+  SettingsRecord set;
+  RecordingSurface screen;
+  MapPainter painter{screen};
+  RunState run;
+  PassCounter counter;
+  DrawContext ctx{set, painter, run, counter, RunOptions{}, ""};
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+  PassRig() { painter.SetUpSurfaces(15000, 20000); }
+};
+
 }  // namespace
 
 class TestRenderRun : public QObject {
@@ -400,14 +413,8 @@ class TestRenderRun : public QObject {
   void eventPassesAreThrottled() {
     QFETCH(int, stepMicroseconds);
     QFETCH(int, passes);
-    SettingsRecord set;
-    RecordingSurface screen;
-    MapPainter painter(screen);
-    painter.SetUpSurfaces(15000, 20000);
-    RunState run;
-    PassCounter counter;
-    DrawContext ctx(set, painter, run, counter, RunOptions{}, "");
-    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    PassRig rig;
+    auto& [set, screen, painter, run, counter, ctx, now] = rig;
     ctx.clock = [&] { return now += std::chrono::microseconds(stepMicroseconds); };
     for (int i = 0; i < 10; ++i) ctx.ProcessEvents();
     QCOMPARE(counter.passes, passes);
@@ -435,14 +442,8 @@ class TestRenderRun : public QObject {
   void eventPassesReadTheClockSparingly() {
     QFETCH(QList<int>, paces);
     QFETCH(int, maxLate);
-    SettingsRecord set;
-    RecordingSurface screen;
-    MapPainter painter(screen);
-    painter.SetUpSurfaces(15000, 20000);
-    RunState run;
-    PassCounter counter;
-    DrawContext ctx(set, painter, run, counter, RunOptions{}, "");
-    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    PassRig rig;
+    auto& [set, screen, painter, run, counter, ctx, now] = rig;
     int readings = 0;
     ctx.clock = [&] { return ++readings, now; };
     auto last = now;
