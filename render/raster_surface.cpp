@@ -22,9 +22,9 @@ using raster::Mix;
 RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
       fonts_(std::move(fontFolder)),
-      threaded_(UsableProcessors() > 1) {
-  // The caller projects and traces; one thread draws, whatever the
-  // processors: more threads each re-trace every polyline for their own
+      threaded_(PlanRunThreads(UsableProcessors()).drawing > 0) {
+  // The caller traces (and projects, unless a thread of its own projects
+  // ahead of it); one thread draws, whatever the processors: more threads each re-trace every polyline for their own
   // stripes, which on a virtual machine of 15 processors made the default
   // map 1.5 times slower than one and the window's Start 1.4 times.
   bands_.resize(threaded_ ? drawingThreads_ : 1);
