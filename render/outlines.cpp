@@ -209,12 +209,17 @@ bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, si
   return true;
 }
 
-// Outline records read and projected ahead of the caller, on a thread of
-// its own, into a small ring of pieces: the layers' files in the caller's
-// order, each cut into pieces where the caller would cut it. A piece is
-// projected with the pen down before it (the caller lays its own pen over
-// it), and drawn as projected only while the caller's projection is still
-// the one the thread used; otherwise the caller projects its records again.
+// Outline records read ahead of the caller on a thread of its own, into a
+// small ring of pieces: the layers' files in the caller's order, each cut
+// into pieces where the caller would cut it. The thread reads while a chunk
+// fits in the ring and otherwise projects the oldest piece no one has
+// taken; the caller projects a piece itself when it comes to one that is
+// not projected yet, so that it never waits for a projection (one the
+// thread is busy with, the caller makes again for itself). Every piece is
+// projected with the thread's copy of the projection and the pen down
+// before it (the caller lays its own pen over it), and drawn as projected
+// only while the caller's projection is still that one; otherwise the
+// caller projects its records again.
 class Ahead {
  public:
   struct File {
@@ -223,9 +228,14 @@ class Ahead {
   };
   struct Slot {
     enum class Kind : uint8_t { File, Records, End, Failed };
+    // A piece's records are read, being projected by the thread, taken by
+    // the caller, or projected (every other kind is ready at once).
+    enum State : uint8_t { kRead, kProjecting, kTaken, kProjected };
     Kind kind;
+    std::atomic<uint8_t> state;
     bool open;       // File: the layer's file was found and opened
     uint64_t count;  // File: its records
+    int detail;      // Records: the layer's detail level
     size_t n;        // Records: how many
     OutlinePoint records[Piece::kPoints];
     ProjectedPiece projected;
@@ -249,50 +259,63 @@ class Ahead {
 
   const Projection& Proj() const { return proj_; }
 
-  // The caller's next slot, once the thread has filled it.
-  Slot& Next() {
+  // The caller's next slot, and (for records) their projection.
+  Slot& Next(ProjectedPiece*& projected) {
     const uint64_t c = consumed_.load(std::memory_order_relaxed);
-    // The thread is usually ahead; a short spin spares a sleep when it is
-    // just finishing a piece.
-    for (int i = 0; i < kSpins && produced_.load(std::memory_order_acquire) == c; ++i) _mm_pause();
-    if (produced_.load(std::memory_order_acquire) == c) {
-      std::unique_lock<std::mutex> lock(mu_);
-      callerSleeps_.store(true);
-      wake_.wait(lock, [&] { return produced_.load() != c; });
-      callerSleeps_.store(false);
+    if (produced_.load() == c) {
+      // The thread reads far ahead: a short spin spares a sleep when it is
+      // just finishing a projection.
+      for (int i = 0; i < kSpins && produced_.load() == c; ++i) _mm_pause();
+      if (produced_.load() == c) {
+        std::unique_lock<std::mutex> lock(mu_);
+        callerSleeps_.store(true);
+        wake_.wait(lock, [&] { return produced_.load() != c; });
+        callerSleeps_.store(false);
+      }
     }
     Slot& slot = slots_[c % kSlots];
     if (slot.kind == Slot::Kind::Failed) std::rethrow_exception(failure_);
+    projected = &slot.projected;
+    if (slot.kind != Slot::Kind::Records) return slot;
+    uint8_t state = slot.state.load();
+    if (state == Slot::kRead && slot.state.compare_exchange_strong(state, Slot::kTaken)) {
+      ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, slot.projected);
+    } else if (state == Slot::kProjecting) {
+      for (int i = 0; i < kProjectionSpins && slot.state.load() == Slot::kProjecting; ++i) _mm_pause();
+      if (slot.state.load() == Slot::kProjecting) {
+        ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, own_);
+        projected = &own_;
+      }
+    }
     return slot;
   }
   // The caller is done with the slot Next gave it.
   void Done() {
     const uint64_t c = consumed_.load(std::memory_order_relaxed) + 1;
     consumed_.store(c);
-    if (workerSleeps_.load() && produced_.load(std::memory_order_relaxed) - c <= kSlots / 2) {
+    if (workerSleeps_.load() && Room(c) >= kReadRoom) {
       std::lock_guard<std::mutex> lock(mu_);
       wake_.notify_all();
     }
   }
 
  private:
-  static constexpr uint64_t kSlots = 16;
-  static constexpr int kSpins = 8000;  // about 0.2 ms of pauses
+  static constexpr uint64_t kSlots = 32;
+  // A chunk's pieces, and the end of its file and the next file's head.
+  static constexpr uint64_t kReadRoom = OutlineReader::kChunkRecords / Piece::kPoints + 2;
+  static_assert(kSlots >= 2 * kReadRoom);
+  static constexpr int kSpins = 8000;            // about 0.2 ms of pauses
+  static constexpr int kProjectionSpins = 2000;  // about a piece's projection
 
-  // The thread's next free slot; null once the caller has gone. A full
-  // ring waits until the caller has drawn half of it: fewer wake-ups.
-  Slot* Claim() {
-    const uint64_t p = produced_.load(std::memory_order_relaxed);
-    if (p - consumed_.load(std::memory_order_acquire) == kSlots) {
-      std::unique_lock<std::mutex> lock(mu_);
-      workerSleeps_.store(true);
-      wake_.wait(lock, [&] { return cancel_.load() || p - consumed_.load() <= kSlots / 2; });
-      workerSleeps_.store(false);
-    }
-    if (cancel_.load(std::memory_order_relaxed)) return nullptr;
-    return &slots_[p % kSlots];
+  uint64_t Room(uint64_t consumed) const {
+    return kSlots - (produced_.load(std::memory_order_relaxed) - consumed);
   }
-  void Publish() {
+
+  // Puts the next slot in the ring (the caller has left room for it).
+  Slot& Free() { return slots_[produced_.load(std::memory_order_relaxed) % kSlots]; }
+  void Publish(Slot& slot, Slot::Kind kind) {
+    slot.kind = kind;
+    slot.state.store(kind == Slot::Kind::Records ? Slot::kRead : Slot::kProjected, std::memory_order_relaxed);
     produced_.store(produced_.load(std::memory_order_relaxed) + 1);
     if (callerSleeps_.load()) {
       std::lock_guard<std::mutex> lock(mu_);
@@ -300,45 +323,87 @@ class Ahead {
     }
   }
 
+  // Projects the oldest piece in the ring no one has taken; false when
+  // there is none.
+  bool ProjectOldest() {
+    oldest_ = std::max(oldest_, consumed_.load(std::memory_order_acquire));
+    while (oldest_ < produced_.load(std::memory_order_relaxed)) {
+      Slot& slot = slots_[oldest_++ % kSlots];
+      uint8_t state = Slot::kRead;
+      if (slot.kind != Slot::Kind::Records || !slot.state.compare_exchange_strong(state, Slot::kProjecting)) continue;
+      ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, slot.projected);
+      slot.state.store(Slot::kProjected, std::memory_order_release);
+      return true;
+    }
+    return false;
+  }
+
   void Work() {
     try {
       std::vector<OutlinePoint> chunk(OutlineReader::kChunkRecords);
-      for (const File& file : files_) {
-        Slot* head = Claim();
-        if (!head) return;
-        const std::string path = FindFileInFolder(folder_, file.name);
-        OutlineReader reader;
-        const bool open = !path.empty() && reader.Open(path);
-        head->kind = Slot::Kind::File;
-        head->open = open;
-        head->count = reader.RecordCount();
-        Publish();
-        if (!open) continue;
-        while (const size_t got = reader.Read(chunk.data(), chunk.size())) {
-          for (size_t k = 0; k < got;) {
-            const size_t len = std::min(got - k, Piece::kPoints);
-            Slot* slot = Claim();
-            if (!slot) return;
-            slot->kind = Slot::Kind::Records;
-            slot->n = len;
-            std::memcpy(slot->records, chunk.data() + k, len * sizeof(OutlinePoint));
-            ProjectPiece(proj_, slot->records, len, file.detail, false, slot->projected);
-            Publish();
-            k += len;
+      OutlineReader reader;
+      size_t file = 0;  // the next file to open, while none is
+      bool reading = false;
+      while (!cancel_.load(std::memory_order_relaxed)) {
+        if (file < files_.size() || reading) {
+          if (Room(consumed_.load(std::memory_order_acquire)) >= kReadRoom) {
+            Read(reader, chunk, file, reading);
+            continue;
           }
+        } else if (!ProjectOldest()) {
+          return;  // everything read and projected
+        } else {
+          continue;
         }
-        Slot* end = Claim();
-        if (!end) return;
-        end->kind = Slot::Kind::End;
-        Publish();
+        if (ProjectOldest()) continue;
+        // The ring is full and projected: wait until the caller has drawn
+        // enough for the next chunk.
+        std::unique_lock<std::mutex> lock(mu_);
+        workerSleeps_.store(true);
+        wake_.wait(lock, [&] { return cancel_.load() || Room(consumed_.load()) >= kReadRoom; });
+        workerSleeps_.store(false);
       }
     } catch (...) {
       // Told to the caller where it would have met it.
       failure_ = std::current_exception();
-      if (Slot* slot = Claim()) {
-        slot->kind = Slot::Kind::Failed;
-        Publish();
-      }
+      std::unique_lock<std::mutex> lock(mu_);
+      workerSleeps_.store(true);
+      wake_.wait(lock, [&] { return cancel_.load() || Room(consumed_.load()) > 0; });
+      workerSleeps_.store(false);
+      lock.unlock();
+      if (!cancel_.load()) Publish(Free(), Slot::Kind::Failed);
+    }
+  }
+
+  // The next step of the reading: a file opened (its head in the ring), a
+  // chunk's pieces in the ring, or the end of a file.
+  void Read(OutlineReader& reader, std::vector<OutlinePoint>& chunk, size_t& file, bool& reading) {
+    if (!reading) {
+      const File& next = files_[file];
+      const std::string path = FindFileInFolder(folder_, next.name);
+      reading = !path.empty() && reader.Open(path);
+      Slot& head = Free();
+      head.open = reading;
+      head.count = reader.RecordCount();
+      detail_ = next.detail;
+      ++file;
+      Publish(head, Slot::Kind::File);
+      return;
+    }
+    const size_t got = reader.Read(chunk.data(), chunk.size());
+    for (size_t k = 0; k < got;) {
+      const size_t len = std::min(got - k, Piece::kPoints);
+      Slot& slot = Free();
+      slot.detail = detail_;
+      slot.n = len;
+      std::memcpy(slot.records, chunk.data() + k, len * sizeof(OutlinePoint));
+      Publish(slot, Slot::Kind::Records);
+      k += len;
+    }
+    if (got == 0) {
+      reader.Close();
+      reading = false;
+      Publish(Free(), Slot::Kind::End);
     }
   }
 
@@ -346,6 +411,9 @@ class Ahead {
   const std::string folder_;
   const std::vector<File> files_;
   const std::unique_ptr<Slot[]> slots_;
+  ProjectedPiece own_;   // the caller's, for a piece the thread is projecting
+  int detail_ = 0;       // the thread's: the detail level of the file it reads
+  uint64_t oldest_ = 0;  // the thread's: the ring position it projects from
   std::atomic<uint64_t> produced_{0}, consumed_{0};
   std::atomic<bool> cancel_{false}, callerSleeps_{false}, workerSleeps_{false};
   std::mutex mu_;
@@ -393,14 +461,16 @@ class AheadFeed {
  public:
   AheadFeed(Ahead& ahead, const MapPainter& painter) : ahead_(ahead), painter_(painter) {}
   bool Open(const std::string&, const char*, uint64_t& count) {
-    const Ahead::Slot& slot = ahead_.Next();
+    ProjectedPiece* none;
+    const Ahead::Slot& slot = ahead_.Next(none);
     const bool open = slot.open;
     count = slot.count;
     ahead_.Done();
     return open;
   }
   bool Next(const OutlinePoint*& records, size_t& n, ProjectedPiece*& ahead) {
-    Ahead::Slot& slot = ahead_.Next();
+    ProjectedPiece* projected;
+    Ahead::Slot& slot = ahead_.Next(projected);
     if (slot.kind == Ahead::Slot::Kind::End) {
       ahead_.Done();
       return false;
@@ -408,7 +478,7 @@ class AheadFeed {
     records = slot.records;
     n = slot.n;
     // What the old projection made is not drawn.
-    ahead = painter_.Proj() == ahead_.Proj() ? &slot.projected : nullptr;
+    ahead = painter_.Proj() == ahead_.Proj() ? projected : nullptr;
     return true;
   }
   void Done() { ahead_.Done(); }
