@@ -17,11 +17,6 @@ int UsableProcessors() {
   return n > 0 ? int(n) : 1;
 }
 
-RunThreads PlanRunThreads(int processors) {
-  RunThreads plan;
-  plan.drawing = processors > 1 ? 1 : 0;
-  plan.projector = processors > 2;
-  return plan;
-}
+int OutlineProjectors(int processors) { return processors > 2 ? 1 : 0; }
 
 }  // namespace vornel

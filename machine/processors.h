@@ -6,15 +6,10 @@ namespace vornel {
 // The number of processors this process may run on (its affinity).
 int UsableProcessors();
 
-// How a drawing run shares out its processors. The caller traces and
-// queues the picture's lines; a drawing thread rasterises them once there
-// is a second processor; a third lets a thread of its own project the
-// outline records ahead of the caller. Threads that draw in bands of rows
-// would take what is left after these.
-struct RunThreads {
-  int drawing = 0;         // drawing threads besides the caller
-  bool projector = false;  // outline records projected ahead of the caller
-};
-RunThreads PlanRunThreads(int processors);
+// Threads a drawing run on `processors` starts to read and project the
+// outline records ahead of the caller: one once there are three, beside
+// the caller and a drawing thread (further drawing threads take what is
+// left), else none.
+int OutlineProjectors(int processors);
 
 }  // namespace vornel

@@ -586,7 +586,7 @@ void DrawOutlines(DrawContext& ctx) {
   // a thread of their own (the printed page takes its points unprojected).
   std::unique_ptr<Ahead> ahead;
   const int processors = ctx.options.processors > 0 ? ctx.options.processors : UsableProcessors();
-  if (PlanRunThreads(processors).projector && !ctx.painter.Printing()) {
+  if (OutlineProjectors(processors) > 0 && !ctx.painter.Printing()) {
     std::vector<Ahead::File> files;
     for (const OutlineLayer& layer : layers)
       if (layer.on) files.push_back({layer.file, LayerDetail(ctx, layer)});

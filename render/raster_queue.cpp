@@ -11,10 +11,10 @@
 namespace vornel {
 
 // Outline layers hand over thousands of points per call. Their projection
-// (the caller's work) and their rasterising (ours) overlap: PlotRun queues
-// the points and tells the caller the pen state at once; drawing threads
-// draw them in order. Each thread follows every polyline (the merge, the
-// pen protocol, the dotted pen's travel: little work, and the same on
+// and tracing (the caller's work) and their rasterising (ours) overlap:
+// PlotRun traces the points into segments, queues them and tells the
+// caller the pen state at once; drawing threads draw them in order. Each
+// thread walks every segment (and the dotted pen's travel, the same on
 // every thread) and rasterises only the rows it owns, so every pixel sees
 // the same operations in the same order as on one thread. Every other
 // operation first waits until the queue is drawn (Sync), so drawing order
@@ -102,6 +102,8 @@ void RasterSurface::Submit() {
   std::unique_lock<std::mutex> lock(mu_);
   // A few chunks in flight at most: memory stays small if drawing lags.
   done_.wait(lock, [this] { return queue_.size() < maxInFlight_; });
+  chunk_.stepBase = stepsQueued_;
+  stepsQueued_ += chunk_.steps.size();
   queue_.push_back(std::move(chunk_));
   queued_ = first_ + queue_.size();
   posted_.store(queued_, std::memory_order_relaxed);
@@ -145,14 +147,16 @@ void RasterSurface::Sync() {
 
 void RasterSurface::TakeBack() {
   // The caller's tracer takes over the dotted pen's travel.
+  // Every band follows the dotted pen and the lent polyline alike: the
+  // first band's are those of all.
   Tracer& r = Own();
-  if (stepping_ && !r.dashPending) r.dash = replay_.tracer.dash;
+  if (stepping_ && !r.dashPending) r.dash = replays_[0].tracer.dash;
   r.dashPending = false;
   stepping_ = false;
   if (lent_) {
-    // The lent polyline comes back, as the drawing thread left it.
-    r = replay_.tracer;
-    replay_.tracer.runOpen = replay_.tracer.tipPending = false;
+    // The lent polyline comes back, as the drawing threads left it.
+    r = replays_[0].tracer;
+    for (Replay& replay : replays_) replay.tracer.runOpen = replay.tracer.tipPending = false;
     lent_ = false;
   }
 }

@@ -10,7 +10,11 @@
 namespace vornel {
 
 void RasterSurface::SetFont(const std::string& name, double sizePoints, bool bold) {
-  Flush();
+  // The open polyline ends here, as at every change of state; with the
+  // caller tracing, its end is queued like any segment and nothing waits
+  // for the drawing thread, which text does only once it is printed.
+  if (Traces()) FinishTraced();
+  else Flush();
   fontName_ = name;
   fontPoints_ = std::isfinite(sizePoints) && sizePoints > 0 ? std::min(sizePoints, 1000.0) : 1;
   fontBold_ = bold;
@@ -26,12 +30,17 @@ void RasterSurface::EnsureFont() const {
 }
 
 void RasterSurface::Print(const std::string& utf8) {
-  Commit();
-  Own().runOpen = false;
   EnsureFont();
   const double advance = TextHeight(utf8);
   const double left = std::round(DeviceX(pen_.x)), top = std::round(DeviceY(pen_.y));
-  if (std::abs(left) < 1e6 && std::abs(top) < 1e6) {
+  const bool placed = std::abs(left) < 1e6 && std::abs(top) < 1e6;
+  const int baseline = placed ? int(std::lround(top + fonts_.Ascent())) : 0;
+  // The glyphs are rendered (and kept) while the drawing thread may still
+  // be drawing what came before: only blending them waits for it.
+  if (placed) fonts_.Render(utf8, left, baseline, [](const RasterGlyph&, int, int) {});
+  Commit();
+  Own().runOpen = false;
+  if (placed) {
     const double width = fonts_.Advance(utf8), height = fonts_.Height();
     if (!pen_.transparent) {
       // The box covers whole pixels, so stacked lines meet without seams.
@@ -41,7 +50,6 @@ void RasterSurface::Print(const std::string& utf8) {
       for (int y = by0; y < by1; ++y) std::fill_n(pixels_.data() + size_t(y) * size_t(width_) + size_t(bx0), std::max(0, bx1 - bx0), back);
       blank_ = false;
     }
-    const int baseline = int(std::lround(top + fonts_.Ascent()));
     fonts_.Render(utf8, left, baseline, [&](const RasterGlyph& g, int gx, int gy) {
       for (int r = 0; r < g.height; ++r) {
         const uint8_t* row = g.coverage.data() + size_t(r) * size_t(g.width);

@@ -203,6 +203,13 @@ class TestRenderRaster : public QObject {
       picture.PlotRun(pts, 3, penUp);
       picture.LineTo(-9000, -9000);
       QCOMPARE(picture.CurrentX(), -9000.0);
+      // A font chosen in the middle of a polyline ends it there, and text
+      // lies over the lines queued before it.
+      picture.LineTo(-3000, 6000);
+      picture.SetFont("Arial", 14, true);
+      picture.LineTo(-2000, -6000);
+      picture.MoveTo(-6000, 2000);
+      picture.Print("Vornel 59");
       pictures[threaded] = Copy(picture.Pixels());
     }
     QVERIFY(pictures[0] == pictures[1]);
