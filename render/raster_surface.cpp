@@ -23,7 +23,7 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
       fonts_(std::move(fontFolder)),
       threaded_(UsableProcessors() > 1) {
-  drawingThreads_ = size_t(DrawingThreadsFor(UsableProcessors()));
+  drawingThreads_ = size_t(DrawingThreadsFor(UsableProcessors(), OutlineProjectors(UsableProcessors())));
   bands_.resize(threaded_ ? drawingThreads_ : 1);
   // Buffers that grow while drawing are made once, here: no reallocation
   // on the way, and none on the drawing thread.
