@@ -31,10 +31,6 @@ function(vornel_precompile_test_headers)
   get_property(tests GLOBAL PROPERTY VORNEL_TESTS)
   set(keys)
   foreach(test ${tests})
-    # moc's collection file of a test is empty (each test includes its own
-    # .moc): loading the header image costs it a second for nothing.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${test}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     vornel_qt_modules(${test} modules macros)
     list(REMOVE_ITEM modules PrintSupport)
     set(qt_macros ${macros})
