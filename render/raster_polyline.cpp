@@ -166,9 +166,6 @@ void RasterSurface::Execute(Chunk& chunk, Target t) {
     double cx = run.cx, cy = run.cy;
     bool penUp = run.penUp;
     const DevicePoint* p = chunk.points.data() + run.from;
-    const Group* g = chunk.groups.data() + run.groupFrom;
-    const Group* const gEnd = g + run.groupCount;
-    const double m = pen_.width + 2.0;
     for (size_t i = 0; i < run.count; ++i) {
       if (p[i].lift) penUp = true;
       if (!p[i].fits) {
@@ -177,18 +174,6 @@ void RasterSurface::Execute(Chunk& chunk, Target t) {
       }
       const Pt d{p[i].x, p[i].y};
       if (penUp) {
-        // Every listed polyline starts here, with the pen up. One that
-        // misses this thread's rows: what its first point does to the
-        // polyline before it, then on after it, the pen still up.
-        if (g != gEnd && i == g->begin) {
-          const Group& group = *g++;
-          if (t.band >= 0 && !Reaches(t.band, int(std::floor(group.lo - m)), int(std::ceil(group.hi + m)))) {
-            FinishRun(t);
-            r.runOpen = false;
-            i = group.end - 1;
-            continue;
-          }
-        }
         penUp = false;
         DotDevice(t, d);
       } else {

@@ -48,6 +48,7 @@ class RasterSurface : public Surface {
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
+  void PrepareText(double x, const std::string& utf8) override;
   double TextWidth(const std::string& utf8) const override;
   double TextHeight(const std::string& utf8) const override;
 
@@ -128,9 +129,9 @@ class RasterSurface : public Surface {
   };
   // The open polyline: `anchor` is drawn to; the segment anchor-tip waits,
   // since the next vertex may replace tip (merger decides). dash: pen
-  // travel along the polyline (dotted pen). Each drawing thread follows
-  // the polylines with a tracer of its own, all alike; the caller's
-  // thread uses the first while no thread draws.
+  // travel along the polyline (dotted pen). The caller traces with the
+  // first; each drawing thread has a tracer of its own for the polylines
+  // lent to it (Replay).
   struct alignas(64) Tracer {
     bool runOpen = false;
     bool tipPending = false;
@@ -171,19 +172,9 @@ class RasterSurface : public Surface {
     uint32_t color;
     size_t from, count;
     double cx, cy, x2, y2;
-    // Points: its polylines in chunk.groups (several bands only).
-    uint32_t groupFrom = 0, groupCount = 0;
     // Steps: some belong to a lent polyline (several bands: the first
     // band traces them, and the others wait for its segments).
     bool lent = false;
-  };
-  // A polyline of a Points run that starts with the pen lifted and ends
-  // where the next one starts (points begin..end of the run), and the
-  // rows its points span: a thread whose rows it misses need not follow
-  // it. The run's last polyline is not listed: it may go on after the run.
-  struct Group {
-    uint32_t begin, end;
-    double lo, hi;
   };
   // What a tracer drew, on the device: a segment from the last point to
   // this one (Last: its end pixel too; Fresh: the dotted pen starts
@@ -203,11 +194,10 @@ class RasterSurface : public Surface {
   struct Chunk {
     std::vector<DevicePoint> points;
     std::vector<RunHeader> runs;
-    std::vector<Group> groups;
     std::vector<Step> steps;
     size_t done = 0;
     size_t stepBase = 0;  // steps queued in the chunks before this one
-    void Clear() { points.clear(), runs.clear(), groups.clear(), steps.clear(), done = 0; }
+    void Clear() { points.clear(), runs.clear(), steps.clear(), done = 0; }
   };
 
   void Wipe();
