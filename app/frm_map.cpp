@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QActionEvent>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <utility>
 
 #include "app/frm_about.h"
 #include "app/map_widgets.h"
@@ -56,6 +59,22 @@ constexpr int kMinWindowPx = 120;
 constexpr int kMinVisiblePx = 60;
 }  // namespace
 
+class frmMap::MenuBarBatch {
+ public:
+  explicit MenuBarBatch(frmMap& w) : w_(w) { ++w_.menuBatch_; }
+  ~MenuBarBatch() {
+    if (--w_.menuBatch_ > 0 || !w_.menuChanged_) return;
+    // The bar lays out every item from its action as it is now.
+    QActionEvent changed(QEvent::ActionChanged, std::exchange(w_.menuChanged_, nullptr));
+    QCoreApplication::sendEvent(w_.menuBar(), &changed);
+  }
+  MenuBarBatch(const MenuBarBatch&) = delete;
+  MenuBarBatch& operator=(const MenuBarBatch&) = delete;
+
+ private:
+  frmMap& w_;
+};
+
 // ---- the window's side of a drawing run ----
 
 class frmMap::RunView : public RunObserver {
@@ -82,14 +101,23 @@ class frmMap::RunView : public RunObserver {
     QCoreApplication::processEvents();
   }
   void RunStarting() override {
+    const MenuBarBatch batch(w_);
     w_.ApplyCommandEvent(CmdEvent::RunStarts);
     if (w_.toolbar_) w_.toolbar_->ClearEntries();
   }
   void RunStarted() override {
     ShowStatus();
+    const MenuBarBatch batch(w_);
     w_.SetStartCaption(true);
     w_.ShowProgress();  // the picture has its new size
     w_.LayoutStep();
+    // The new caption, the switched-off commands and the wiped picture
+    // reach the screen now, while the drawing thread has nothing to draw
+    // yet: the first event pass would make it wait for the drawing thread
+    // and keep it idle while the window paints. The run's first look waits
+    // its interval from here.
+    QCoreApplication::sendPostedEvents();
+    sinceRepaint_.start();
   }
   // While printing: the page has its title block; the eject question.
   void PageComplete() override {
@@ -98,8 +126,11 @@ class frmMap::RunView : public RunObserver {
   }
   void RunEnded() override {
     ShowStatus();
-    w_.SetStartCaption(false);
-    w_.ApplyCommandEvent(CmdEvent::RunEnds);
+    {
+      const MenuBarBatch batch(w_);
+      w_.SetStartCaption(false);
+      w_.ApplyCommandEvent(CmdEvent::RunEnds);
+    }
     w_.RefreshMap();
   }
 
@@ -220,6 +251,7 @@ void frmMap::BuildMenu() {
       {Cmd::TurnLong, &frmMap::TurnLongPath},
   }};
   QMenuBar* bar = menuBar();
+  bar->installEventFilter(this);  // MenuBarBatch
   for (const CommandInfo& info : kCommands) {
     QAction* a = nullptr;
     if (info.cmd == Cmd::File || info.cmd == Cmd::Map) {
@@ -925,6 +957,12 @@ void frmMap::ShowHelp() {
 
 bool frmMap::eventFilter(QObject* watched, QEvent* e) {
   if (watched == centralWidget() && e->type() == QEvent::Resize) LayoutStep();
+  // A bar drawn in the window is laid out from all its actions at once; a
+  // native one (not shown here) takes each change on its own.
+  if (menuBatch_ > 0 && e->type() == QEvent::ActionChanged && watched == menuBar() && menuBar()->isVisible()) {
+    menuChanged_ = static_cast<QActionEvent*>(e)->action();
+    return true;
+  }
   return QMainWindow::eventFilter(watched, e);
 }
 

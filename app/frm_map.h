@@ -185,6 +185,11 @@ class frmMap : public QMainWindow {
   bool toolbarPlaced_ = false;
   void SyncCommands();
   void SetStartCaption(bool running);
+  // Caption and command changes made within its scope lay out the menu bar
+  // once: each change alone has the bar measure every caption anew.
+  class MenuBarBatch;
+  int menuBatch_ = 0;
+  QAction* menuChanged_ = nullptr;  // the last change held back
   // During a run or a line-file reading: shows what is laid so far and
   // leaves the drawing as a run without a window draws it.
   void ShowProgress();

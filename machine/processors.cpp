@@ -17,4 +17,6 @@ int UsableProcessors() {
   return n > 0 ? int(n) : 1;
 }
 
+int OutlineProjectors(int processors) { return processors > 2 ? 1 : 0; }
+
 }  // namespace vornel

@@ -56,6 +56,9 @@ class RunObserver {
 struct RunOptions {
   // The rim gets its heading numbers (the settings dialog's beam-heading box).
   bool headingNumbers = true;
+  // The processors the run shares out (OutlineProjectors); 0: those the
+  // process may run on.
+  int processors = 0;
 };
 
 struct DrawContext {

@@ -125,7 +125,7 @@ void RasterSurface::FinishRun(Target t) {
   r.merger.Reset();
 }
 
-void RasterSurface::Execute(const Chunk& chunk, Target t) {
+void RasterSurface::Execute(Chunk& chunk, Target t) {
   // The picture's plotting rules, point by point, as PlotRun promised them.
   Tracer& r = t.tracer;
   for (const RunHeader& run : chunk.runs) {
@@ -140,7 +140,18 @@ void RasterSurface::Execute(const Chunk& chunk, Target t) {
       continue;
     }
     if (run.kind == RunHeader::Steps) {
-      ExecuteSteps(chunk.steps.data() + run.from, run.count, t.band);
+      Step* steps = chunk.steps.data() + run.from;
+      if (run.lent && t.band >= 0 && bandCount_ > 1) {
+        const size_t end = chunk.stepBase + run.from + run.count;
+        if (t.band == 0) {
+          ExecuteSteps<true>(steps, run.count, 0);
+          leadAt_.store(end, std::memory_order_release);
+          leadAt_.notify_all();
+          continue;
+        }
+        AwaitLead(end);
+      }
+      ExecuteSteps(steps, run.count, t.band);
       continue;
     }
     if (run.kind == RunHeader::LayMask || run.kind == RunHeader::Lay) {
@@ -155,9 +166,6 @@ void RasterSurface::Execute(const Chunk& chunk, Target t) {
     double cx = run.cx, cy = run.cy;
     bool penUp = run.penUp;
     const DevicePoint* p = chunk.points.data() + run.from;
-    const Group* g = chunk.groups.data() + run.groupFrom;
-    const Group* const gEnd = g + run.groupCount;
-    const double m = pen_.width + 2.0;
     for (size_t i = 0; i < run.count; ++i) {
       if (p[i].lift) penUp = true;
       if (!p[i].fits) {
@@ -166,18 +174,6 @@ void RasterSurface::Execute(const Chunk& chunk, Target t) {
       }
       const Pt d{p[i].x, p[i].y};
       if (penUp) {
-        // Every listed polyline starts here, with the pen up. One that
-        // misses this thread's rows: what its first point does to the
-        // polyline before it, then on after it, the pen still up.
-        if (g != gEnd && i == g->begin) {
-          const Group& group = *g++;
-          if (t.band >= 0 && !Reaches(t.band, int(std::floor(group.lo - m)), int(std::ceil(group.hi + m)))) {
-            FinishRun(t);
-            r.runOpen = false;
-            i = group.end - 1;
-            continue;
-          }
-        }
         penUp = false;
         DotDevice(t, d);
       } else {
@@ -203,10 +199,11 @@ void RasterSurface::OpenSteps() {
     // The drawing thread is idle since the last Sync: its dotted pen goes
     // on from the caller's.
     stepping_ = true;
-    replay_.tracer.dash = Own().dash;
+    for (Replay& r : replays_) r.tracer.dash = Own().dash;
     stepAt_ = {std::numeric_limits<double>::quiet_NaN(), 0};
   }
   chunk_.runs.push_back({RunHeader::Steps, false, 0, chunk_.steps.size(), 0, 0, 0, 0, 0});
+  chunk_.runs.back().lent = lent_;
   stepsOpen_ = true;
   streamed_ = true;
 }
@@ -237,28 +234,104 @@ inline void RasterSurface::QueueSegment(Tracer& r, Pt a, Pt b, bool last) {
   stepAt_ = b;
 }
 
-void RasterSurface::ExecuteSteps(const Step* steps, size_t count, int band) {
-  const Target t{replay_.tracer, band};
+template <bool Lead>
+void RasterSurface::ExecuteSteps(Step* steps, size_t count, int band) {
+  // Every band walks every step and draws its own rows of each segment
+  // (Segment clips to them), so each pixel sees what one band gives it.
+  Replay& replay = replays_[size_t(band < 0 ? 0 : band)];
+  const Target t{replay.tracer, band};
+  Tracer& r = replay.tracer;
+  // A segment within one stripe of another band is passed over here, as
+  // Segment would (most are, with several bands); the dotted pen's travel
+  // must be followed.
+  const bool pass = band >= 0 && bandCount_ > 1 && pen_.style != PenStyle::Dot;
+  const double m = pen_.width + 2.0, bottom = height_;
+  const int* const owner = stripeOwner_.data();
   for (size_t k = 0; k < count; ++k) {
-    const Step& s = steps[k];
+    Step& s = steps[k];
     const Pt p{s.x, s.y};
     if (s.op & Step::To) {
-      if (s.op & Step::Fresh) replay_.tracer.dash = 0;
-      Segment(t, replay_.at, p, (s.op & Step::Last) != 0);
-      replay_.at = p;
+      if (s.op & Step::Fresh) r.dash = 0;
+      if (pass) {
+        const double lo = std::min(replay.at.y, p.y) - m, hi = std::max(replay.at.y, p.y) + m;
+        if (lo >= 0 && hi < bottom) {
+          // Its stripes, fewer than the bands, all others'.
+          const int s0 = int(lo) >> kStripeShift, s1 = int(hi) >> kStripeShift;
+          bool mine = s1 - s0 >= bandCount_ - 1;
+          for (int st = s0; !mine && st <= s1; ++st) mine = owner[st] == band;
+          if (!mine) {
+            replay.at = p;
+            continue;
+          }
+        }
+      }
+      Segment(t, replay.at, p, (s.op & Step::Last) != 0);
+      replay.at = p;
     } else if (s.op & Step::Raw) {
-      // A polyline lent to this thread: traced here.
-      if (!t.tracer.runOpen) StartRun(t, replay_.rawAt);
-      Extend(t, p);
-      replay_.rawAt = p;
+      // A polyline lent to the drawing threads: traced here.
+      if constexpr (Lead) {
+        // As Extend does, the segment drawn written over the step.
+        const bool fresh = !r.runOpen;
+        if (fresh) StartRun(t, replay.rawAt);
+        replay.rawAt = p;
+        uint8_t op = Step::Skip;
+        if (r.tipPending) {
+          if (r.merger.Absorbs(r.anchor, r.tip, p)) {
+            r.tip = p;
+            s.op = op;
+            continue;
+          }
+          Segment(t, r.anchor, r.tip, false);
+          s.x = r.tip.x, s.y = r.tip.y;
+          op = uint8_t(Step::To | (r.freshRun ? Step::Fresh : 0));
+          r.freshRun = false;
+          replay.at = r.tip;
+          r.anchor = r.tip;
+          r.merger.Reset();
+        }
+        if (fresh) r.freshRun = true;
+        r.tip = p;
+        r.tipPending = true;
+        s.op = op;
+      } else {
+        if (!r.runOpen) StartRun(t, replay.rawAt);
+        Extend(t, p);
+        replay.rawAt = p;
+      }
     } else if (s.op & Step::DotAt) {
       DotDevice(t, p);
-      replay_.rawAt = p;
+      replay.rawAt = p;
+      replay.at = p;
     } else if (s.op & Step::Finish) {
-      FinishRun(t);
-    } else {
-      replay_.at = p;
+      if constexpr (Lead) {
+        uint8_t op = Step::Skip;
+        if (r.runOpen && r.tipPending) {
+          Segment(t, r.anchor, r.tip, true);
+          s.x = r.tip.x, s.y = r.tip.y;
+          op = uint8_t(Step::To | Step::Last | (r.freshRun ? Step::Fresh : 0));
+          r.freshRun = false;
+          replay.at = r.tip;
+          r.anchor = r.tip;
+          r.tipPending = false;
+          r.merger.Reset();
+        }
+        s.op = op;
+      } else {
+        FinishRun(t);
+      }
+    } else if (s.op == Step::From) {
+      replay.at = p;
     }
+  }
+}
+
+void RasterSurface::AwaitLead(size_t end) const {
+  // A little spinning, then sleeping until the first band has gone on.
+  for (int i = 0;; ++i) {
+    const size_t at = leadAt_.load(std::memory_order_acquire);
+    if (at >= end) return;
+    if (i < kAwaitSpins) _mm_pause();
+    else leadAt_.wait(at, std::memory_order_acquire);
   }
 }
 
@@ -289,9 +362,16 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
       up = false;
       // A lent polyline is finished by the drawing thread's own dot.
       // (It fits the device: DotDevice would draw it.)
+      // With several bands the first band finishes it beforehand, so the
+      // others see its last segment as a step of its own.
       if (!lent_) FinishRun<true>(t), r.runOpen = false;
+      else if (bandCount_ > 1) Push({0, 0}, Step::Finish);
       Push(d, Step::DotAt);
+      // Every drawing thread starts from the dot: the caller's next
+      // segment from there needs no From.
+      stepAt_ = d;
       lent_ = queued_ - drawn_.load(std::memory_order_relaxed) <= kLendBelow;
+      if (lent_ && stepsOpen_) chunk_.runs.back().lent = true;
     } else if (lent_) {
       Push(d, Step::Raw);
     } else {

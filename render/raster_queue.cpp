@@ -11,10 +11,10 @@
 namespace vornel {
 
 // Outline layers hand over thousands of points per call. Their projection
-// (the caller's work) and their rasterising (ours) overlap: PlotRun queues
-// the points and tells the caller the pen state at once; drawing threads
-// draw them in order. Each thread follows every polyline (the merge, the
-// pen protocol, the dotted pen's travel: little work, and the same on
+// and tracing (the caller's work) and their rasterising (ours) overlap:
+// PlotRun traces the points into segments, queues them and tells the
+// caller the pen state at once; drawing threads draw them in order. Each
+// thread walks every segment (and the dotted pen's travel, the same on
 // every thread) and rasterises only the rows it owns, so every pixel sees
 // the same operations in the same order as on one thread. Every other
 // operation first waits until the queue is drawn (Sync), so drawing order
@@ -102,6 +102,8 @@ void RasterSurface::Submit() {
   std::unique_lock<std::mutex> lock(mu_);
   // A few chunks in flight at most: memory stays small if drawing lags.
   done_.wait(lock, [this] { return queue_.size() < maxInFlight_; });
+  chunk_.stepBase = stepsQueued_;
+  stepsQueued_ += chunk_.steps.size();
   queue_.push_back(std::move(chunk_));
   queued_ = first_ + queue_.size();
   posted_.store(queued_, std::memory_order_relaxed);
@@ -114,7 +116,6 @@ void RasterSurface::Submit() {
   if (chunk_.points.capacity() == 0) {
     chunk_.points.reserve(2 * kChunk);
     chunk_.runs.reserve(kChunk / 4);
-    chunk_.groups.reserve(kChunk / 4);
     chunk_.steps.reserve(kChunk + 2);
   }
   // The chunk went into the queue under the lock, so a thread either sees
@@ -145,14 +146,16 @@ void RasterSurface::Sync() {
 
 void RasterSurface::TakeBack() {
   // The caller's tracer takes over the dotted pen's travel.
+  // Every band follows the dotted pen and the lent polyline alike: the
+  // first band's are those of all.
   Tracer& r = Own();
-  if (stepping_ && !r.dashPending) r.dash = replay_.tracer.dash;
+  if (stepping_ && !r.dashPending) r.dash = replays_[0].tracer.dash;
   r.dashPending = false;
   stepping_ = false;
   if (lent_) {
-    // The lent polyline comes back, as the drawing thread left it.
-    r = replay_.tracer;
-    replay_.tracer.runOpen = replay_.tracer.tipPending = false;
+    // The lent polyline comes back, as the drawing threads left it.
+    r = replays_[0].tracer;
+    for (Replay& replay : replays_) replay.tracer.runOpen = replay.tracer.tipPending = false;
     lent_ = false;
   }
 }
@@ -206,7 +209,8 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   // Queued for drawing as they are; the pen and the current point are
   // known at once: after the last point the pen is down if it fits and
   // lifted if not, and the current point is the last point that fits.
-  // The device positions are worked out here, once for all threads.
+  // The device positions are worked out here (this path is taken without
+  // drawing threads: the caller traces for them).
   chunk_.runs.push_back({RunHeader::Points, penUp, 0, chunk_.points.size(), count, DeviceX(pen_.x), DeviceY(pen_.y), 0, 0});
   const size_t from = chunk_.points.size();
   chunk_.points.resize(from + count);
@@ -225,38 +229,9 @@ void RasterSurface::PlotRun(const PlotPoint* points, size_t count, bool& penUp) 
   };
   double lastX = pen_.x, lastY = pen_.y;
   bool fits = false;
-  if (bandCount_ == 1) {
-    for (size_t i = 0; i < count; ++i) {
-      fits = device(points[i], out[i]);
-      if (fits) lastX = points[i].x, lastY = points[i].y;
-    }
-  } else {
-    // The polylines and their rows as well, for the threads to pass over
-    // those that miss their stripes.
-    RunHeader& run = chunk_.runs.back();
-    run.groupFrom = uint32_t(chunk_.groups.size());
-    bool up = penUp, open = false;
-    Group g{0, 0, 0, 0};
-    for (size_t i = 0; i < count; ++i) {
-      const PlotPoint& p = points[i];
-      fits = device(p, out[i]);
-      up = up || p.lift;
-      if (!fits) {
-        up = true;
-        continue;
-      }
-      lastX = p.x, lastY = p.y;
-      const double dy = out[i].y;
-      if (up) {
-        if (open) g.end = uint32_t(i), chunk_.groups.push_back(g);
-        g = {uint32_t(i), 0, dy, dy};
-        open = true;
-        up = false;
-      } else {
-        g.lo = std::min(g.lo, dy), g.hi = std::max(g.hi, dy);
-      }
-    }
-    run.groupCount = uint32_t(chunk_.groups.size()) - run.groupFrom;
+  for (size_t i = 0; i < count; ++i) {
+    fits = device(points[i], out[i]);
+    if (fits) lastX = points[i].x, lastY = points[i].y;
   }
   pen_.x = lastX, pen_.y = lastY;
   streamed_ = true;

@@ -23,10 +23,7 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
       fonts_(std::move(fontFolder)),
       threaded_(UsableProcessors() > 1) {
-  // The caller projects and traces; one thread draws, whatever the
-  // processors: more threads each re-trace every polyline for their own
-  // stripes, which on a virtual machine of 15 processors made the default
-  // map 1.5 times slower than one and the window's Start 1.4 times.
+  drawingThreads_ = size_t(DrawingThreadsFor(UsableProcessors(), OutlineProjectors(UsableProcessors())));
   bands_.resize(threaded_ ? drawingThreads_ : 1);
   // Buffers that grow while drawing are made once, here: no reallocation
   // on the way, and none on the drawing thread.
@@ -34,6 +31,17 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
   chunk_.runs.reserve(kChunk / 4);
   chunk_.steps.reserve(kChunk + 2);
   ResizeTwips(15000);
+}
+
+int RasterSurface::DrawingThreadsFor(int usable, int others) {
+  // The caller traces (and projects, unless one of `others` does); the
+  // processors left could draw its segments in bands, but only as many as
+  // still pay. With the caller projecting they do not: on the 15-processor
+  // build machine, five processors given, two bands made the default map
+  // 1.06 times slower than one and four 1.3 times (the caller's writes
+  // into the steps cost more the more threads read them).
+  constexpr int kMostPaying = 1;
+  return std::clamp(usable - 1 - others, 1, kMostPaying);
 }
 
 int RasterSurface::TwipsToPixels(int twips) const {
@@ -63,6 +71,8 @@ void RasterSurface::LayoutBands(size_t count) {
   bands_.assign(std::max<size_t>(count, 1), Band{});
   const size_t n = bands_.size(), W = size_t(width_);
   bandCount_ = int(n);
+  const Replay first = replays_[0];
+  replays_.resize(n, first);
   stripeOwner_.assign((size_t(height_) >> kStripeShift) + 1, 0);
   for (size_t s = 0; s < stripeOwner_.size(); ++s) stripeOwner_[s] = int(s % n);
   std::vector<size_t> rows(n, 0);
@@ -173,7 +183,7 @@ void RasterSurface::SetAntialiasing(bool on) {
 void RasterSurface::SetVertexMerging(bool on) {
   Commit();
   for (Tracer& t : tracers_) t.merger.Enable(on);
-  replay_.tracer.merger.Enable(on);
+  for (Replay& r : replays_) r.tracer.merger.Enable(on);
 }
 
 void RasterSurface::Commit() {

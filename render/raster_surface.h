@@ -48,6 +48,7 @@ class RasterSurface : public Surface {
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
+  void PrepareText(double x, const std::string& utf8) override;
   double TextWidth(const std::string& utf8) const override;
   double TextHeight(const std::string& utf8) const override;
 
@@ -91,9 +92,13 @@ class RasterSurface : public Surface {
   // Drawing the points of PlotRun on other threads while the caller goes
   // on (on by default when the process may use more than one processor).
   void SetThreaded(bool on);
-  // How many threads draw them: each follows every polyline and draws the
-  // rows of the picture it owns (1 to 64; one unless asked).
+  // How many threads draw them: each walks every segment the caller traced
+  // and draws the rows of the picture it owns (1 to 64; by default what
+  // DrawingThreadsFor gives the processors).
   void SetDrawingThreads(int threads);
+  // Drawing threads worth starting beside the caller on `usable`
+  // processors, of which `others` run other threads of the drawing.
+  static int DrawingThreadsFor(int usable, int others = 0);
   // For a caller that stops between chunks (a window painting progress and
   // handling events): more chunks in flight, and drawing threads that, with
   // processors to spare, spin a little before they sleep, so they neither
@@ -124,15 +129,18 @@ class RasterSurface : public Surface {
   };
   // The open polyline: `anchor` is drawn to; the segment anchor-tip waits,
   // since the next vertex may replace tip (merger decides). dash: pen
-  // travel along the polyline (dotted pen). Each drawing thread follows
-  // the polylines with a tracer of its own, all alike; the caller's
-  // thread uses the first while no thread draws.
+  // travel along the polyline (dotted pen). The caller traces with the
+  // first; each drawing thread has a tracer of its own for the polylines
+  // lent to it (Replay).
   struct alignas(64) Tracer {
     bool runOpen = false;
     bool tipPending = false;
     // The polyline began since its last segment went to the queue: the
     // dotted pen's travel starts again with the next one.
     bool dashPending = false;
+    // The first band's tracing of a lent polyline: no segment written
+    // since StartRun (the others' dotted pen starts again with the next).
+    bool freshRun = false;
     Pt anchor{0, 0}, tip{0, 0};
     PolylineMerger merger{kMergeTolerance};
     double dash = 0;
@@ -164,24 +172,20 @@ class RasterSurface : public Surface {
     uint32_t color;
     size_t from, count;
     double cx, cy, x2, y2;
-    // Points: its polylines in chunk.groups (several bands only).
-    uint32_t groupFrom = 0, groupCount = 0;
-  };
-  // A polyline of a Points run that starts with the pen lifted and ends
-  // where the next one starts (points begin..end of the run), and the
-  // rows its points span: a thread whose rows it misses need not follow
-  // it. The run's last polyline is not listed: it may go on after the run.
-  struct Group {
-    uint32_t begin, end;
-    double lo, hi;
+    // Steps: some belong to a lent polyline (several bands: the first
+    // band traces them, and the others wait for its segments).
+    bool lent = false;
   };
   // What a tracer drew, on the device: a segment from the last point to
   // this one (Last: its end pixel too; Fresh: the dotted pen starts
   // again), a new last point, or a dot. A polyline lent to the drawing
   // thread comes as Raw vertices, traced there (Finish: its provisional
   // last segment drawn).
+  //
+  // With several bands the first traces the lent steps and writes each
+  // over with the segment it drew (To), or with Skip when it drew none.
   struct Step {
-    enum : uint8_t { From = 0, To = 1, DotAt = 2, Last = 4, Fresh = 8, Raw = 16, Finish = 32 };
+    enum : uint8_t { From = 0, To = 1, DotAt = 2, Last = 4, Fresh = 8, Raw = 16, Finish = 32, Skip = 64 };
     double x, y;
     uint8_t op;
   };
@@ -190,10 +194,10 @@ class RasterSurface : public Surface {
   struct Chunk {
     std::vector<DevicePoint> points;
     std::vector<RunHeader> runs;
-    std::vector<Group> groups;
     std::vector<Step> steps;
     size_t done = 0;
-    void Clear() { points.clear(), runs.clear(), groups.clear(), steps.clear(), done = 0; }
+    size_t stepBase = 0;  // steps queued in the chunks before this one
+    void Clear() { points.clear(), runs.clear(), steps.clear(), done = 0; }
   };
 
   void Wipe();
@@ -229,10 +233,10 @@ class RasterSurface : public Surface {
   // A dot of a wide pen (kept out of DotDevice, which then stays lean for
   // the one-pixel dot every polyline starts with).
   [[gnu::noinline]] void WideDot(Target t, Pt d);
-  void Execute(const Chunk& chunk, Target t);
-  // The caller traces and the one drawing thread rasterises, tracing only
-  // the polylines lent to it: the two share the tracing.
-  bool Traces() const { return threaded_ && bandCount_ == 1; }
+  void Execute(Chunk& chunk, Target t);
+  // The caller traces and the drawing threads rasterise, tracing only the
+  // polylines lent to them: the caller and they share the tracing.
+  bool Traces() const { return threaded_; }
   // With every step drawn: the open polyline and the dotted pen's travel
   // back on the caller's tracer.
   void TakeBack();
@@ -246,7 +250,11 @@ class RasterSurface : public Surface {
   void CloseSteps();
   [[gnu::always_inline]] void QueueSegment(Tracer& r, Pt a, Pt b, bool last);
   void PlotTraced(const PlotPoint* points, size_t count, bool& penUp);
-  void ExecuteSteps(const Step* steps, size_t count, int band);
+  // Lead: the first of several bands, which traces the lent steps for all.
+  template <bool Lead = false>
+  void ExecuteSteps(Step* steps, size_t count, int band);
+  // Waits until the first band has traced the steps before `end`.
+  void AwaitLead(size_t end) const;
   void Submit();
   void Sync();
   void Work(size_t band, size_t next);
@@ -313,17 +321,19 @@ class RasterSurface : public Surface {
   // tracers_[0] is the caller's between drawings.
   std::vector<Tracer> tracers_{1};
   Tracer& Own() { return tracers_[0]; }
-  // The drawing thread's side of the caller's tracing: the dotted pen's
-  // travel, and the last point of the steps (both carried across chunks).
-  // Cache lines of their own: the caller writes its side at every step.
+  // A drawing thread's side of the caller's tracing: the dotted pen's
+  // travel, and the last point of the steps (both carried across chunks),
+  // one a band. Cache lines of their own: the caller writes its side at
+  // every step, and each band its own.
   struct alignas(64) Replay {
     Tracer tracer;
     Pt at{0, 0}, rawAt{0, 0};
   };
-  Replay replay_;
+  std::vector<Replay> replays_{1};
   // The caller's side: the last point queued (valid once a step went since
   // the last Sync, stepping_).
   alignas(64) Pt stepAt_{0, 0};
+  size_t stepsQueued_ = 0;  // steps in the chunks queued so far
   bool stepping_ = false;
   bool stepsOpen_ = false;  // the chunk's last run is of steps
   bool lent_ = false;       // the open polyline is the drawing thread's
@@ -358,6 +368,8 @@ class RasterSurface : public Surface {
   std::vector<std::thread> workers_;
   // Chunks drawn so far (first_, for the caller to read without the lock).
   alignas(64) std::atomic<size_t> drawn_{0};
+  // Steps the first band has traced for the others, of all queued.
+  alignas(64) std::atomic<size_t> leadAt_{0};
   // Chunks queued so far and the stop request, for the drawing threads to
   // watch without the lock while they spin.
   alignas(64) std::atomic<size_t> posted_{0};
@@ -367,6 +379,8 @@ class RasterSurface : public Surface {
   bool buffered_ = false;
   bool spin_ = false;
   static constexpr int kSpins = 8000;  // about 0.2 ms of pauses
+  // Pauses a band spins for the first band's segments before it sleeps.
+  static constexpr int kAwaitSpins = 200;
 };
 
 }  // namespace vornel

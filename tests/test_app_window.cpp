@@ -1,6 +1,8 @@
 // The main window on a temporary folder: start-up, layout, status box,
 // commands, and real drawing runs (no outline files, so a run is quick).
 #include <QAction>
+#include <QActionEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -68,6 +70,18 @@ const QStringList kAll{"mnuStart", "mnuFileAction", "mnuSave", "mnuLoadbmp", "mn
                        "mnucty", "mnuline", "mnuprint", "mnudxpos", "mnupref", "mnuexit"};
 // At start-up: what needs a map is off.
 const QStringList kAtStart{"mnuStart", "mnuFileAction", "mnuLoadbmp", "mnuprint", "mnupref", "mnuexit"};
+
+// Whether the bar's items lie where a layout of their captions as they are
+// now puts them.
+bool LaidOut(QMenuBar* bar) {
+  QList<QRect> was;
+  for (QAction* a : bar->actions()) was << bar->actionGeometry(a);
+  QActionEvent changed(QEvent::ActionChanged, bar->actions().first());
+  QCoreApplication::sendEvent(bar, &changed);
+  for (qsizetype i = 0; i < was.size(); ++i)
+    if (bar->actionGeometry(bar->actions()[i]) != was[i]) return false;
+  return true;
+}
 
 // Pixels at the window's logical resolution, computed here on its own.
 int Px(frmMap& w, int twips) { return qRound(twips * w.LogicalDpi() / 1440.0); }
@@ -377,6 +391,7 @@ class TestAppWindow : public QObject {
       QVERIFY(w.Document().Busy());
       QCOMPARE(start->text(), QString("&Stop"));
       QCOMPARE(EnabledCommands(w), (QStringList{"mnuStart", "mnuexit"}));
+      QVERIFY(LaidOut(w.menuBar()));
       QVERIFY(w.Commands().SwitchedOn(Cmd::Save));  // on, though hidden in the menu that is off
       w.SetStatus("Meridians 0 %");
       QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 3, map->height() / 3));
@@ -396,6 +411,7 @@ class TestAppWindow : public QObject {
     QCOMPARE(start->text(), QString("&Start"));
     QVERIFY(!w.Document().Busy());
     QCOMPARE(EnabledCommands(w), kAll);
+    QVERIFY(LaidOut(w.menuBar()));
     for (Cmd c : {Cmd::File, Cmd::Print, Cmd::Settings, Cmd::DxPos, Cmd::Save}) QVERIFY(w.Commands().SwitchedOn(c));
     QCOMPARE(RedPixels(test::PictureImage(w.Document().Picture())), 0);
 

@@ -2,7 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "geo/constants.h"
 #include "geo/projection.h"
@@ -40,6 +43,25 @@ std::vector<int32_t> ColorRuns(const std::vector<Op>& ops) {
   for (const Op& o : ops)
     if (runs.empty() || runs.back() != o.color) runs.push_back(o.color);
   return runs;
+}
+
+// The ways outline records reach the picture: the caller projects them
+// itself (two processors), or a thread projects them ahead of it (three).
+void AddPaths() {
+  QTest::addColumn<int>("processors");
+  QTest::newRow("caller projects") << 2;
+  QTest::newRow("projected ahead") << 3;
+}
+
+// Where the two paths' drawings differ, if anywhere: the first op that
+// does, or the lengths.
+std::string Difference(const std::vector<Op>& a, const std::vector<Op>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i].kind != b[i].kind || a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1 || a[i].x2 != b[i].x2 ||
+        a[i].y2 != b[i].y2 || a[i].color != b[i].color)
+      return "op " + std::to_string(i);
+  if (a.size() != b.size()) return "ops " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  return "";
 }
 
 }  // namespace
@@ -178,7 +200,9 @@ class TestRenderOutlines : public QObject {
   // Without a window a status text may ask for the stop too: it is seen at
   // the next line start, as a window's event pass there would be, though
   // that one shows no new percentage.
+  void stopFromAStatusWithoutAWindow_data() { AddPaths(); }
   void stopFromAStatusWithoutAWindow() {
+    QFETCH(int, processors);
     Records coast;  // lines of two points: 0 % at record 1, 1 % at 5, 2 % at 15
     for (int l = 0; l < 500; ++l)
       for (const auto& p : Line(40, l % 100, 2)) coast.push_back(p);
@@ -187,7 +211,8 @@ class TestRenderOutlines : public QObject {
     LayerFixture f(20000, false, folder.Path());
     f.set.OutlineDatabase = 1;
     f.observer.window = false;
-    f.ctx = std::make_unique<DrawContext>(f.set, f.painter, f.run, f.observer, RunOptions{}, folder.Path());
+    f.ctx = std::make_unique<DrawContext>(f.set, f.painter, f.run, f.observer, RunOptions{.processors = processors},
+                                          folder.Path());
     f.observer.stopAtStatus = 2;
     f.Draw(DrawOutlines);
     QCOMPARE(f.observer.eventPasses, 0);
@@ -197,7 +222,9 @@ class TestRenderOutlines : public QObject {
 
   // What an event pass changes of the projection holds from that line start
   // on, though the points after it were projected before.
+  void projectionChangedByAnEventPass_data() { AddPaths(); }
   void projectionChangedByAnEventPass() {
+    QFETCH(int, processors);
     Records coast;
     for (int l = 0; l < 4; ++l)
       for (const auto& p : Line(40 + 2 * l, 10, 3)) coast.push_back(p);
@@ -205,6 +232,7 @@ class TestRenderOutlines : public QObject {
     folder.Write("coast.pnt", coast);
     LayerFixture f(20000, false, folder.Path());
     f.set.OutlineDatabase = 1;
+    f.ctx->options.processors = processors;
     f.observer.onPass = [&](int pass) {
       if (pass == 3) f.painter.Proj().SetMaxDist(100);  // the third line on lies beyond it
     };
@@ -216,7 +244,17 @@ class TestRenderOutlines : public QObject {
   // Thousands of damaged line starts (more than the layer handles in one
   // go) each lift the pen and show their percentage; the points after them
   // start with a dot.
+  void manyDamagedLineStarts_data() {
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<int>("processors");
+    QTest::newRow("window, caller projects") << true << 2;
+    QTest::newRow("window, projected ahead") << true << 3;
+    QTest::newRow("no window, caller projects") << false << 2;
+    QTest::newRow("no window, projected ahead") << false << 3;
+  }
   void manyDamagedLineStarts() {
+    QFETCH(bool, window);
+    QFETCH(int, processors);
     Records records(3000, OutlinePoint{1001, 6000, 0});  // 100 degrees north
     records.push_back({2, 3600, 600});
     records.push_back({2, 3660, 660});
@@ -226,8 +264,12 @@ class TestRenderOutlines : public QObject {
     LayerFixture f(20000, false, folder.Path());
     f.set.OutlineDatabase = 1;
     f.set.OutlineDetail = 2;
+    f.observer.window = window;
+    f.ctx = std::make_unique<DrawContext>(f.set, f.painter, f.run, f.observer, RunOptions{.processors = processors},
+                                          folder.Path());
+    f.ctx->clock = SteppingClock();
     f.Draw(DrawOutlines);
-    QCOMPARE(f.observer.eventPasses, 3000);
+    QCOMPARE(f.observer.eventPasses, window ? 3000 : 0);
     QCOMPARE(f.observer.statuses.size(), size_t(101));  // 0 to 100 %
     QCOMPARE(f.observer.LastStatus(), std::string("Coastlines 100 %"));
     const auto& ops = f.screen.ops;
@@ -241,12 +283,15 @@ class TestRenderOutlines : public QObject {
   // A line start out of range leaves the pen up, so the line resumes with a
   // dot; a file that does not begin with a line start carries on from the
   // last point of the file before it.
+  void penAcrossLinesAndFiles_data() { AddPaths(); }
   void penAcrossLinesAndFiles() {
+    QFETCH(int, processors);
     Folder folder;
     folder.Write("coast.pnt", {{1001, 0, -6000}, {1, 3600, 900}, {1, 3660, 960}});
     folder.Write("island.pnt", {{1, 3720, 1080}, {1, 3750, 1140}});
     LayerFixture f(1000, false, folder.Path());
     f.set.OutlineDatabase = 1;
+    f.ctx->options.processors = processors;
     f.Draw(DrawOutlines);
     const auto& ops = f.screen.ops;
     QCOMPARE(ops.size(), size_t(4));
@@ -255,6 +300,86 @@ class TestRenderOutlines : public QObject {
     QCOMPARE(ops[2].kind, Op::Line);
     QCOMPARE(ops[2].color, f.set.IslandColor);
     QVERIFY(ops[2].x1 == ops[1].x2 && ops[2].y1 == ops[1].y2);
+  }
+
+  // Projected ahead or by the caller, the picture gets the same drawing, the
+  // status box the same texts and a stop the same place: over chunks and
+  // more pieces than the thread keeps at once, damaged records, lines
+  // below the detail level, pen lifts carried across pieces and files, a
+  // trailing partial record, files missing and empty, with and without a
+  // window, and with the projection changed by an event pass halfway.
+  void samePictureProjectedAhead_data() {
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<int>("stopAtStatus");
+    QTest::addColumn<int>("stopAtPass");
+    QTest::addColumn<int>("changeAtPass");
+    QTest::newRow("no window") << false << 0 << 0 << 0;
+    QTest::newRow("no window, stop from a status") << false << 40 << 0 << 0;
+    QTest::newRow("no window, stop in the second file") << false << 103 << 0 << 0;
+    QTest::newRow("window") << true << 0 << 0 << 0;
+    QTest::newRow("window, stop in an event pass") << true << 0 << 2500 << 0;
+    QTest::newRow("window, projection changed") << true << 0 << 0 << 1500;
+  }
+  void samePictureProjectedAhead() {
+    QFETCH(bool, window);
+    QFETCH(int, stopAtStatus);
+    QFETCH(int, stopAtPass);
+    QFETCH(int, changeAtPass);
+    // 60,000 records: lines of 1 to 40 points wandering over the globe,
+    // every 97th record off the globe, every 13th below the detail level.
+    Records coast;
+    for (int i = 0; coast.size() < 60000; ++i) {
+      const int n = 1 + i % 40;
+      for (int k = 0; k < n; ++k) {
+        const int r = static_cast<int>(coast.size());
+        OutlinePoint p{static_cast<int16_t>(k == 0 ? 1001 : 3), static_cast<int16_t>((i * 37 + k * 11) % 10000 - 5000),
+                       static_cast<int16_t>((i * 131 + k * 17) % 21000 - 10500)};
+        if (r % 97 == 96) p.LatMin = 6000;
+        if (r % 13 == 12 && k != 0) p.Code = 1;
+        coast.push_back(p);
+      }
+    }
+    // Records 3072 to 5119, two whole pieces, passed over after a point
+    // beyond the limits: the pen stays up through them.
+    coast[3071] = {3, -3780, -9720};  // near home's antipode
+    for (size_t r = 3072; r < 5120; ++r) coast[r].Code = 1;
+    coast[5120].Code = 3;
+    Folder folder;
+    folder.Write("coast.pnt", coast);
+    {
+      std::FILE* out = std::fopen((folder.Path() + "/coast.pnt").c_str(), "ab");
+      QVERIFY(out);
+      std::fputs("xyz", out);  // a partial record, no point
+      std::fclose(out);
+    }
+    folder.Write("island.pnt", {{3, 3720, 1080}, {3, 3750, 1140}, {1001, 3000, 300}, {3, 3100, 400}});
+    folder.Write("country.pnt", {});
+    folder.Write("lake.pnt", Records(coast.begin() + 1000, coast.begin() + 9000));
+
+    std::vector<Op> ops[2];
+    std::vector<std::string> statuses[2];
+    for (int path = 0; path < 2; ++path) {
+      LayerFixture f(20000, false, folder.Path());
+      f.set.OutlineDatabase = 1;
+      f.set.OutlineDetail = 2;
+      f.set.ShowLakes = 1;
+      f.observer.window = window;
+      f.observer.stopAtStatus = stopAtStatus;
+      f.observer.stopAtPass = stopAtPass;
+      f.observer.onPass = [&](int pass) {
+        if (pass == changeAtPass) f.painter.Proj().SetMaxDist(5000);
+      };
+      f.ctx = std::make_unique<DrawContext>(f.set, f.painter, f.run, f.observer,
+                                            RunOptions{.processors = path == 0 ? 2 : 3}, folder.Path());
+      f.ctx->clock = SteppingClock();
+      f.Draw(DrawOutlines);
+      ops[path] = f.screen.ops;
+      statuses[path] = f.observer.statuses;
+      QCOMPARE(f.run.StopRequested(), stopAtStatus != 0 || stopAtPass != 0);
+    }
+    QVERIFY(ops[0].size() > 10000);
+    QCOMPARE(Difference(ops[0], ops[1]), std::string());
+    QCOMPARE(statuses[1], statuses[0]);
   }
 };
 

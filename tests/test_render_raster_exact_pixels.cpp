@@ -138,8 +138,10 @@ class TestRenderRasterExactPixels : public QObject {
     const Kind k = Fetch();
     const std::vector<uint32_t> caller = Draw(k, Path::Caller);
     QVERIFY(caller != std::vector<uint32_t>(caller.size(), 0xFFFFFFFFu));
-    // Several times: a missing wait shows only when a thread lags. Each
-    // thread draws its own stripes of 32 rows: 13 on this picture.
+    // Several times: a missing wait shows only when a thread lags. The
+    // caller traces, and each thread draws its own stripes of 32 rows of
+    // the segments (13 on this picture); the first also traces the
+    // polylines lent to them for the others.
     for (int threads : {1, 2, 3, 5})
       for (int round = 0; round < 3; ++round) {
         const QString diff = Difference(Draw(k, Path::Thread, threads), caller);
