@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geo/constants.h"
+#include "machine/processors.h"
 #include "document/map_bitmap.h"
 #include "render/draw_run.h"
 #include "render/png_writer.h"
@@ -41,8 +42,11 @@ class DocumentRun : public RunObserver {
   RunObserver& outer_;
 };
 
+float HomeLat(const SettingsRecord& rec) { return static_cast<float>(rec.CenterLat * RadPerDeg); }
+float HomeLon(const SettingsRecord& rec) { return static_cast<float>(rec.CenterLon * RadPerDeg); }
+
 void SetHomeFrom(MapPainter& painter, const SettingsRecord& rec) {
-  painter.SetHome(static_cast<float>(rec.CenterLat * RadPerDeg), static_cast<float>(rec.CenterLon * RadPerDeg));
+  painter.SetHome(HomeLat(rec), HomeLon(rec));
   painter.Proj().SetRange(rec.RangeKm);
 }
 
@@ -74,6 +78,10 @@ Status MapDocument::OpenSettingsFile() {
   picture_.ResizeTwips(settings_.MapWindowSize);
   if (!problem.empty()) return Failure(problem);
   return {};
+}
+
+void MapDocument::PrefetchHome(const SettingsRecord& rec) {
+  if (UsableProcessors() > 1) Projection::PrefetchTables(HomeLat(rec), HomeLon(rec));
 }
 
 void MapDocument::UseSettings(const SettingsRecord& rec) {

@@ -45,6 +45,10 @@ class MapDocument {
   Status OpenSettingsFile();
   // Takes a record read elsewhere (the headless renderer reads it itself).
   void UseSettings(const SettingsRecord& rec);
+  // For a program that knows its settings before it makes its document:
+  // with a processor to spare, the projection's tables for their home are
+  // built meanwhile (while the document sets up its picture).
+  static void PrefetchHome(const SettingsRecord& rec);
   SettingsRecord& Settings() { return settings_; }
   const SettingsRecord& Settings() const { return settings_; }
   SettingsFile& SettingsChannel() { return settingsFile_; }

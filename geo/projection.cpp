@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "geo/constants.h"
@@ -150,10 +151,41 @@ const Projection::Tables& Projection::Table() const {
   return homeAtZero;
 }
 
+namespace {
+
+// The tables PrefetchTables started, until a projection for their home
+// takes them.
+struct PrefetchedTables {
+  std::mutex mu;
+  float lat = 0, lon = 0;
+  std::shared_ptr<const Projection::Tables> tables;
+};
+
+PrefetchedTables& Prefetched() {
+  static PrefetchedTables slot;
+  return slot;
+}
+
+}  // namespace
+
+void Projection::PrefetchTables(float homeLatRad, float homeLonRad) {
+  auto tables = std::make_shared<const Tables>(homeLatRad, homeLonRad, true);
+  PrefetchedTables& slot = Prefetched();
+  std::lock_guard<std::mutex> lock(slot.mu);
+  slot.lat = homeLatRad, slot.lon = homeLonRad;
+  slot.tables = std::move(tables);
+}
+
 Projection::Projection(float homeLatRad, float homeLonRad, TableBuild build)
-    : homeLat_(homeLatRad),
-      homeLon_(homeLonRad),
-      tables_(std::make_shared<const Tables>(homeLatRad, homeLonRad, build == TableBuild::Background)) {
+    : homeLat_(homeLatRad), homeLon_(homeLonRad) {
+  {
+    PrefetchedTables& slot = Prefetched();
+    std::lock_guard<std::mutex> lock(slot.mu);
+    if (slot.tables && std::bit_cast<uint32_t>(slot.lat) == std::bit_cast<uint32_t>(homeLatRad) &&
+        std::bit_cast<uint32_t>(slot.lon) == std::bit_cast<uint32_t>(homeLonRad))
+      tables_ = std::move(slot.tables);
+  }
+  if (!tables_) tables_ = std::make_shared<const Tables>(homeLatRad, homeLonRad, build == TableBuild::Background);
   SetMaxDist(maxDist_);
   SetRange(range_);
 }

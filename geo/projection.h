@@ -57,6 +57,11 @@ class Projection {
   Projection(float homeLatRad, float homeLonRad, TableBuild build = TableBuild::Now);
   // Home in degrees (rounded to 32-bit float radians).
   static Projection FromDegrees(double latDeg, double lonDeg);
+  // Starts building the tables of a home on a thread of its own, for a
+  // program that knows its home before it has other work for a second
+  // processor (while it sets up its picture): the next projection made for
+  // that very home takes them, built or still being built.
+  static void PrefetchTables(float homeLatRad, float homeLonRad);
 
   float HomeLat() const { return homeLat_; }
   float HomeLon() const { return homeLon_; }

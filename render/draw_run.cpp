@@ -48,14 +48,19 @@ void DrawLegend(DrawContext& ctx) {
   screen.SetFont("Arial", 8, false);
   screen.SetFontTransparent(false);
   screen.MoveTo(-R, kLegendTop * R);
-  for (const std::string& line : {RangeLegend(set.RangeKm, inKm), CenterLegend(set.CenterLat, set.CenterLon),
-                                  LocatorLegend(set.CenterLat, set.CenterLon)}) {
+  const std::string lines[] = {RangeLegend(set.RangeKm, inKm), CenterLegend(set.CenterLat, set.CenterLon),
+                               LocatorLegend(set.CenterLat, set.CenterLon)};
+  const ScaleBar bar = ChooseScaleBar(set.RangeKm, inKm);
+  // The first text waits for the map's drawing to end: every glyph of the
+  // legend is made ready before it.
+  for (const std::string& line : lines) screen.PrepareText(-R, line);
+  screen.PrepareText(-R, bar.label);
+  for (const std::string& line : lines) {
     screen.MoveTo(-R, screen.CurrentY());
     screen.Print(line);
   }
 
   // The bar's label shares the legend's filled background.
-  const ScaleBar bar = ChooseScaleBar(set.RangeKm, inKm);
   if (!bar.label.empty()) {
     screen.MoveTo(-R, kScaleBarLabel * R);
     screen.Print(bar.label);

@@ -62,17 +62,21 @@ class FixedDeflate {
     int x = 1;
     while (x < width) {
       const uint32_t prev = px[x - 1] & 0xFFFFFFu;
-      const int end = RunEnd(px, x, width, prev);
-      if (end > x) {
-        const uint64_t n = uint64_t(end - x);
-        Match(size_t(n) * 3);
-        // The checksum over n repeats of the pixel's three bytes at once.
-        const uint64_t r = prev >> 16, g = (prev >> 8) & 0xFF, b = prev & 0xFF;
-        sumB_ += 3 * n * sumA_ + 3 * (r + g + b) * (n * (n - 1) / 2) + n * (3 * r + 2 * g + b);
-        sumA_ += n * (r + g + b);
-        x = end;
-        if (x == width) break;
+      // Most pixels of a line's edge differ from the one before: one test
+      // before the run is looked for.
+      if ((px[x] & 0xFFFFFFu) != prev) {
+        Pixel(px[x++]);
+        continue;
       }
+      const int end = RunEnd(px, x + 1, width, prev);
+      const uint64_t n = uint64_t(end - x);
+      Match(size_t(n) * 3);
+      // The checksum over n repeats of the pixel's three bytes at once.
+      const uint64_t r = prev >> 16, g = (prev >> 8) & 0xFF, b = prev & 0xFF;
+      sumB_ += 3 * n * sumA_ + 3 * (r + g + b) * (n * (n - 1) / 2) + n * (3 * r + 2 * g + b);
+      sumA_ += n * (r + g + b);
+      x = end;
+      if (x == width) break;
       Pixel(px[x++]);
     }
     // A row adds less than 2^43 to either sum: reduced once a row, they

@@ -48,6 +48,7 @@ class RasterSurface : public Surface {
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
+  void PrepareText(double x, const std::string& utf8) override;
   double TextWidth(const std::string& utf8) const override;
   double TextHeight(const std::string& utf8) const override;
 

@@ -63,6 +63,13 @@ void RasterSurface::Print(const std::string& utf8) {
   pen_.y += advance;  // the start of the next text line
 }
 
+void RasterSurface::PrepareText(double x, const std::string& utf8) {
+  EnsureFont();
+  // Glyphs depend on where the pen starts within its pixel, not on the line.
+  const double left = std::round(DeviceX(x));
+  if (std::abs(left) < 1e6) fonts_.Render(utf8, left, 0, [](const RasterGlyph&, int, int) {});
+}
+
 double RasterSurface::TextWidth(const std::string& utf8) const {
   EnsureFont();
   return fonts_.Advance(utf8) / scale_.ScaleX();

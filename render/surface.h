@@ -67,6 +67,10 @@ class Surface {
   // current point is at the start of the next text line (same x, one text
   // height further down).
   virtual void Print(const std::string& utf8) = 0;
+  // Text soon to be printed in the current font from user x: a surface may
+  // get its glyphs ready meanwhile (the picture renders them while its
+  // drawing thread still draws). Draws nothing.
+  virtual void PrepareText(double x, const std::string& utf8) { (void)x, (void)utf8; }
   // Text extent in user units, signed like the axes: with y up the height
   // is negative.
   virtual double TextWidth(const std::string& utf8) const = 0;

@@ -97,6 +97,12 @@ Projection Home(double lat, double lon) {
   return Projection::FromDegrees(static_cast<float>(lat), static_cast<float>(lon));
 }
 
+// The tables of such a home, built ahead for the next projection of it.
+void PrefetchHome(double lat, double lon) {
+  Projection::PrefetchTables(static_cast<float>(static_cast<float>(lat) * RadPerDeg),
+                             static_cast<float>(static_cast<float>(lon) * RadPerDeg));
+}
+
 // Point at distance `km` and bearing `bearing` (radians) from home.
 std::pair<double, double> Destination(const Projection& s, double km, double bearing) {
   const double c = km / EarthRadiusKm, h = s.HomeLat();
@@ -277,12 +283,16 @@ class TestGeoProjectionExact : public QObject {
   }
 
   // The longitude tables belong to one home; two homes used in turn (and a
-  // copy of one) must each keep their own.
+  // copy of one) must each keep their own, and tables built ahead serve
+  // their own home only.
   void homeMovesBetweenCalls() {
+    PrefetchHome(63.27, -70.25);
     const Projection a = Home(63.27, 17.46), b = Home(63.27, -70.25);
     Projection c = a;
     c = b;
-    const Projection* homes[] = {&a, &b, &c};
+    PrefetchHome(-33.5, 151.2);
+    const Projection d = Home(-33.5, 151.2);
+    const Projection* homes[] = {&a, &b, &c, &d};
     for (int i = -10800; i <= 10800; i += 97) {
       for (const Projection* s : homes) {
         const Result ref = ReferenceProject(*s, 1000 / 60.0, i / 60.0, 0);

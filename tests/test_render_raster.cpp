@@ -132,13 +132,24 @@ class TestRenderRaster : public QObject {
   }
 
   void printMovesDownOneLine() {
-    RasterSurface p;
-    p.SetScale(-1200, 1200, 1200, -1200);
-    p.SetFont("Arial", 8, false);
+    RasterSurface p, plain;
+    for (RasterSurface* s : {&p, &plain}) {
+      s->SetScale(-1200, 1200, 1200, -1200);
+      s->SetFont("Arial", 8, false);
+    }
+    // Text made ready ahead (here and a fraction of a pixel off) draws
+    // nothing, and prints as without it.
+    const std::vector<uint32_t> blank = Copy(p.Pixels());
+    p.PrepareText(-1000, "Range");
+    p.PrepareText(-999.3, "Range");
+    QVERIFY(Copy(p.Pixels()) == blank);
     const double h = p.TextHeight("Range");
     QVERIFY(h < 0);
     p.MoveTo(-1000, -900);
     p.Print("Range");
+    plain.MoveTo(-1000, -900);
+    plain.Print("Range");
+    QVERIFY(Copy(p.Pixels()) == Copy(plain.Pixels()));
     QCOMPARE(p.CurrentX(), -1000.0);
     QCOMPARE(p.CurrentY(), -900.0 + h);
     // The letters are there, below and right of the start.

@@ -276,6 +276,9 @@ int main(int argc, char** argv) {
       return Fail(problem, 2);
   }
 
+  // The projection's tables are built on another processor while the
+  // document sets up its picture.
+  if (!args.headings) MapDocument::PrefetchHome(settings);
   MapDocument doc(folderPath, kToolDpi);
   doc.UseSettings(settings);
   if (args.headings) {
