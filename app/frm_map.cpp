@@ -111,6 +111,13 @@ class frmMap::RunView : public RunObserver {
     w_.SetStartCaption(true);
     w_.ShowProgress();  // the picture has its new size
     w_.LayoutStep();
+    // The new caption, the switched-off commands and the wiped picture
+    // reach the screen now, while the drawing thread has nothing to draw
+    // yet: the first event pass would make it wait for the drawing thread
+    // and keep it idle while the window paints. The run's first look waits
+    // its interval from here.
+    QCoreApplication::sendPostedEvents();
+    sinceRepaint_.start();
   }
   // While printing: the page has its title block; the eject question.
   void PageComplete() override {
