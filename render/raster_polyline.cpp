@@ -218,7 +218,15 @@ void RasterSurface::CloseSteps() {
 inline void RasterSurface::Push(Pt p, uint8_t op) {
   if (!stepsOpen_) OpenSteps();
   chunk_.steps.push_back({p.x, p.y, op});
-  if (chunk_.steps.size() >= kChunk) Submit();
+  const size_t n = chunk_.steps.size();
+  if (n >= kChunk) {
+    Submit();
+  } else if (n % kIdleSteps == 0 && drawn_.load(std::memory_order_relaxed) == queued_) {
+    // The drawing thread has drawn everything: it gets what there is now
+    // rather than at a full chunk. Without it the rim and the meridians
+    // (a few thousand segments) were drawn only once the legend waited.
+    Submit();
+  }
 }
 
 void RasterSurface::FinishTraced() {

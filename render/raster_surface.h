@@ -340,6 +340,8 @@ class RasterSurface : public Surface {
   // A polyline is lent while the drawing thread has at most this many
   // chunks to draw: it traces while it would otherwise wait.
   static constexpr size_t kLendBelow = 2;
+  // Steps at which a chunk goes to a drawing thread that is idle.
+  static constexpr size_t kIdleSteps = 256;
   size_t queued_ = 0;  // chunks queued so far
 
   // The font in use; measured and set up lazily, so a run without text
