@@ -90,7 +90,15 @@ inline const SinCos* WholeMinute(const std::vector<SinCos>& table, double deg, i
 // What does not depend on home: built once, never changed.
 struct CommonTables {
   CommonTables() : lat(2 * kLatMinutes + 1) {
-    for (int m = -kLatMinutes; m <= kLatMinutes; ++m) lat[m + kLatMinutes] = Direct(m / 60.0 * RadPerDeg);
+    // The sine is odd and the cosine even, in the library as in
+    // mathematics: the southern minutes mirror the northern ones to the bit
+    // (the tests check every entry), for half the library calls.
+    lat[kLatMinutes] = Direct(0);
+    for (int m = 1; m <= kLatMinutes; ++m) {
+      const SinCos e = Direct(m / 60.0 * RadPerDeg);
+      lat[kLatMinutes + m] = e;
+      lat[kLatMinutes - m] = {-e.sin, e.cos};
+    }
   }
   std::vector<SinCos> lat;
   ArcCosTable arcCos;

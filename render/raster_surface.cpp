@@ -36,10 +36,12 @@ RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
 int RasterSurface::DrawingThreadsFor(int usable, int others) {
   // The caller traces (and projects, unless one of `others` does); the
   // processors left could draw its segments in bands, but only as many as
-  // still pay. With the caller projecting they do not: on the 15-processor
-  // build machine, five processors given, two bands made the default map
-  // 1.06 times slower than one and four 1.3 times (the caller's writes
-  // into the steps cost more the more threads read them).
+  // still pay. None more than one does yet: on the 15-processor build
+  // machine, five processors given, two bands made the default map 1.06
+  // times slower than one and four 1.3 times with the caller projecting
+  // (its writes into the steps cost more the more threads read them), and
+  // with the outline thread projecting two bands 1.01-1.12 times and three
+  // 1.2 times (on four processors two 1.07 times).
   constexpr int kMostPaying = 1;
   return std::clamp(usable - 1 - others, 1, kMostPaying);
 }

@@ -3,6 +3,7 @@
 // way (drawn or not, Flag, pen lifts, decided on a float k) and place points
 // the same up to floating rounding.
 #include <QTest>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <tuple>
@@ -10,6 +11,7 @@
 
 #include "geo/constants.h"
 #include "geo/projection.h"
+#include "geo/projection_tables.h"
 
 using namespace vornel;
 
@@ -279,6 +281,18 @@ class TestGeoProjectionExact : public QObject {
           QCOMPARE(a.y, b.y);
         }
       }
+    }
+  }
+
+  // Every latitude minute's entry is the library's sine and cosine of it,
+  // bit for bit, the southern ones too.
+  void latitudeTableIsTheLibrarys() {
+    const projection_internal::SinCos* lat = projection_internal::Common().lat.data() + projection_internal::kLatMinutes;
+    for (int m = -projection_internal::kLatMinutes; m <= projection_internal::kLatMinutes; ++m) {
+      const double rad = m / 60.0 * RadPerDeg;
+      if (std::bit_cast<uint64_t>(lat[m].sin) != std::bit_cast<uint64_t>(std::sin(rad)) ||
+          std::bit_cast<uint64_t>(lat[m].cos) != std::bit_cast<uint64_t>(std::cos(rad)))
+        QFAIL(qPrintable(QString("minute %1 differs").arg(m)));
     }
   }
 

@@ -128,6 +128,31 @@ class TestRenderPng : public QObject {
     }
   }
 
+  // The chunks' CRC is zlib's for every length, start and earlier CRC:
+  // below, at and past the folded blocks and their remainders.
+  void crcIsZlibs_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<uint>("before");
+    QTest::newRow("empty") << 0 << 0 << 0u;
+    QTest::newRow("under a block") << 63 << 1 << 0u;
+    QTest::newRow("one block") << 64 << 0 << 0u;
+    QTest::newRow("one block and a byte") << 65 << 3 << 0x12345678u;
+    QTest::newRow("blocks and sixteens") << 64 * 5 + 16 * 3 << 7 << 0u;
+    QTest::newRow("blocks, sixteens and bytes") << 64 * 9 + 16 * 2 + 15 << 5 << 0xFFFFFFFFu;
+    QTest::newRow("a band") << 180013 << 2 << 0xCBF43926u;
+  }
+  void crcIsZlibs() {
+    QFETCH(int, size);
+    QFETCH(int, offset);
+    QFETCH(uint, before);
+    std::vector<uint8_t> bytes(size_t(size + offset));
+    std::mt19937 rng{uint32_t(size)};
+    for (uint8_t& b : bytes) b = uint8_t(rng());
+    const uint8_t* data = bytes.data() + offset;
+    QCOMPARE(PngCrc32(before, data, size_t(size)), uint32_t(crc32(before, data, uInt(size))));
+  }
+
   void refusesWhatIsNoPicture_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
