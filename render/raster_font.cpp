@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
@@ -39,6 +40,16 @@ struct RasterFonts::Size {
   int pixels = 0;
   std::unordered_map<uint32_t, Metrics> metrics;   // by code point
   std::unordered_map<uint32_t, RasterGlyph> glyphs;  // code point * 4 + quarter
+  // Each glyph's hinted outline, loaded once for all its quarter offsets
+  // (null: it could not be loaded).
+  std::unordered_map<uint32_t, FT_Glyph> hinted;  // by glyph index
+  Size() = default;
+  Size(const Size&) = delete;
+  Size& operator=(const Size&) = delete;
+  ~Size() {
+    for (auto& [index, glyph] : hinted)
+      if (glyph) FT_Done_Glyph(glyph);
+  }
 };
 
 std::string FontFileName(const std::string& name, bool bold) {
@@ -266,23 +277,35 @@ const RasterGlyph& RasterFonts::GlyphFor(uint32_t cp, uint32_t index, int quarte
   auto it = size_->glyphs.find(key);
   if (it != size_->glyphs.end()) return it->second;
   RasterGlyph g;
-  FT_Face face = size_->face;
-  FT_Activate_Size(size_->size);
-  // The outline with light, vertical-only hinting, so stems stay crisp
-  // across the baseline while glyphs sit on quarter pixels.
-  if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) == 0) {
-    FT_GlyphSlot slot = face->glyph;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Translate(&slot->outline, quarter * 16, 0);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      const FT_Bitmap& b = slot->bitmap;
-      g.left = slot->bitmap_left;
-      g.top = slot->bitmap_top;
-      g.width = int(b.width);
-      g.height = int(b.rows);
-      g.coverage.resize(size_t(b.width) * b.rows);
-      for (unsigned r = 0; r < b.rows; ++r)
-        for (unsigned c = 0; c < b.width; ++c) g.coverage[size_t(r) * b.width + c] = b.buffer[r * b.pitch + int(c)];
+  auto [hinted, fresh] = size_->hinted.try_emplace(index, nullptr);
+  if (fresh) {
+    FT_Face face = size_->face;
+    FT_Activate_Size(size_->size);
+    // The outline with light, vertical-only hinting, so stems stay crisp
+    // across the baseline while glyphs sit on quarter pixels.
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) == 0 && FT_Get_Glyph(face->glyph, &hinted->second) != 0)
+      hinted->second = nullptr;
+  }
+  FT_Glyph shifted = nullptr;
+  if (hinted->second && FT_Glyph_Copy(hinted->second, &shifted) == 0) {
+    if (shifted->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Vector delta{quarter * 16, 0};
+      FT_Glyph_Transform(shifted, nullptr, &delta);
     }
+    if (FT_Glyph_To_Bitmap(&shifted, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+      const auto* bitmap = reinterpret_cast<const FT_BitmapGlyphRec*>(shifted);
+      const FT_Bitmap& b = bitmap->bitmap;
+      if (b.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        g.left = bitmap->left;
+        g.top = bitmap->top;
+        g.width = int(b.width);
+        g.height = int(b.rows);
+        g.coverage.resize(size_t(b.width) * b.rows);
+        for (unsigned r = 0; r < b.rows; ++r)
+          for (unsigned c = 0; c < b.width; ++c) g.coverage[size_t(r) * b.width + c] = b.buffer[r * b.pitch + int(c)];
+      }
+    }
+    FT_Done_Glyph(shifted);
   }
   return size_->glyphs.emplace(key, std::move(g)).first->second;
 }
