@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_JOBS ?= $(shell expr $(JOBS) + 1)
 # What the program, its tests and its map data need from Debian.
 PACKAGES = cmake g++ make qt6-base-dev fonts-liberation libbenchmark-dev \
-           libfreetype-dev libpng-dev zlib1g-dev libfontconfig-dev libexpat1-dev \
+           libfreetype-dev libpng-dev zlib1g-dev libdeflate-dev libfontconfig-dev libexpat1-dev \
            gmt gmt-gshhg gmt-dcw hamradio-files ghostscript \
            groff desktop-file-utils librsvg2-bin appstream dpkg-dev \
            libhamlib-dev libhamlib-utils xvfb libxcb-damage0-dev libxcb-xtest0-dev \

@@ -5,9 +5,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace vornel {
@@ -207,53 +205,6 @@ class FixedDeflate {
   int count_ = 0;
 };
 
-#if defined(__x86_64__)
-// The bytes' CRC in whole blocks of 16 (64 at least), the register folded
-// by carry-less multiplication by x^(8n) mod P four blocks at a time, then
-// one, reduced to 32 bits by Barrett's method: the constants for the
-// bit-reflected polynomial 0xEDB88320 (Gopal et al., "Fast CRC computation
-// for generic polynomials using PCLMULQDQ", Intel 2009). `crc` and the
-// result without the final complement.
-__attribute__((target("pclmul,sse4.1"), always_inline)) inline __m128i Load16(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-// x times the constant k (its halves for each half of x), plus the next block.
-__attribute__((target("pclmul,sse4.1"), always_inline)) inline __m128i Fold16(__m128i x, __m128i k, __m128i next) {
-  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
-}
-
-__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(uint32_t crc, const uint8_t* buf, size_t len) {
-  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
-  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
-  const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124);
-  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
-  __m128i x1 = _mm_xor_si128(Load16(buf), _mm_cvtsi32_si128(int(crc)));
-  __m128i x2 = Load16(buf + 16), x3 = Load16(buf + 32), x4 = Load16(buf + 48);
-  buf += 64, len -= 64;
-  for (; len >= 64; buf += 64, len -= 64) {
-    x1 = Fold16(x1, k1k2, Load16(buf));
-    x2 = Fold16(x2, k1k2, Load16(buf + 16));
-    x3 = Fold16(x3, k1k2, Load16(buf + 32));
-    x4 = Fold16(x4, k1k2, Load16(buf + 48));
-  }
-  x1 = Fold16(x1, k3k4, x2);
-  x1 = Fold16(x1, k3k4, x3);
-  x1 = Fold16(x1, k3k4, x4);
-  for (; len >= 16; buf += 16, len -= 16) x1 = Fold16(x1, k3k4, Load16(buf));
-  // 128 bits to 64, then Barrett's reduction to 32.
-  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
-  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
-  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5k0, 0x00), _mm_srli_si128(x1, 4));
-  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
-  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
-  return uint32_t(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
-}
-
-bool CanFold() {
-  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-  return can;
-}
-#endif
 
 // Big-endian 32 bits, as PNG stores its numbers.
 void PutBig(uint8_t* p, uint32_t v) {
@@ -272,20 +223,7 @@ size_t FrameChunk(uint8_t* p, const char* type, size_t size) {
 }  // namespace
 
 uint32_t PngCrc32(uint32_t crc, const uint8_t* data, size_t size) {
-#if defined(__x86_64__)
-  if (size >= 64 && CanFold()) {
-    const size_t whole = size & ~size_t(15);
-    crc = ~FoldCrc(~crc, data, whole);
-    data += whole, size -= whole;
-  }
-#endif
-  // zlib's own for the rest (or all): its lengths are of its own width.
-  while (size > 0) {
-    const uInt n = uInt(std::min<size_t>(size, size_t(1) << 30));
-    crc = uint32_t(crc32(crc, data, n));
-    data += n, size -= n;
-  }
-  return crc;
+  return libdeflate_crc32(crc, data, size);
 }
 
 Status WritePng(const std::string& path, const uint32_t* pixels, int width, int height, int stride,

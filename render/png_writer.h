@@ -24,8 +24,8 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
                 const PngOptions& options = {});
 
 // The CRC-32 of PNG chunks (and zlib's crc32): `crc` is that of the bytes
-// before these. Large spans fold 16 bytes at a time with carry-less
-// multiplication where the processor has it.
+// before these. libdeflate's, which folds 16 bytes at a time with
+// carry-less multiplication where the processor has it.
 uint32_t PngCrc32(uint32_t crc, const uint8_t* data, size_t size);
 
 }  // namespace vornel
