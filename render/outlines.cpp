@@ -244,7 +244,7 @@ class Ahead {
   // Starts the thread; throws std::system_error when there is none.
   Ahead(const Projection& proj, std::string folder, std::vector<File> files)
       : proj_(proj), folder_(std::move(folder)), files_(std::move(files)), slots_(new Slot[kSlots]) {
-    thread_ = std::thread([this] { Work(); });
+    thread_ = StartThread([this] { Work(); });
   }
   ~Ahead() {
     {
