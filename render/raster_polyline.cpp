@@ -388,7 +388,7 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
       // Every drawing thread starts from the dot: the caller's next
       // segment from there needs no From.
       stepAt_ = d;
-      lent_ = queued_ - drawn_.load(std::memory_order_relaxed) <= kLendBelow;
+      lent_ = !keep_ && queued_ - drawn_.load(std::memory_order_relaxed) <= kLendBelow;
       if (lent_ && stepsOpen_) chunk_.runs.back().lent = true;
     } else if (lent_) {
       Push(d, Step::Raw);

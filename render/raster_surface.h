@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -46,6 +47,10 @@ class RasterSurface : public Surface {
   double CurrentX() const override { return pen_.x; }
   double CurrentY() const override { return pen_.y; }
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
+  // With drawing threads the caller's tracing can be done ahead on other
+  // threads: what the caller would queue for a run, queued as it comes.
+  std::unique_ptr<RunTracer> NewTracer() override;
+  bool PlotRunTraced(const PlotPoint* points, size_t count, const TracedRun& run, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
   void PrepareText(double x, const std::string& utf8) override;
@@ -253,6 +258,29 @@ class RasterSurface : public Surface {
   void CloseSteps();
   [[gnu::always_inline]] void QueueSegment(Tracer& r, Pt a, Pt b, bool last);
   void PlotTraced(const PlotPoint* points, size_t count, bool& penUp);
+  // What tracing depends on beside the points and the tracer: the device
+  // mapping and the merging.
+  struct TraceSetup {
+    double left, top, scaleX, scaleY;
+    bool merging;
+    bool operator==(const TraceSetup&) const = default;
+  };
+  TraceSetup Setup() const;
+  // The caller's tracing before a point: the tracer, the current point on
+  // the device, the last step's point, and the pen at the point (its own
+  // lift included).
+  struct Course {
+    Tracer tracer;
+    Pt current{0, 0}, stepAt{0, 0};
+    bool up = false;
+  };
+  class AheadTracer;
+  struct AheadRun;
+  // Whether the caller's tracing, at a point with the pen `up`, goes on as
+  // `course` does: everything it decides from there depends on the same.
+  bool Follows(const Course& course, bool up) const;
+  // Queues steps as Push does, one at a time.
+  void PushSteps(const Step* steps, size_t count);
   // Lead: the first of several bands, which traces the lent steps for all.
   template <bool Lead = false>
   void ExecuteSteps(Step* steps, size_t count, int band);
@@ -357,6 +385,7 @@ class RasterSurface : public Surface {
   bool stepping_ = false;
   bool stepsOpen_ = false;  // the chunk's last run is of steps
   bool lent_ = false;       // the open polyline is the drawing thread's
+  bool keep_ = false;       // no polyline is lent (a tracing ahead goes on)
   // A polyline is lent while the drawing thread has at most this many
   // chunks to draw: it traces while it would otherwise wait.
   static constexpr size_t kLendBelow = 2;
