@@ -89,6 +89,9 @@ class RasterSurface : public Surface {
   // What went wrong with the font, if anything ("" when text works).
   const std::string& FontError() const { return fonts_.Error(); }
 
+  // Segments drawn with the processor's AVX encoding where it has one (on
+  // by default; off: the plain SSE2 code, the same pixels).
+  void SetVectorEncoding(bool on);
   // Blended lines and circles (on by default; inverted drawing never is).
   void SetAntialiasing(bool on);
   // Leaving out polyline vertices that add nothing visible (on by default;
@@ -281,6 +284,10 @@ class RasterSurface : public Surface {
   // Lead: the first of several bands, which traces the lent steps for all.
   template <bool Lead = false>
   void ExecuteSteps(Step* steps, size_t count, int band);
+  // Its work, and the same with the AVX encoding (one band's steps).
+  template <bool Lead>
+  [[gnu::always_inline]] inline void StepsOn(Step* steps, size_t count, int band);
+  [[gnu::target("avx")]] void ExecuteStepsVex(Step* steps, size_t count, int band);
   // Waits until the first band has traced the steps before `end`.
   void AwaitLead(size_t end) const;
   void Submit();
@@ -296,7 +303,18 @@ class RasterSurface : public Surface {
   // Queues a run header (drawn at once on one thread).
   void Queue(const RunHeader& run);
   // A segment on the device; `last`: the end pixel belongs to it too.
-  void Segment(Target t, Pt a, Pt b, bool last);
+  void Segment(Target t, Pt a, Pt b, bool last) {
+    if (vex_) SegmentVex(t, a.x, a.y, b.x, b.y, last);
+    else SegmentPlain(t, a.x, a.y, b.x, b.y, last);
+  }
+  // Segment's work (SegmentOn), compiled twice: as it is, and with the AVX
+  // encoding of the same instructions, where the processor has it. The ends
+  // go as four doubles: as points into the inlined body they went by way of
+  // the stack, two 8-byte stores read back as one 16-byte load, which
+  // stalls every segment.
+  [[gnu::always_inline]] inline void SegmentOn(Target t, double ax, double ay, double bx, double by, bool last);
+  void SegmentPlain(Target t, double ax, double ay, double bx, double by, bool last);
+  [[gnu::target("avx")]] void SegmentVex(Target t, double ax, double ay, double bx, double by, bool last);
   // A blended segment in several bands (kept out of Segment, which then
   // stays lean for one band).
   [[gnu::noinline]] void SegmentBands(Target t, Pt a, Pt b);
@@ -345,6 +363,8 @@ class RasterSurface : public Surface {
   PenState pen_;
   uint32_t forePixel_ = 0xFF000000u;
   bool antialias_ = true;
+  // Segment draws through SegmentVex (the processor has AVX).
+  bool vex_;
 
   // tracers_[0] is the caller's between drawings.
   std::vector<Tracer> tracers_{1};
