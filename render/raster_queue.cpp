@@ -141,6 +141,9 @@ void RasterSurface::Sync() {
   }
   streamed_ = false;
   inFlight_ = false;
+  // Every queued colour is laid; the drawing threads wait for more.
+  laysQueued_ = 0;
+  laysDone_.store(0, std::memory_order_relaxed);
   TakeBack();
 }
 
