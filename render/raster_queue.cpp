@@ -40,6 +40,11 @@ void RasterSurface::SetBuffered(bool on) {
   maxInFlight_ = on ? 16 : 4;
 }
 
+void RasterSurface::EndThreads() {
+  Sync();
+  StopThreads();
+}
+
 void RasterSurface::Relayout() {
   // The bands change only while no mask waits to be laid (the drawing goes
   // on in the old ones otherwise: the same picture either way).

@@ -106,6 +106,11 @@ class RasterSurface : public Surface {
   // processors to spare, spin a little before they sleep, so they neither
   // run dry nor wait for a processor when woken.
   void SetBuffered(bool on);
+  // Ends the drawing threads once what is queued is drawn; the next drawing
+  // starts them anew. A new thread goes to a processor that is free then,
+  // while one woken after a pause may be put beside the caller: both then
+  // share one processor while another stays idle.
+  void EndThreads();
 
   // 0x00BBGGRR to 0xFFRRGGBB.
   static uint32_t ToPixel(int32_t bgr) { return BgrToArgb(bgr); }
