@@ -61,9 +61,10 @@ void RasterSurface::StartThreads() {
   spin_ = buffered_ && UsableProcessors() > int(bands_.size()) + 2;
   const size_t start = first_ + queue_.size();
   try {
+    workers_.reserve(bands_.size());
     while (workers_.size() < bands_.size()) {
       const size_t band = workers_.size();
-      workers_.emplace_back([this, band, start] { Work(band, start); });
+      workers_.push_back(StartThread([this, band, start] { Work(band, start); }));
     }
   } catch (const std::system_error&) {
     // Fewer threads than bands: draw here instead.

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -46,6 +47,10 @@ class RasterSurface : public Surface {
   double CurrentX() const override { return pen_.x; }
   double CurrentY() const override { return pen_.y; }
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
+  // With drawing threads the caller's tracing can be done ahead on other
+  // threads: what the caller would queue for a run, queued as it comes.
+  std::unique_ptr<RunTracer> NewTracer() override;
+  bool PlotRunTraced(const PlotPoint* points, size_t count, const TracedRun& run, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
   void PrepareText(double x, const std::string& utf8) override;
@@ -86,6 +91,9 @@ class RasterSurface : public Surface {
   // What went wrong with the font, if anything ("" when text works).
   const std::string& FontError() const { return fonts_.Error(); }
 
+  // Segments drawn with the processor's AVX encoding where it has one (on
+  // by default; off: the plain SSE2 code, the same pixels).
+  void SetVectorEncoding(bool on);
   // Blended lines and circles (on by default; inverted drawing never is).
   void SetAntialiasing(bool on);
   // Leaving out polyline vertices that add nothing visible (on by default;
@@ -257,9 +265,36 @@ class RasterSurface : public Surface {
   void CloseSteps();
   [[gnu::always_inline]] void QueueSegment(Tracer& r, Pt a, Pt b, bool last);
   void PlotTraced(const PlotPoint* points, size_t count, bool& penUp);
+  // What tracing depends on beside the points and the tracer: the device
+  // mapping and the merging.
+  struct TraceSetup {
+    double left, top, scaleX, scaleY;
+    bool merging;
+    bool operator==(const TraceSetup&) const = default;
+  };
+  TraceSetup Setup() const;
+  // The caller's tracing before a point: the tracer, the current point on
+  // the device, the last step's point, and the pen at the point (its own
+  // lift included).
+  struct Course {
+    Tracer tracer;
+    Pt current{0, 0}, stepAt{0, 0};
+    bool up = false;
+  };
+  class AheadTracer;
+  struct AheadRun;
+  // Whether the caller's tracing, at a point with the pen `up`, goes on as
+  // `course` does: everything it decides from there depends on the same.
+  bool Follows(const Course& course, bool up) const;
+  // Queues steps as Push does, one at a time.
+  void PushSteps(const Step* steps, size_t count);
   // Lead: the first of several bands, which traces the lent steps for all.
   template <bool Lead = false>
   void ExecuteSteps(Step* steps, size_t count, int band);
+  // Its work, and the same with the AVX encoding (one band's steps).
+  template <bool Lead>
+  [[gnu::always_inline]] inline void StepsOn(Step* steps, size_t count, int band);
+  [[gnu::target("avx")]] void ExecuteStepsVex(Step* steps, size_t count, int band);
   // Waits until the first band has traced the steps before `end`.
   void AwaitLead(size_t end) const;
   void Submit();
@@ -280,7 +315,18 @@ class RasterSurface : public Surface {
   // Queues a run header (drawn at once on one thread).
   void Queue(const RunHeader& run);
   // A segment on the device; `last`: the end pixel belongs to it too.
-  void Segment(Target t, Pt a, Pt b, bool last);
+  void Segment(Target t, Pt a, Pt b, bool last) {
+    if (vex_) SegmentVex(t, a.x, a.y, b.x, b.y, last);
+    else SegmentPlain(t, a.x, a.y, b.x, b.y, last);
+  }
+  // Segment's work (SegmentOn), compiled twice: as it is, and with the AVX
+  // encoding of the same instructions, where the processor has it. The ends
+  // go as four doubles: as points into the inlined body they went by way of
+  // the stack, two 8-byte stores read back as one 16-byte load, which
+  // stalls every segment.
+  [[gnu::always_inline]] inline void SegmentOn(Target t, double ax, double ay, double bx, double by, bool last);
+  void SegmentPlain(Target t, double ax, double ay, double bx, double by, bool last);
+  [[gnu::target("avx")]] void SegmentVex(Target t, double ax, double ay, double bx, double by, bool last);
   // A blended segment in several bands (kept out of Segment, which then
   // stays lean for one band).
   [[gnu::noinline]] void SegmentBands(Target t, Pt a, Pt b);
@@ -329,6 +375,8 @@ class RasterSurface : public Surface {
   PenState pen_;
   uint32_t forePixel_ = 0xFF000000u;
   bool antialias_ = true;
+  // Segment draws through SegmentVex (the processor has AVX).
+  bool vex_;
 
   // tracers_[0] is the caller's between drawings.
   std::vector<Tracer> tracers_{1};
@@ -350,6 +398,7 @@ class RasterSurface : public Surface {
   bool stepping_ = false;
   bool stepsOpen_ = false;  // the chunk's last run is of steps
   bool lent_ = false;       // the open polyline is the drawing thread's
+  bool keep_ = false;       // no polyline is lent (a tracing ahead goes on)
   // A polyline is lent while the drawing thread has at most this many
   // chunks to draw: it traces while it would otherwise wait.
   static constexpr size_t kLendBelow = 2;
