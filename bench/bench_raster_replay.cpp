@@ -116,10 +116,13 @@ const std::vector<TeeSurface::Call>& DefaultMapCalls() {
   return tee.calls;
 }
 
+// `range(0)`: segments drawn with the processor's AVX encoding (1) or the
+// plain SSE2 code (0).
 void BM_RasterReplayDefaultMap(benchmark::State& state) {
   const std::vector<TeeSurface::Call>& calls = DefaultMapCalls();
   RasterSurface picture(96);
   picture.SetThreaded(false);
+  picture.SetVectorEncoding(state.range(0) != 0);
   for (auto _ : state) {
     for (const TeeSurface::Call& c : calls) c(picture);
     benchmark::DoNotOptimize(picture.Pixels().data());
@@ -141,7 +144,7 @@ void BM_RasterReplayThreaded(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RasterReplayDefaultMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterReplayDefaultMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterReplayThreaded)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

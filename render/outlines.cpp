@@ -262,7 +262,7 @@ class Ahead {
         folder_(std::move(folder)),
         files_(std::move(files)),
         slots_(new Slot[kSlots]) {
-    thread_ = std::thread([this] { Work(); });
+    thread_ = StartThread([this] { Work(); });
   }
   ~Ahead() {
     {

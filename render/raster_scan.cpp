@@ -97,7 +97,19 @@ void RasterSurface::Disc(Pt c, double radius, int rowLo, int rowHi) {
     }
 }
 
-void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
+void RasterSurface::SegmentPlain(Target t, double ax, double ay, double bx, double by, bool last) {
+  SegmentOn(t, ax, ay, bx, by, last);
+}
+
+// The same operations in the same order, so the same pixels: AVX's
+// three-operand form spares most of the register copies SSE2's two-operand
+// form needs (about an eighth of a short segment's instructions).
+void RasterSurface::SegmentVex(Target t, double ax, double ay, double bx, double by, bool last) {
+  SegmentOn(t, ax, ay, bx, by, last);
+}
+
+inline void RasterSurface::SegmentOn(Target t, double ax, double ay, double bx, double by, bool last) {
+  const Pt a{ax, ay}, b{bx, by};
   const double m = pen_.width + 2.0;
   int stripe = -1;  // the one stripe of this band the segment lies in
   if (t.band >= 0 && bandCount_ > 1 && pen_.style != PenStyle::Dot) {

@@ -15,12 +15,19 @@ namespace {
 // The largest picture side: the largest map window (32767 twips) at twice
 // the usual resolution fits well within it.
 constexpr int kMaxSide = 8192;
+
+// Whether the processor has AVX; safe from static constructors too.
+bool HasAvx() {
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  return has;
+}
 }  // namespace
 
 using raster::Mix;
 
 RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
+      vex_(HasAvx()),
       fonts_(std::move(fontFolder)),
       threaded_(UsableProcessors() > 1) {
   drawingThreads_ = size_t(DrawingThreadsFor(UsableProcessors(), OutlineProjectors(UsableProcessors())));
@@ -142,6 +149,7 @@ void RasterSurface::SetForeColor(int32_t bgr) {
   }
   // What is drawn so far goes onto the pixels in the old colour, in turn
   // with the queued drawing: the caller need not wait for it.
+  ++laysQueued_;
   if (Traces()) {
     FinishTraced();
     Queue({RunHeader::Lay, false, forePixel_, 0, 0, 0, 0, 0, 0});
@@ -180,6 +188,11 @@ void RasterSurface::SetDrawMode(DrawMode mode) {
 void RasterSurface::SetAntialiasing(bool on) {
   Commit();
   antialias_ = on;
+}
+
+void RasterSurface::SetVectorEncoding(bool on) {
+  Sync();
+  vex_ = on && HasAvx();
 }
 
 void RasterSurface::SetVertexMerging(bool on) {
