@@ -40,6 +40,11 @@ void RasterSurface::SetBuffered(bool on) {
   maxInFlight_ = on ? 16 : 4;
 }
 
+void RasterSurface::EndThreads() {
+  Sync();
+  StopThreads();
+}
+
 void RasterSurface::Relayout() {
   // The bands change only while no mask waits to be laid (the drawing goes
   // on in the old ones otherwise: the same picture either way).
@@ -142,6 +147,9 @@ void RasterSurface::Sync() {
   }
   streamed_ = false;
   inFlight_ = false;
+  // Every queued colour is laid; the drawing threads wait for more.
+  laysQueued_ = 0;
+  laysDone_.store(0, std::memory_order_relaxed);
   TakeBack();
 }
 
