@@ -124,12 +124,21 @@ inline void RasterSurface::SegmentOn(Target t, double ax, double ay, double bx, 
       stripe = s;
     }
   }
-  // Both ends finite (v - v is 0 then, NaN otherwise), and not all of it
-  // beyond one side of the picture by m: x and y in the two lanes.
+  // Both ends finite (v - v is 0 then, NaN otherwise): x and y in the two
+  // lanes.
   const __m128d pa = _mm_set_pd(a.y, a.x), pb = _mm_set_pd(b.y, b.x);
-  const __m128d lo = _mm_set1_pd(-m), hi = _mm_set_pd(height_ + m, width_ + m);
   const __m128d sum = _mm_add_pd(_mm_sub_pd(pa, pa), _mm_sub_pd(pb, pb));
   if (_mm_movemask_pd(_mm_cmpeq_pd(sum, _mm_setzero_pd())) != 3) return;
+  // A solid blended segment on one band needs no test whether all of it
+  // lies beyond one side of the picture: DrawBlended draws no column off
+  // the picture and no pixel of a column beyond its rows, and such a
+  // segment's band of pixels (within the pen width of its ends) lies
+  // beyond them all. Nearly every segment of a map lies on the picture.
+  double& dash = t.tracer.dash;
+  if (bandCount_ == 1 && Blended() && pen_.style != PenStyle::Dot)
+    return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
+  // Not all of it beyond one side of the picture by m.
+  const __m128d lo = _mm_set1_pd(-m), hi = _mm_set_pd(height_ + m, width_ + m);
   const __m128d beyond = _mm_or_pd(_mm_and_pd(_mm_cmplt_pd(pa, lo), _mm_cmplt_pd(pb, lo)),
                                    _mm_and_pd(_mm_cmpgt_pd(pa, hi), _mm_cmpgt_pd(pb, hi)));
   if (_mm_movemask_pd(beyond) != 0) return;
@@ -137,9 +146,7 @@ inline void RasterSurface::SegmentOn(Target t, double ax, double ay, double bx, 
     SegmentInverted(t, a, b, last);
     return;
   }
-  double& dash = t.tracer.dash;
   if (bandCount_ == 1) {
-    if (pen_.style != PenStyle::Dot) return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     dash = DashAfter(a, b, dash);
     return;
