@@ -519,6 +519,9 @@ void frmMap::StartOrStopDrawing() {
   options.headingNumbers = settingsDialog_->BeamHeadingBoxTicked();
   doc_->RunDrawing(view, options);
   RefreshMap();
+  // Drawing threads left asleep until the next Start would wake beside
+  // this one: the next run starts its own.
+  doc_->Picture().EndThreads();
 }
 
 // ---- overlays ----

@@ -265,9 +265,10 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
     crc[size_t(k)] = PngCrc32(0, chunk + 4, 4 + written[size_t(k)]);
   };
   std::vector<std::thread> threads;
+  threads.reserve(size_t(threadBands));
   for (int k = 1; k < threadBands; ++k) {
     try {
-      threads.emplace_back(band, k);
+      threads.push_back(StartThread([&band, k] { band(k); }));
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the rest here
     }

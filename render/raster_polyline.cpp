@@ -162,6 +162,7 @@ void RasterSurface::Execute(Chunk& chunk, Target t) {
       } else {
         Lay(bands_[size_t(t.band)], run.color);
       }
+      laysDone_.fetch_add(t.band < 0 ? bands_.size() : 1, std::memory_order_release);
       continue;
     }
     double cx = run.cx, cy = run.cy;

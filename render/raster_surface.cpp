@@ -149,6 +149,7 @@ void RasterSurface::SetForeColor(int32_t bgr) {
   }
   // What is drawn so far goes onto the pixels in the old colour, in turn
   // with the queued drawing: the caller need not wait for it.
+  ++laysQueued_;
   if (Traces()) {
     FinishTraced();
     Queue({RunHeader::Lay, false, forePixel_, 0, 0, 0, 0, 0, 0});

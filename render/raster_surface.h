@@ -68,11 +68,13 @@ class RasterSurface : public Surface {
   // The picture with everything drawn so far. Row y starts at y * width.
   std::span<const uint32_t> Pixels();
   uint32_t Pixel(int x, int y);
-  // The pixels laid so far, with the drawing thread idle. Nothing pending
-  // is laid, so a look during a run leaves the picture as it is drawn
-  // without looks; it stays valid until the next drawing call or resize.
+  // The pixels laid so far. Nothing pending is laid, so a look during a
+  // run leaves the picture as it is drawn without looks; it stays valid
+  // until the next drawing call or resize. The drawing threads write the
+  // pixels only to lay a colour or to invert: once every queued colour is
+  // laid they write the mask alone, and a look need not wait for them.
   std::span<const uint32_t> DrawnPixels() {
-    Sync();
+    if (!PixelsSettled()) Sync();
     return pixels_.View();
   }
   // Replaces the picture by a loaded one (0xFFRRGGBB rows of `stride`
@@ -112,6 +114,11 @@ class RasterSurface : public Surface {
   // processors to spare, spin a little before they sleep, so they neither
   // run dry nor wait for a processor when woken.
   void SetBuffered(bool on);
+  // Ends the drawing threads once what is queued is drawn; the next drawing
+  // starts them anew. A new thread goes to a processor that is free then,
+  // while one woken after a pause may be put beside the caller: both then
+  // share one processor while another stays idle.
+  void EndThreads();
 
   // 0x00BBGGRR to 0xFFRRGGBB.
   static uint32_t ToPixel(int32_t bgr) { return BgrToArgb(bgr); }
@@ -292,6 +299,11 @@ class RasterSurface : public Surface {
   void AwaitLead(size_t end) const;
   void Submit();
   void Sync();
+  // No queued drawing writes the pixels any more (DrawnPixels).
+  bool PixelsSettled() const {
+    return !streamed_ || (pen_.mode != DrawMode::Invert &&
+                          laysDone_.load(std::memory_order_acquire) == laysQueued_ * bands_.size());
+  }
   void Work(size_t band, size_t next);
   void Relayout();
   void StartThreads();
@@ -382,6 +394,7 @@ class RasterSurface : public Surface {
   // the last Sync, stepping_).
   alignas(64) Pt stepAt_{0, 0};
   size_t stepsQueued_ = 0;  // steps in the chunks queued so far
+  size_t laysQueued_ = 0;   // colours queued to be laid since the last Sync
   bool stepping_ = false;
   bool stepsOpen_ = false;  // the chunk's last run is of steps
   bool lent_ = false;       // the open polyline is the drawing thread's
@@ -424,6 +437,9 @@ class RasterSurface : public Surface {
   // Chunks queued so far and the stop request, for the drawing threads to
   // watch without the lock while they spin.
   alignas(64) std::atomic<size_t> posted_{0};
+  // The bands' lays of queued colours done since the last Sync (a band
+  // each, or all bands at once on the caller's thread).
+  alignas(64) std::atomic<size_t> laysDone_{0};
   std::atomic<bool> stopping_{false};
   // SetBuffered: chunks in flight at most, and whether threads spin.
   size_t maxInFlight_ = 4;

@@ -343,6 +343,49 @@ class TestRenderRaster : public QObject {
     QVERIFY(pictures[0] == pictures[1]);
   }
 
+  // A look while the drawing thread draws shows every colour laid so far,
+  // not the one still being drawn, and inverted pixels at once; the
+  // picture drawn after it is the one drawn without looks.
+  void lookShowsWhatIsLaid() {
+    std::vector<uint32_t> pictures[2];
+    for (bool looks : {false, true}) {
+      RasterSurface p;
+      PixelScale(p);
+      p.SetThreaded(true);
+      auto row = [&p](double y) {
+        PlotPoint pts[200];
+        for (int i = 0; i < 200; ++i) pts[i] = {100 + 4.0 * i, y, i == 0};
+        bool penUp = true;
+        p.PlotRun(pts, 200, penUp);
+      };
+      auto look = [&p] {
+        const std::span<const uint32_t> px = p.DrawnPixels();
+        const int w = p.DeviceWidth(), h = p.DeviceHeight();
+        return QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy();
+      };
+      p.SetForeColor(0x0000FF);
+      row(100);
+      p.SetForeColor(0x00FF00);  // the red goes onto the pixels in turn
+      row(300);
+      if (looks) {
+        const QImage seen = look();
+        QCOMPARE(Painted(seen, 100, 0, 1000), 797);
+        QCOMPARE(Painted(seen, 300, 0, 1000), 0);
+      }
+      p.SetDrawMode(DrawMode::Invert);
+      row(500);
+      if (looks) {
+        const QImage seen = look();
+        QCOMPARE(Painted(seen, 300, 0, 1000), 797);
+        QVERIFY(Painted(seen, 500, 0, 1000) > 700);  // all but the segment that waits for the next point
+      }
+      p.SetDrawMode(DrawMode::Copy);
+      row(700);
+      pictures[looks] = Copy(p.Pixels());
+    }
+    QVERIFY(pictures[0] == pictures[1]);
+  }
+
 };
 
 QTEST_MAIN(TestRenderRaster)
