@@ -12,9 +12,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "machine/processors.h"
 #include "render/font_match_cache.h"
 
 namespace vornel {
@@ -149,10 +153,28 @@ FontMatches FindBoth() { return CachedFontMatches(FontCachePath(), FcGetVersion(
 
 namespace {
 // Reading fontconfig's configuration takes about 10 ms: the search runs on
-// a thread of its own from the first ask on.
+// a thread of its own from the first ask on (here, when no thread is to be
+// had), which the program's end waits for.
+struct Search {
+  std::shared_future<FontMatches> matches;
+  std::thread thread;
+  Search() {
+    auto task = std::make_shared<std::packaged_task<FontMatches()>>(FindBoth);
+    matches = task->get_future().share();
+    try {
+      thread = StartThread([task] { (*task)(); });
+    } catch (const std::system_error&) {
+      (*task)();
+    }
+  }
+  ~Search() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 const std::shared_future<FontMatches>& Matches() {
-  static const std::shared_future<FontMatches> matches = std::async(std::launch::async, FindBoth).share();
-  return matches;
+  static Search search;
+  return search.matches;
 }
 }  // namespace
 
