@@ -299,10 +299,10 @@ class Ahead {
     if (state == Slot::kRead && slot.state.compare_exchange_strong(state, Slot::kTaken)) {
       ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, slot.projected);
     } else if (state == Slot::kProjecting) {
-      // Rather than wait for the thread, the caller projects a piece after
-      // it for later.
-      ProjectAfter(c + 1);
-      for (int i = 0; i < kProjectionSpins && slot.state.load() == Slot::kProjecting; ++i) _mm_pause();
+      // Rather than wait for the thread, the caller projects pieces after
+      // it for later meanwhile.
+      for (int i = 0; i < kProjectionSpins && slot.state.load() == Slot::kProjecting;)
+        if (!ProjectAfter(c + 1)) _mm_pause(), ++i;
       if (slot.state.load() == Slot::kProjecting) {
         ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, own_);
         projected = &own_;
@@ -327,7 +327,7 @@ class Ahead {
   static_assert(kSlots >= 2 * kReadRoom);
   static constexpr int kSpins = 8000;            // about 0.2 ms of pauses
   static constexpr int kProjectionSpins = 2000;  // about a piece's projection
-  static constexpr uint64_t kAfterSlots = 4;     // looked at for a piece to project after the next
+  static constexpr uint64_t kAfterSlots = 8;     // looked at for a piece to project after the next
 
   uint64_t Room(uint64_t consumed) const {
     return kSlots - (produced_.load(std::memory_order_relaxed) - consumed);
@@ -346,8 +346,8 @@ class Ahead {
   }
 
   // The caller's: projects the first piece from ring position `from` on
-  // that no one has taken, if one is read.
-  void ProjectAfter(uint64_t from) {
+  // that no one has taken, if one is read; false when there is none.
+  bool ProjectAfter(uint64_t from) {
     const uint64_t produced = produced_.load();
     for (uint64_t k = from; k < produced && k < from + kAfterSlots; ++k) {
       Slot& slot = slots_[k % kSlots];
@@ -355,8 +355,9 @@ class Ahead {
       if (slot.kind != Slot::Kind::Records || !slot.state.compare_exchange_strong(state, Slot::kTaken)) continue;
       ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, slot.projected);
       slot.state.store(Slot::kProjected, std::memory_order_release);
-      return;
+      return true;
     }
+    return false;
   }
 
   // Projects the oldest piece in the ring no one has taken; false when
