@@ -126,6 +126,8 @@ void RasterSurface::LoadPixels(const uint32_t* rows, int width, int height, int 
   blank_ = false;
 }
 
+void RasterSurface::PrepareDrawing() { coverage_.Populate(); }
+
 void RasterSurface::Wipe() {
   // A picture nothing was drawn on since it was filled with this colour
   // is left as it is: 4 MB fewer to write at the start of a first run.

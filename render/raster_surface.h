@@ -54,6 +54,12 @@ class RasterSurface : public Surface {
 
   void Print(const std::string& utf8) override;
   void PrepareText(double x, const std::string& utf8) override;
+  // Readies what the first drawing would otherwise set up on its way: the
+  // coverage mask's pages (their page faults are milliseconds of a drawing
+  // on a virtual machine), and the glyphs of `chars` in the font given, at
+  // each of the quarter pixels a glyph is placed on. The font in use stays.
+  void PrepareDrawing();
+  void PrepareGlyphs(const std::string& font, double points, bool bold, const std::string& chars);
   double TextWidth(const std::string& utf8) const override;
   double TextHeight(const std::string& utf8) const override;
 
