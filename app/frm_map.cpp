@@ -379,6 +379,8 @@ void frmMap::Startup() {
 
   if (!opened) Message(QString::fromStdString(opened.message));
   rotator_->Load();
+  // Once the window is up and waits for the user.
+  QTimer::singleShot(0, this, [this] { doc_->PrepareFirstRun(); });
   // A damaged prefix list is named once; its good records are listed.
   if (!toolbar_->LoadProblem().empty()) Message(QString::fromStdString(toolbar_->LoadProblem()));
 }

@@ -80,6 +80,7 @@ void RasterSurface::LayoutBands(size_t count) {
   bands_.assign(std::max<size_t>(count, 1), Band{});
   const size_t n = bands_.size(), W = size_t(width_);
   bandCount_ = int(n);
+  UpdateSolid();
   const Replay first = replays_[0];
   replays_.resize(n, first);
   stripeOwner_.assign((size_t(height_) >> kStripeShift) + 1, 0);
@@ -124,6 +125,8 @@ void RasterSurface::LoadPixels(const uint32_t* rows, int width, int height, int 
   }
   blank_ = false;
 }
+
+void RasterSurface::PrepareDrawing() { coverage_.Populate(); }
 
 void RasterSurface::Wipe() {
   // A picture nothing was drawn on since it was filled with this colour
@@ -177,17 +180,20 @@ void RasterSurface::SetPenStyle(PenStyle style) {
   if (style == pen_.style) return;
   Commit();
   pen_.style = style;
+  UpdateSolid();
 }
 
 void RasterSurface::SetDrawMode(DrawMode mode) {
   if (mode == pen_.mode) return;
   Commit();
   pen_.mode = mode;
+  UpdateSolid();
 }
 
 void RasterSurface::SetAntialiasing(bool on) {
   Commit();
   antialias_ = on;
+  UpdateSolid();
 }
 
 void RasterSurface::SetVectorEncoding(bool on) {

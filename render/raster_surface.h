@@ -54,6 +54,12 @@ class RasterSurface : public Surface {
 
   void Print(const std::string& utf8) override;
   void PrepareText(double x, const std::string& utf8) override;
+  // Readies what the first drawing would otherwise set up on its way: the
+  // coverage mask's pages (their page faults are milliseconds of a drawing
+  // on a virtual machine), and the glyphs of `chars` in the font given, at
+  // each of the quarter pixels a glyph is placed on. The font in use stays.
+  void PrepareDrawing();
+  void PrepareGlyphs(const std::string& font, double points, bool bold, const std::string& chars);
   double TextWidth(const std::string& utf8) const override;
   double TextHeight(const std::string& utf8) const override;
 
@@ -350,6 +356,10 @@ class RasterSurface : public Surface {
   void BlendNow(int x, int y, int alpha);
   void Invert(int x, int y);
   bool Blended() const { return antialias_ && pen_.mode == DrawMode::Copy; }
+  // solid_: segments are blended, with a solid pen, on one band (the
+  // common case: Segment tests one flag for it). Set again wherever the
+  // bands, the pen style, the draw mode or the blending change.
+  void UpdateSolid() { solid_ = bandCount_ == 1 && Blended() && pen_.style != PenStyle::Dot; }
   void EnsureFont() const;
 
   double dpi_;
@@ -375,6 +385,7 @@ class RasterSurface : public Surface {
   PenState pen_;
   uint32_t forePixel_ = 0xFF000000u;
   bool antialias_ = true;
+  bool solid_ = true;  // UpdateSolid
   // Segment draws through SegmentVex (the processor has AVX).
   bool vex_;
 

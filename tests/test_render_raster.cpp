@@ -343,6 +343,29 @@ class TestRenderRaster : public QObject {
     QVERIFY(pictures[0] == pictures[1]);
   }
 
+  // Readying pages and glyphs ahead of a drawing keeps the font in use:
+  // the picture is the one drawn without it.
+  void preparingChangesNothing() {
+    std::vector<uint32_t> pictures[2];
+    for (bool prepared : {false, true}) {
+      RasterSurface p;
+      PixelScale(p);
+      p.SetForeColor(0);
+      p.SetFont("Arial", 14, true);
+      p.MoveTo(100, 100);
+      p.Print("Vornel 59");
+      if (prepared) {
+        p.PrepareDrawing();
+        p.PrepareGlyphs("Arial", 8, false, "0123456789 Vornel\u00B0");
+      }
+      p.MoveTo(100, 300);
+      p.Print("Vornel 59");
+      p.LineTo(900, 900);
+      pictures[prepared] = Copy(p.Pixels());
+    }
+    QVERIFY(pictures[0] == pictures[1]);
+  }
+
   // A look while the drawing thread draws shows every colour laid so far,
   // not the one still being drawn, and inverted pixels at once; the
   // picture drawn after it is the one drawn without looks.
