@@ -379,6 +379,8 @@ void frmMap::Startup() {
 
   if (!opened) Message(QString::fromStdString(opened.message));
   rotator_->Load();
+  // Once the window is up and waits for the user.
+  QTimer::singleShot(0, this, [this] { doc_->PrepareFirstRun(); });
   // A damaged prefix list is named once; its good records are listed.
   if (!toolbar_->LoadProblem().empty()) Message(QString::fromStdString(toolbar_->LoadProblem()));
 }
@@ -519,6 +521,9 @@ void frmMap::StartOrStopDrawing() {
   options.headingNumbers = settingsDialog_->BeamHeadingBoxTicked();
   doc_->RunDrawing(view, options);
   RefreshMap();
+  // Drawing threads left asleep until the next Start would wake beside
+  // this one: the next run starts its own.
+  doc_->Picture().EndThreads();
 }
 
 // ---- overlays ----

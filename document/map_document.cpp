@@ -84,6 +84,15 @@ void MapDocument::PrefetchHome(const SettingsRecord& rec) {
   if (UsableProcessors() > 1) Projection::PrefetchTables(HomeLat(rec), HomeLon(rec));
 }
 
+void MapDocument::PrepareFirstRun() {
+  if (run_.Busy()) return;
+  picture_.PrepareDrawing();
+  picture_.PrepareGlyphs("Arial", settings_.FieldFontSize, false, "0123456789 ");
+  std::string legend;
+  for (char c = ' '; c <= '~'; ++c) legend += c;
+  picture_.PrepareGlyphs("Arial", 8, false, legend);
+}
+
 void MapDocument::UseSettings(const SettingsRecord& rec) {
   settings_ = rec;
   SetHomeFrom(painter_, settings_);

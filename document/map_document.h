@@ -49,6 +49,10 @@ class MapDocument {
   // with a processor to spare, the projection's tables for their home are
   // built meanwhile (while the document sets up its picture).
   static void PrefetchHome(const SettingsRecord& rec);
+  // While nothing runs: readies the picture for the first run (its fresh
+  // pages, the glyphs of the rim's numbers and of the legend), which would
+  // otherwise take that run several milliseconds longer.
+  void PrepareFirstRun();
   SettingsRecord& Settings() { return settings_; }
   const SettingsRecord& Settings() const { return settings_; }
   SettingsFile& SettingsChannel() { return settingsFile_; }

@@ -46,6 +46,12 @@ class PageBuffer {
   const T* begin() const { return data_; }
   const T* end() const { return data_ + size_; }
   std::span<const T> View() const { return {data_, size_}; }
+  // Has the system provide every page now (a write to each leaves it as
+  // it is), rather than at the first use of each.
+  void Populate() {
+    auto* const bytes = reinterpret_cast<volatile unsigned char*>(data_);
+    for (size_t at = 0; at < size_ * sizeof(T); at += 4096) bytes[at] = bytes[at];
+  }
 
  private:
   void Swap(PageBuffer& o) {

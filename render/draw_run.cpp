@@ -47,14 +47,14 @@ void DrawLegend(DrawContext& ctx) {
   screen.SetForeColor(set.CoastColor);
   screen.SetFont("Arial", 8, false);
   screen.SetFontTransparent(false);
-  screen.MoveTo(-R, kLegendTop * R);
   const std::string lines[] = {RangeLegend(set.RangeKm, inKm), CenterLegend(set.CenterLat, set.CenterLon),
                                LocatorLegend(set.CenterLat, set.CenterLon)};
   const ScaleBar bar = ChooseScaleBar(set.RangeKm, inKm);
-  // The first text waits for the map's drawing to end: every glyph of the
-  // legend is made ready before it.
+  // The first text waits for the map's drawing to end, and so does a move
+  // of the pen: every glyph of the legend is made ready before either.
   for (const std::string& line : lines) screen.PrepareText(-R, line);
   screen.PrepareText(-R, bar.label);
+  screen.MoveTo(-R, kLegendTop * R);
   for (const std::string& line : lines) {
     screen.MoveTo(-R, screen.CurrentY());
     screen.Print(line);

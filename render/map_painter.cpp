@@ -228,6 +228,13 @@ void MapPainter::PlotVertices(const PlotPoint* vertices, size_t n, bool penUp) {
   screenPenUp_ = penUp || pen;
 }
 
+void MapPainter::PlotVertices(const PlotPoint* vertices, size_t n, const TracedRun& run, bool penUp) {
+  Flush();
+  bool pen = false;
+  if (n > 0 && !screen_.PlotRunTraced(vertices, n, run, pen)) screen_.PlotRun(vertices, n, pen);
+  screenPenUp_ = penUp || pen;
+}
+
 void MapPainter::LineToProjected(const Projection::Fate* fate, const double* x, const double* y, const bool* lift,
                                  size_t n) {
   if (page_) {

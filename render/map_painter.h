@@ -127,6 +127,14 @@ class MapPainter {
   // ScreenPenUp() (as ProjectRecords writes them) after whatever is queued,
   // while no page is open; `penUp`: the pen after them.
   void PlotVertices(const PlotPoint* vertices, size_t n, bool penUp);
+  // The same for vertices a tracer of the picture's traced into `run`.
+  void PlotVertices(const PlotPoint* vertices, size_t n, const TracedRun& run, bool penUp);
+  // A tracer for the picture's vertices on another thread (none when the
+  // picture does not trace).
+  std::unique_ptr<RunTracer> NewScreenTracer() {
+    Flush();
+    return screen_.NewTracer();
+  }
   // LineToProjected for n vertices in a row, with LiftPens before vertex i
   // where lift[i] is set: one loop without a call or a test per vertex.
   void LineToProjected(const Projection::Fate* fate, const double* x, const double* y, const bool* lift, size_t n);

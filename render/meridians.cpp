@@ -19,6 +19,9 @@ void DrawMeridians(DrawContext& ctx) {
       if (ctx.Stopped()) return;
       painter.LineTo(lat, lon);
     }
+    // Each line goes to the picture at once, so that a drawing thread draws
+    // it while the next is projected (the queue would hold them all).
+    painter.Flush();
     ctx.ProcessEvents();
     ctx.Status(ProgressText("Meridians ", ((lon + 160) / 20.0) / 27 * 100));
   }
@@ -30,6 +33,7 @@ void DrawMeridians(DrawContext& ctx) {
       if (ctx.Stopped()) return;
       painter.LineTo(lat, lon);
     }
+    painter.Flush();
     ctx.ProcessEvents();
     ctx.Status(ProgressText("Meridians ", (17 + (lat + 75) / 15.0) / 27 * 100));
   }

@@ -40,14 +40,16 @@ struct OutlineLayer {
 
 // A piece's records projected into the picture's line vertices: each
 // record's fate and whether it starts a line, how many vertices, whether a
-// record lifted the pens, and the pen after the records.
+// record lifted the pens, and the pen after the records; and the picture's
+// tracing of the vertices, when it was done ahead.
 struct ProjectedPiece {
-  static constexpr size_t kPoints = 1024;
+  static constexpr size_t kPoints = RunTracer::kMaxRun;
   LineVertex vertex[kPoints];
   Projection::Fate fate[kPoints];
   bool lineStart[kPoints];
   Projection::LineRun run;
   bool pen;
+  const TracedRun* traced;
 };
 
 // ProjectRecords on n records with the pen `pen` before them.
@@ -55,6 +57,7 @@ void ProjectPiece(const Projection& proj, const OutlinePoint* records, size_t n,
                   ProjectedPiece& out) {
   static_assert(sizeof(OutlinePoint) == 3 * sizeof(int16_t));
   out.pen = pen;
+  out.traced = nullptr;
   out.run = proj.ProjectRecords(&records->Code, n, detail, kLineStartCode, out.pen, out.vertex, out.fate,
                                 out.lineStart);
 }
@@ -172,9 +175,11 @@ bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, si
     for (; word8 != 0; word8 &= word8 - 1) lineStart(r + std::countr_zero(word8) / 8);
   }
   size_t from = 0, done = 0;  // records and vertices drawn
+  bool whole = true;          // the vertices go to the picture in one run
   // The vertices up to a line start go to the picture; the line start
   // lifts the pens (its vertex says so).
   auto drawUpTo = [&](size_t at) {
+    whole = false;
     size_t drawn = 0;
     for (size_t i = from; i < at; ++i) drawn += static_cast<uint8_t>(out.fate[i]) >> 1;
     painter.PlotVertices(out.vertex + done, drawn, true);
@@ -205,7 +210,11 @@ bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, si
       run.vertices = done + rest.vertices;
     }
   }
-  painter.PlotVertices(out.vertex + done, run.vertices - done, pen);
+  if (whole && out.traced) {
+    painter.PlotVertices(out.vertex, run.vertices, *out.traced, pen);
+  } else {
+    painter.PlotVertices(out.vertex + done, run.vertices - done, pen);
+  }
   return true;
 }
 
@@ -214,12 +223,16 @@ bool DrawPicture(DrawContext& ctx, Piece& piece, const OutlinePoint* records, si
 // into pieces where the caller would cut it. The thread reads while a chunk
 // fits in the ring and otherwise projects the oldest piece no one has
 // taken; the caller projects a piece itself when it comes to one that is
-// not projected yet, so that it never waits for a projection (one the
-// thread is busy with, the caller makes again for itself). Every piece is
+// not projected yet, so that it never waits for a projection (while the
+// thread is busy with the caller's next piece, the caller projects a later
+// one; if the thread is still at it after a spin, the caller makes its own
+// copy). Every piece is
 // projected with the thread's copy of the projection and the pen down
 // before it (the caller lays its own pen over it), and drawn as projected
 // only while the caller's projection is still that one; otherwise the
-// caller projects its records again.
+// caller projects its records again. With a tracer of the picture's the
+// thread also traces the vertices it projected, each piece as going on
+// from the one it traced before (the picture queues what of that holds).
 class Ahead {
  public:
   struct File {
@@ -239,12 +252,17 @@ class Ahead {
     size_t n;        // Records: how many
     OutlinePoint records[Piece::kPoints];
     ProjectedPiece projected;
+    std::unique_ptr<TracedRun> traced;  // the thread's, made at its first use
   };
 
   // Starts the thread; throws std::system_error when there is none.
-  Ahead(const Projection& proj, std::string folder, std::vector<File> files)
-      : proj_(proj), folder_(std::move(folder)), files_(std::move(files)), slots_(new Slot[kSlots]) {
-    thread_ = std::thread([this] { Work(); });
+  Ahead(const Projection& proj, std::unique_ptr<RunTracer> tracer, std::string folder, std::vector<File> files)
+      : proj_(proj),
+        tracer_(std::move(tracer)),
+        folder_(std::move(folder)),
+        files_(std::move(files)),
+        slots_(new Slot[kSlots]) {
+    thread_ = StartThread([this] { Work(); });
   }
   ~Ahead() {
     {
@@ -281,7 +299,10 @@ class Ahead {
     if (state == Slot::kRead && slot.state.compare_exchange_strong(state, Slot::kTaken)) {
       ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, slot.projected);
     } else if (state == Slot::kProjecting) {
-      for (int i = 0; i < kProjectionSpins && slot.state.load() == Slot::kProjecting; ++i) _mm_pause();
+      // Rather than wait for the thread, the caller projects pieces after
+      // it for later meanwhile.
+      for (int i = 0; i < kProjectionSpins && slot.state.load() == Slot::kProjecting;)
+        if (!ProjectAfter(c + 1)) _mm_pause(), ++i;
       if (slot.state.load() == Slot::kProjecting) {
         ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, own_);
         projected = &own_;
@@ -306,6 +327,7 @@ class Ahead {
   static_assert(kSlots >= 2 * kReadRoom);
   static constexpr int kSpins = 8000;            // about 0.2 ms of pauses
   static constexpr int kProjectionSpins = 2000;  // about a piece's projection
+  static constexpr uint64_t kAfterSlots = 8;     // looked at for a piece to project after the next
 
   uint64_t Room(uint64_t consumed) const {
     return kSlots - (produced_.load(std::memory_order_relaxed) - consumed);
@@ -323,6 +345,21 @@ class Ahead {
     }
   }
 
+  // The caller's: projects the first piece from ring position `from` on
+  // that no one has taken, if one is read; false when there is none.
+  bool ProjectAfter(uint64_t from) {
+    const uint64_t produced = produced_.load();
+    for (uint64_t k = from; k < produced && k < from + kAfterSlots; ++k) {
+      Slot& slot = slots_[k % kSlots];
+      uint8_t state = Slot::kRead;
+      if (slot.kind != Slot::Kind::Records || !slot.state.compare_exchange_strong(state, Slot::kTaken)) continue;
+      ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, slot.projected);
+      slot.state.store(Slot::kProjected, std::memory_order_release);
+      return true;
+    }
+    return false;
+  }
+
   // Projects the oldest piece in the ring no one has taken; false when
   // there is none.
   bool ProjectOldest() {
@@ -332,6 +369,7 @@ class Ahead {
       uint8_t state = Slot::kRead;
       if (slot.kind != Slot::Kind::Records || !slot.state.compare_exchange_strong(state, Slot::kProjecting)) continue;
       ProjectPiece(proj_, slot.records, slot.n, slot.detail, false, slot.projected);
+      if (tracer_) Trace(slot);
       slot.state.store(Slot::kProjected, std::memory_order_release);
       return true;
     }
@@ -375,6 +413,19 @@ class Ahead {
     }
   }
 
+  // Traces a piece the thread projected, as going on from the last one it
+  // traced, with the pen before it that the caller then has.
+  void Trace(Slot& slot) {
+    ProjectedPiece& piece = slot.projected;
+    if (piece.run.vertices == 0) {
+      penBefore_ |= piece.pen;
+      return;
+    }
+    if (!slot.traced) slot.traced = tracer_->NewRun();
+    penBefore_ = piece.pen | tracer_->Trace(piece.vertex, piece.run.vertices, penBefore_, *slot.traced);
+    piece.traced = slot.traced.get();
+  }
+
   // The next step of the reading: a file opened (its head in the ring), a
   // chunk's pieces in the ring, or the end of a file.
   void Read(OutlineReader& reader, std::vector<OutlinePoint>& chunk, size_t& file, bool& reading) {
@@ -408,12 +459,14 @@ class Ahead {
   }
 
   const Projection proj_;
+  const std::unique_ptr<RunTracer> tracer_;
   const std::string folder_;
   const std::vector<File> files_;
   const std::unique_ptr<Slot[]> slots_;
   ProjectedPiece own_;   // the caller's, for a piece the thread is projecting
   int detail_ = 0;       // the thread's: the detail level of the file it reads
   uint64_t oldest_ = 0;  // the thread's: the ring position it projects from
+  bool penBefore_ = true;  // the thread's: the caller's pen before the next piece it traces
   std::atomic<uint64_t> produced_{0}, consumed_{0};
   std::atomic<bool> cancel_{false}, callerSleeps_{false}, workerSleeps_{false};
   std::mutex mu_;
@@ -591,7 +644,7 @@ void DrawOutlines(DrawContext& ctx) {
     for (const OutlineLayer& layer : layers)
       if (layer.on) files.push_back({layer.file, LayerDetail(ctx, layer)});
     try {
-      ahead = std::make_unique<Ahead>(ctx.painter.Proj(), ctx.folder, std::move(files));
+      ahead = std::make_unique<Ahead>(ctx.painter.Proj(), ctx.painter.NewScreenTracer(), ctx.folder, std::move(files));
     } catch (const std::system_error&) {  // no thread to be had: read here
     }
   }

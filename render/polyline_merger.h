@@ -7,7 +7,9 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "render/user_scale.h"
 
@@ -24,8 +26,18 @@ class PolylineMerger {
 
   // Off: every vertex is kept (a reference drawing).
   void Enable(bool on) { enabled_ = on; }
+  bool Enabled() const { return enabled_; }
   // A vertex was kept, or a new polyline begins.
   void Reset() { count_ = 0; }
+  // Whether the next tests decide as o's would: the same settings and the
+  // same vertices left out, to the bit.
+  bool SameState(const PolylineMerger& o) const {
+    auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    if (enabled_ != o.enabled_ || count_ != o.count_ || bits(tol2_) != bits(o.tol2_)) return false;
+    for (size_t i = 0; i < count_; ++i)
+      if (bits(x_[i]) != bits(o.x_[i]) || bits(y_[i]) != bits(o.y_[i])) return false;
+    return true;
+  }
 
   // Whether `tip`, the provisional vertex after `anchor`, gives way to
   // `next`; if so it counts among the vertices left out.

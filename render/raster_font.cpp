@@ -12,9 +12,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "machine/processors.h"
 #include "render/font_match_cache.h"
 
 namespace vornel {
@@ -148,12 +153,67 @@ FontMatches FindBoth() { return CachedFontMatches(FontCachePath(), FcGetVersion(
 }  // namespace
 
 namespace {
-// Reading fontconfig's configuration takes about 10 ms: the search runs on
-// a thread of its own from the first ask on.
-const std::shared_future<FontMatches>& Matches() {
-  static const std::shared_future<FontMatches> matches = std::async(std::launch::async, FindBoth).share();
-  return matches;
+// The regular face opened, and the hinter's metrics of it set up (a library
+// start, the face's tables and the blue zones: most of a millisecond the
+// first text would wait for), for the first RasterFonts that opens that file.
+struct OpenedFace {
+  std::mutex mu;
+  std::string path;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+};
+
+void OpenRegularFace(const std::string& path, OpenedFace& into) {
+  if (path.empty()) return;
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, path.c_str(), 0, &face) != 0 || !face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    FT_Done_FreeType(lib);
+    return;
+  }
+  // Any glyph of the Latin script sets the metrics up; they do not depend
+  // on the size, so every glyph comes out as from a face opened later.
+  if (FT_Set_Pixel_Sizes(face, 0, 16) == 0) (void)FT_Load_Glyph(face, FT_Get_Char_Index(face, '0'), FT_LOAD_TARGET_LIGHT);
+  std::lock_guard<std::mutex> lock(into.mu);
+  into.path = path;
+  into.library = lib;
+  into.face = face;
 }
+
+// Reading fontconfig's configuration takes about 10 ms: the search runs on
+// a thread of its own from the first ask on (here, when no thread is to be
+// had), then opens the regular face; the program's end waits for it.
+struct Search {
+  std::shared_future<FontMatches> matches;
+  OpenedFace opened;
+  std::thread thread;
+  Search() {
+    auto task = std::make_shared<std::packaged_task<FontMatches()>>([this] {
+      FontMatches both = FindBoth();
+      OpenRegularFace(both.regular.file, opened);
+      return both;
+    });
+    matches = task->get_future().share();
+    try {
+      thread = StartThread([task] { (*task)(); });
+    } catch (const std::system_error&) {
+      (*task)();
+    }
+  }
+  ~Search() {
+    if (thread.joinable()) thread.join();
+    if (opened.face) FT_Done_Face(opened.face);
+    if (opened.library) FT_Done_FreeType(opened.library);
+  }
+};
+
+Search& TheSearch() {
+  static Search search;
+  return search;
+}
+
+const std::shared_future<FontMatches>& Matches() { return TheSearch().matches; }
 }  // namespace
 
 void PrefetchMatchedFonts() { (void)Matches(); }
@@ -176,6 +236,19 @@ RasterFonts::~RasterFonts() {
 RasterFonts::Face* RasterFonts::OpenFace(const std::string& path) {
   auto it = faces_.find(path);
   if (it != faces_.end()) return it->second.get();
+  if (!library_ && folder_.empty()) {
+    // The face the search opened, once.
+    OpenedFace& opened = TheSearch().opened;
+    std::lock_guard<std::mutex> lock(opened.mu);
+    if (opened.face && opened.path == path) {
+      library_ = opened.library;
+      auto f = std::make_unique<Face>();
+      f->face = opened.face;
+      opened.library = nullptr;
+      opened.face = nullptr;
+      return faces_.emplace(path, std::move(f)).first->second.get();
+    }
+  }
   if (!library_) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {

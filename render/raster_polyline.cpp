@@ -151,7 +151,8 @@ void RasterSurface::Execute(Chunk& chunk, Target t) {
         }
         AwaitLead(end);
       }
-      ExecuteSteps(steps, run.count, t.band);
+      if (vex_) ExecuteStepsVex(steps, run.count, t.band);
+      else ExecuteSteps(steps, run.count, t.band);
       continue;
     }
     if (run.kind == RunHeader::LayMask || run.kind == RunHeader::Lay) {
@@ -161,6 +162,7 @@ void RasterSurface::Execute(Chunk& chunk, Target t) {
       } else {
         Lay(bands_[size_t(t.band)], run.color);
       }
+      laysDone_.fetch_add(t.band < 0 ? bands_.size() : 1, std::memory_order_release);
       continue;
     }
     double cx = run.cx, cy = run.cy;
@@ -244,6 +246,15 @@ inline void RasterSurface::QueueSegment(Tracer& r, Pt a, Pt b, bool last) {
 
 template <bool Lead>
 void RasterSurface::ExecuteSteps(Step* steps, size_t count, int band) {
+  StepsOn<Lead>(steps, count, band);
+}
+
+// The same operations with the AVX encoding: the merge test's arithmetic
+// in fewer instructions, the same decisions.
+void RasterSurface::ExecuteStepsVex(Step* steps, size_t count, int band) { StepsOn<false>(steps, count, band); }
+
+template <bool Lead>
+inline void RasterSurface::StepsOn(Step* steps, size_t count, int band) {
   // Every band walks every step and draws its own rows of each segment
   // (Segment clips to them), so each pixel sees what one band gives it.
   Replay& replay = replays_[size_t(band < 0 ? 0 : band)];
@@ -378,7 +389,7 @@ void RasterSurface::PlotTraced(const PlotPoint* points, size_t count, bool& penU
       // Every drawing thread starts from the dot: the caller's next
       // segment from there needs no From.
       stepAt_ = d;
-      lent_ = queued_ - drawn_.load(std::memory_order_relaxed) <= kLendBelow;
+      lent_ = !keep_ && queued_ - drawn_.load(std::memory_order_relaxed) <= kLendBelow;
       if (lent_ && stepsOpen_) chunk_.runs.back().lent = true;
     } else if (lent_) {
       Push(d, Step::Raw);

@@ -40,6 +40,11 @@ void RasterSurface::SetBuffered(bool on) {
   maxInFlight_ = on ? 16 : 4;
 }
 
+void RasterSurface::EndThreads() {
+  Sync();
+  StopThreads();
+}
+
 void RasterSurface::Relayout() {
   // The bands change only while no mask waits to be laid (the drawing goes
   // on in the old ones otherwise: the same picture either way).
@@ -56,9 +61,10 @@ void RasterSurface::StartThreads() {
   spin_ = buffered_ && UsableProcessors() > int(bands_.size()) + 2;
   const size_t start = first_ + queue_.size();
   try {
+    workers_.reserve(bands_.size());
     while (workers_.size() < bands_.size()) {
       const size_t band = workers_.size();
-      workers_.emplace_back([this, band, start] { Work(band, start); });
+      workers_.push_back(StartThread([this, band, start] { Work(band, start); }));
     }
   } catch (const std::system_error&) {
     // Fewer threads than bands: draw here instead.
@@ -141,6 +147,9 @@ void RasterSurface::Sync() {
   }
   streamed_ = false;
   inFlight_ = false;
+  // Every queued colour is laid; the drawing threads wait for more.
+  laysQueued_ = 0;
+  laysDone_.store(0, std::memory_order_relaxed);
   TakeBack();
 }
 

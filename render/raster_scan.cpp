@@ -97,14 +97,38 @@ void RasterSurface::Disc(Pt c, double radius, int rowLo, int rowHi) {
     }
 }
 
-void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
+void RasterSurface::SegmentPlain(Target t, double ax, double ay, double bx, double by, bool last) {
+  SegmentOn(t, ax, ay, bx, by, last);
+}
+
+// The same operations in the same order, so the same pixels: AVX's
+// three-operand form spares most of the register copies SSE2's two-operand
+// form needs (about an eighth of a short segment's instructions).
+void RasterSurface::SegmentVex(Target t, double ax, double ay, double bx, double by, bool last) {
+  SegmentOn(t, ax, ay, bx, by, last);
+}
+
+inline void RasterSurface::SegmentOn(Target t, double ax, double ay, double bx, double by, bool last) {
+  const Pt a{ax, ay}, b{bx, by};
+  // Both ends finite (v - v is 0 then, NaN otherwise): x and y in the two
+  // lanes.
+  const __m128d pa = _mm_set_pd(a.y, a.x), pb = _mm_set_pd(b.y, b.x);
+  const __m128d sum = _mm_add_pd(_mm_sub_pd(pa, pa), _mm_sub_pd(pb, pb));
+  if (_mm_movemask_pd(_mm_cmpeq_pd(sum, _mm_setzero_pd())) != 3) return;
+  // A solid blended segment on one band needs no test whether all of it
+  // lies beyond one side of the picture: DrawBlended draws no column off
+  // the picture and no pixel of a column beyond its rows, and such a
+  // segment's band of pixels (within the pen width of its ends) lies
+  // beyond them all. Nearly every segment of a map lies on the picture.
+  double& dash = t.tracer.dash;
+  if (solid_) return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
   const double m = pen_.width + 2.0;
   int stripe = -1;  // the one stripe of this band the segment lies in
   if (t.band >= 0 && bandCount_ > 1 && pen_.style != PenStyle::Dot) {
     // Most segments lie within one stripe, most often another thread's:
-    // passed over at once (NaN or rows off the picture go the long way;
-    // the dotted pen's travel must be followed). The margin m is wider
-    // than any row the segment covers.
+    // passed over at once (rows off the picture go the long way; the
+    // dotted pen's travel must be followed). The margin m is wider than
+    // any row the segment covers.
     const double lo = std::min(a.y, b.y) - m, hi = std::max(a.y, b.y) + m;
     if (lo >= 0 && hi < height_ && (int(lo) >> kStripeShift) == (int(hi) >> kStripeShift)) {
       const int s = int(lo) >> kStripeShift;
@@ -112,12 +136,8 @@ void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
       stripe = s;
     }
   }
-  // Both ends finite (v - v is 0 then, NaN otherwise), and not all of it
-  // beyond one side of the picture by m: x and y in the two lanes.
-  const __m128d pa = _mm_set_pd(a.y, a.x), pb = _mm_set_pd(b.y, b.x);
+  // Not all of it beyond one side of the picture by m.
   const __m128d lo = _mm_set1_pd(-m), hi = _mm_set_pd(height_ + m, width_ + m);
-  const __m128d sum = _mm_add_pd(_mm_sub_pd(pa, pa), _mm_sub_pd(pb, pb));
-  if (_mm_movemask_pd(_mm_cmpeq_pd(sum, _mm_setzero_pd())) != 3) return;
   const __m128d beyond = _mm_or_pd(_mm_and_pd(_mm_cmplt_pd(pa, lo), _mm_cmplt_pd(pb, lo)),
                                    _mm_and_pd(_mm_cmpgt_pd(pa, hi), _mm_cmpgt_pd(pb, hi)));
   if (_mm_movemask_pd(beyond) != 0) return;
@@ -125,9 +145,7 @@ void RasterSurface::Segment(Target t, Pt a, Pt b, bool last) {
     SegmentInverted(t, a, b, last);
     return;
   }
-  double& dash = t.tracer.dash;
   if (bandCount_ == 1) {
-    if (pen_.style != PenStyle::Dot) return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     SegmentBlended(a, b, dash, 0, height_ - 1, bands_[0]);
     dash = DashAfter(a, b, dash);
     return;
@@ -178,7 +196,11 @@ inline void RasterSurface::DrawBlended(Pt a, Pt b, double dash, int rowLo, int r
   const Frame f = MakeFrame(a, b, pen_.width, width_, height_);
   a = f.a, b = f.b;
   // The rows rowLo..rowHi are the major axis when steep, the minor if not.
-  const int d0 = std::max(f.i0, f.steep ? rowLo : 0), d1 = std::min(f.i1, f.steep ? rowHi : width_ - 1);
+  // Every row (known where this is inlined for one band): the frame's
+  // columns on the picture are those.
+  const bool everyRow = rowLo == 0 && rowHi == height_ - 1;
+  const int d0 = everyRow ? f.i0 : std::max(f.i0, f.steep ? rowLo : 0);
+  const int d1 = everyRow ? f.i1 : std::min(f.i1, f.steep ? rowHi : width_ - 1);
   if (d0 > d1) return;
   const int minorLo = f.steep ? 0 : rowLo, minorHi = f.steep ? width_ - 1 : rowHi;
   const bool dotted = pen_.style == PenStyle::Dot;

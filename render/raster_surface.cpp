@@ -15,12 +15,19 @@ namespace {
 // The largest picture side: the largest map window (32767 twips) at twice
 // the usual resolution fits well within it.
 constexpr int kMaxSide = 8192;
+
+// Whether the processor has AVX; safe from static constructors too.
+bool HasAvx() {
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  return has;
+}
 }  // namespace
 
 using raster::Mix;
 
 RasterSurface::RasterSurface(double logicalDpi, std::string fontFolder)
     : dpi_(std::isfinite(logicalDpi) && logicalDpi > 0 && logicalDpi < 10000 ? logicalDpi : 96),
+      vex_(HasAvx()),
       fonts_(std::move(fontFolder)),
       threaded_(UsableProcessors() > 1) {
   drawingThreads_ = size_t(DrawingThreadsFor(UsableProcessors(), OutlineProjectors(UsableProcessors())));
@@ -73,6 +80,7 @@ void RasterSurface::LayoutBands(size_t count) {
   bands_.assign(std::max<size_t>(count, 1), Band{});
   const size_t n = bands_.size(), W = size_t(width_);
   bandCount_ = int(n);
+  UpdateSolid();
   const Replay first = replays_[0];
   replays_.resize(n, first);
   stripeOwner_.assign((size_t(height_) >> kStripeShift) + 1, 0);
@@ -118,6 +126,8 @@ void RasterSurface::LoadPixels(const uint32_t* rows, int width, int height, int 
   blank_ = false;
 }
 
+void RasterSurface::PrepareDrawing() { coverage_.Populate(); }
+
 void RasterSurface::Wipe() {
   // A picture nothing was drawn on since it was filled with this colour
   // is left as it is: 4 MB fewer to write at the start of a first run.
@@ -142,6 +152,7 @@ void RasterSurface::SetForeColor(int32_t bgr) {
   }
   // What is drawn so far goes onto the pixels in the old colour, in turn
   // with the queued drawing: the caller need not wait for it.
+  ++laysQueued_;
   if (Traces()) {
     FinishTraced();
     Queue({RunHeader::Lay, false, forePixel_, 0, 0, 0, 0, 0, 0});
@@ -169,17 +180,25 @@ void RasterSurface::SetPenStyle(PenStyle style) {
   if (style == pen_.style) return;
   Commit();
   pen_.style = style;
+  UpdateSolid();
 }
 
 void RasterSurface::SetDrawMode(DrawMode mode) {
   if (mode == pen_.mode) return;
   Commit();
   pen_.mode = mode;
+  UpdateSolid();
 }
 
 void RasterSurface::SetAntialiasing(bool on) {
   Commit();
   antialias_ = on;
+  UpdateSolid();
+}
+
+void RasterSurface::SetVectorEncoding(bool on) {
+  Sync();
+  vex_ = on && HasAvx();
 }
 
 void RasterSurface::SetVertexMerging(bool on) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -46,9 +47,19 @@ class RasterSurface : public Surface {
   double CurrentX() const override { return pen_.x; }
   double CurrentY() const override { return pen_.y; }
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override;
+  // With drawing threads the caller's tracing can be done ahead on other
+  // threads: what the caller would queue for a run, queued as it comes.
+  std::unique_ptr<RunTracer> NewTracer() override;
+  bool PlotRunTraced(const PlotPoint* points, size_t count, const TracedRun& run, bool& penUp) override;
 
   void Print(const std::string& utf8) override;
   void PrepareText(double x, const std::string& utf8) override;
+  // Readies what the first drawing would otherwise set up on its way: the
+  // coverage mask's pages (their page faults are milliseconds of a drawing
+  // on a virtual machine), and the glyphs of `chars` in the font given, at
+  // each of the quarter pixels a glyph is placed on. The font in use stays.
+  void PrepareDrawing();
+  void PrepareGlyphs(const std::string& font, double points, bool bold, const std::string& chars);
   double TextWidth(const std::string& utf8) const override;
   double TextHeight(const std::string& utf8) const override;
 
@@ -63,11 +74,13 @@ class RasterSurface : public Surface {
   // The picture with everything drawn so far. Row y starts at y * width.
   std::span<const uint32_t> Pixels();
   uint32_t Pixel(int x, int y);
-  // The pixels laid so far, with the drawing thread idle. Nothing pending
-  // is laid, so a look during a run leaves the picture as it is drawn
-  // without looks; it stays valid until the next drawing call or resize.
+  // The pixels laid so far. Nothing pending is laid, so a look during a
+  // run leaves the picture as it is drawn without looks; it stays valid
+  // until the next drawing call or resize. The drawing threads write the
+  // pixels only to lay a colour or to invert: once every queued colour is
+  // laid they write the mask alone, and a look need not wait for them.
   std::span<const uint32_t> DrawnPixels() {
-    Sync();
+    if (!PixelsSettled()) Sync();
     return pixels_.View();
   }
   // Replaces the picture by a loaded one (0xFFRRGGBB rows of `stride`
@@ -84,6 +97,9 @@ class RasterSurface : public Surface {
   // What went wrong with the font, if anything ("" when text works).
   const std::string& FontError() const { return fonts_.Error(); }
 
+  // Segments drawn with the processor's AVX encoding where it has one (on
+  // by default; off: the plain SSE2 code, the same pixels).
+  void SetVectorEncoding(bool on);
   // Blended lines and circles (on by default; inverted drawing never is).
   void SetAntialiasing(bool on);
   // Leaving out polyline vertices that add nothing visible (on by default;
@@ -104,6 +120,11 @@ class RasterSurface : public Surface {
   // processors to spare, spin a little before they sleep, so they neither
   // run dry nor wait for a processor when woken.
   void SetBuffered(bool on);
+  // Ends the drawing threads once what is queued is drawn; the next drawing
+  // starts them anew. A new thread goes to a processor that is free then,
+  // while one woken after a pause may be put beside the caller: both then
+  // share one processor while another stays idle.
+  void EndThreads();
 
   // 0x00BBGGRR to 0xFFRRGGBB.
   static uint32_t ToPixel(int32_t bgr) { return BgrToArgb(bgr); }
@@ -250,13 +271,45 @@ class RasterSurface : public Surface {
   void CloseSteps();
   [[gnu::always_inline]] void QueueSegment(Tracer& r, Pt a, Pt b, bool last);
   void PlotTraced(const PlotPoint* points, size_t count, bool& penUp);
+  // What tracing depends on beside the points and the tracer: the device
+  // mapping and the merging.
+  struct TraceSetup {
+    double left, top, scaleX, scaleY;
+    bool merging;
+    bool operator==(const TraceSetup&) const = default;
+  };
+  TraceSetup Setup() const;
+  // The caller's tracing before a point: the tracer, the current point on
+  // the device, the last step's point, and the pen at the point (its own
+  // lift included).
+  struct Course {
+    Tracer tracer;
+    Pt current{0, 0}, stepAt{0, 0};
+    bool up = false;
+  };
+  class AheadTracer;
+  struct AheadRun;
+  // Whether the caller's tracing, at a point with the pen `up`, goes on as
+  // `course` does: everything it decides from there depends on the same.
+  bool Follows(const Course& course, bool up) const;
+  // Queues steps as Push does, one at a time.
+  void PushSteps(const Step* steps, size_t count);
   // Lead: the first of several bands, which traces the lent steps for all.
   template <bool Lead = false>
   void ExecuteSteps(Step* steps, size_t count, int band);
+  // Its work, and the same with the AVX encoding (one band's steps).
+  template <bool Lead>
+  [[gnu::always_inline]] inline void StepsOn(Step* steps, size_t count, int band);
+  [[gnu::target("avx")]] void ExecuteStepsVex(Step* steps, size_t count, int band);
   // Waits until the first band has traced the steps before `end`.
   void AwaitLead(size_t end) const;
   void Submit();
   void Sync();
+  // No queued drawing writes the pixels any more (DrawnPixels).
+  bool PixelsSettled() const {
+    return !streamed_ || (pen_.mode != DrawMode::Invert &&
+                          laysDone_.load(std::memory_order_acquire) == laysQueued_ * bands_.size());
+  }
   void Work(size_t band, size_t next);
   void Relayout();
   void StartThreads();
@@ -268,7 +321,18 @@ class RasterSurface : public Surface {
   // Queues a run header (drawn at once on one thread).
   void Queue(const RunHeader& run);
   // A segment on the device; `last`: the end pixel belongs to it too.
-  void Segment(Target t, Pt a, Pt b, bool last);
+  void Segment(Target t, Pt a, Pt b, bool last) {
+    if (vex_) SegmentVex(t, a.x, a.y, b.x, b.y, last);
+    else SegmentPlain(t, a.x, a.y, b.x, b.y, last);
+  }
+  // Segment's work (SegmentOn), compiled twice: as it is, and with the AVX
+  // encoding of the same instructions, where the processor has it. The ends
+  // go as four doubles: as points into the inlined body they went by way of
+  // the stack, two 8-byte stores read back as one 16-byte load, which
+  // stalls every segment.
+  [[gnu::always_inline]] inline void SegmentOn(Target t, double ax, double ay, double bx, double by, bool last);
+  void SegmentPlain(Target t, double ax, double ay, double bx, double by, bool last);
+  [[gnu::target("avx")]] void SegmentVex(Target t, double ax, double ay, double bx, double by, bool last);
   // A blended segment in several bands (kept out of Segment, which then
   // stays lean for one band).
   [[gnu::noinline]] void SegmentBands(Target t, Pt a, Pt b);
@@ -292,6 +356,10 @@ class RasterSurface : public Surface {
   void BlendNow(int x, int y, int alpha);
   void Invert(int x, int y);
   bool Blended() const { return antialias_ && pen_.mode == DrawMode::Copy; }
+  // solid_: segments are blended, with a solid pen, on one band (the
+  // common case: Segment tests one flag for it). Set again wherever the
+  // bands, the pen style, the draw mode or the blending change.
+  void UpdateSolid() { solid_ = bandCount_ == 1 && Blended() && pen_.style != PenStyle::Dot; }
   void EnsureFont() const;
 
   double dpi_;
@@ -317,6 +385,9 @@ class RasterSurface : public Surface {
   PenState pen_;
   uint32_t forePixel_ = 0xFF000000u;
   bool antialias_ = true;
+  bool solid_ = true;  // UpdateSolid
+  // Segment draws through SegmentVex (the processor has AVX).
+  bool vex_;
 
   // tracers_[0] is the caller's between drawings.
   std::vector<Tracer> tracers_{1};
@@ -334,9 +405,11 @@ class RasterSurface : public Surface {
   // the last Sync, stepping_).
   alignas(64) Pt stepAt_{0, 0};
   size_t stepsQueued_ = 0;  // steps in the chunks queued so far
+  size_t laysQueued_ = 0;   // colours queued to be laid since the last Sync
   bool stepping_ = false;
   bool stepsOpen_ = false;  // the chunk's last run is of steps
   bool lent_ = false;       // the open polyline is the drawing thread's
+  bool keep_ = false;       // no polyline is lent (a tracing ahead goes on)
   // A polyline is lent while the drawing thread has at most this many
   // chunks to draw: it traces while it would otherwise wait.
   static constexpr size_t kLendBelow = 2;
@@ -375,6 +448,9 @@ class RasterSurface : public Surface {
   // Chunks queued so far and the stop request, for the drawing threads to
   // watch without the lock while they spin.
   alignas(64) std::atomic<size_t> posted_{0};
+  // The bands' lays of queued colours done since the last Sync (a band
+  // each, or all bands at once on the caller's thread).
+  alignas(64) std::atomic<size_t> laysDone_{0};
   std::atomic<bool> stopping_{false};
   // SetBuffered: chunks in flight at most, and whether threads spin.
   size_t maxInFlight_ = 4;

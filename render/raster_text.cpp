@@ -70,6 +70,20 @@ void RasterSurface::PrepareText(double x, const std::string& utf8) {
   if (std::abs(left) < 1e6) fonts_.Render(utf8, left, 0, [](const RasterGlyph&, int, int) {});
 }
 
+void RasterSurface::PrepareGlyphs(const std::string& font, double points, bool bold, const std::string& chars) {
+  const double size = std::isfinite(points) && points > 0 ? std::min(points, 1000.0) : 1;
+  fonts_.Select(font, int(std::lround(size * dpi_ / 72)), bold);
+  fontReady_ = false;  // EnsureFont selects the surface's own font again
+  // Each character alone, its pen on each quarter pixel in turn.
+  for (size_t at = 0; at < chars.size();) {
+    size_t n = 1;
+    while (at + n < chars.size() && (static_cast<unsigned char>(chars[at + n]) & 0xC0) == 0x80) ++n;
+    const std::string one = chars.substr(at, n);
+    at += n;
+    for (int quarter = 0; quarter < 4; ++quarter) fonts_.Render(one, quarter / 4.0, 0, [](const RasterGlyph&, int, int) {});
+  }
+}
+
 double RasterSurface::TextWidth(const std::string& utf8) const {
   EnsureFont();
   return fonts_.Advance(utf8) / scale_.ScaleX();

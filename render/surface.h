@@ -4,6 +4,7 @@
 // every layer is written once and draws on both.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "geo/line_vertex.h"
@@ -16,6 +17,29 @@ enum class DrawMode { Copy, Invert };
 // A projected point queued for Surface::PlotRun; `lift`: the pen was lifted
 // since the point before it. The projection's line batch writes them.
 using PlotPoint = LineVertex;
+
+// A run of points a surface traced on another thread, ahead of PlotRun:
+// the surface's own record of it, opaque to the caller.
+class TracedRun {
+ public:
+  virtual ~TracedRun() = default;
+};
+
+// A surface's tracing of runs of points on another thread (one thread at a
+// time), with the surface as it was when the tracer was made. Each run is
+// traced as going on from the run traced before it; the surface tells at
+// PlotRunTraced how much of that holds.
+class RunTracer {
+ public:
+  // Points in a run at most.
+  static constexpr size_t kMaxRun = 1024;
+  virtual ~RunTracer() = default;
+  // Room for one traced run.
+  virtual std::unique_ptr<TracedRun> NewRun() const = 0;
+  // Traces 1 to kMaxRun points as PlotRun would with the pen `penUp`
+  // before them; returns the pen after them.
+  virtual bool Trace(const PlotPoint* points, size_t count, bool penUp, TracedRun& out) = 0;
+};
 
 class Surface {
  public:
@@ -61,6 +85,17 @@ class Surface {
         LineTo(p.x, p.y);
       }
     }
+  }
+  // A tracer for runs of points on another thread, for PlotRunTraced; none
+  // from a surface that does not trace.
+  virtual std::unique_ptr<RunTracer> NewTracer() { return nullptr; }
+  // PlotRun for points that one of its tracers traced into `run`: what of
+  // the tracing still holds is queued as traced, the rest traced here.
+  // False, with nothing drawn, when the surface changed since the tracer
+  // was made (the points then go to PlotRun).
+  virtual bool PlotRunTraced(const PlotPoint* points, size_t count, const TracedRun& run, bool& penUp) {
+    (void)points, (void)count, (void)run, (void)penUp;
+    return false;
   }
 
   // Writes text with its top-left corner at the current point; afterwards the

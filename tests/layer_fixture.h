@@ -61,9 +61,11 @@ class RecordingObserver : public RunObserver {
   }
 };
 
-struct LayerFixture {
+// On a recording picture, or on another kind (the raster picture).
+template <class Screen>
+struct LayerFixtureOn {
   SettingsRecord set;
-  RecordingSurface screen{1000, 1000};
+  Screen screen;
   RecordingSurface page{1000, 1414};  // A4 portrait
   MapPainter painter{screen};
   RunState run;
@@ -72,7 +74,7 @@ struct LayerFixture {
 
   // Range in km; with `printing` the page is open. Change `set` before the
   // first Draw or SetUp: the set-up reads it.
-  explicit LayerFixture(int rangeKm = 20000, bool printing = false, std::string folder = ".") {
+  explicit LayerFixtureOn(int rangeKm = 20000, bool printing = false, std::string folder = ".") {
     set.RangeKm = static_cast<int16_t>(rangeKm);
     if (printing) painter.OpenPage(page);
     observer.run = &run;
@@ -91,7 +93,7 @@ struct LayerFixture {
     } catch (const RecordingObserver::FirstLayer&) {
     }
     observer.takeOverAtFirstLayer = false;
-    screen.ops.clear();
+    if constexpr (requires { screen.ops; }) screen.ops.clear();
     page.ops.clear();
     observer.Clear();
     return *ctx;
@@ -118,5 +120,6 @@ struct LayerFixture {
  private:
   bool setUp_ = false;
 };
+using LayerFixture = LayerFixtureOn<RecordingSurface>;
 
 }  // namespace vornel::test

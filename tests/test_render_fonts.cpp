@@ -55,7 +55,8 @@ class TestRenderFonts : public QObject {
       QCOMPARE(QFileInfo(QString::fromStdString(m.file)).fileName(),
                bold ? QString("LiberationSans-Bold.ttf") : QString("LiberationSans-Regular.ttf"));
     }
-    // The face found draws exactly what the font files draw.
+    // The face found draws exactly what the font files draw (the first
+    // picture takes over the regular face the search opened).
     const QImage found = TextPicture(kDefaultFontFolder), files = TextPicture(kLiberation);
     QVERIFY(found == files);
     int inked = 0;

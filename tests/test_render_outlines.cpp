@@ -3,14 +3,18 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "geo/constants.h"
 #include "geo/projection.h"
 #include "render/layers.h"
 #include "render/outline_file.h"
+#include "render/raster_surface.h"
 #include "tests/layer_fixture.h"
 
 using namespace vornel;
@@ -51,6 +55,16 @@ void AddPaths() {
   QTest::addColumn<int>("processors");
   QTest::newRow("caller projects") << 2;
   QTest::newRow("projected ahead") << 3;
+}
+
+// A clock that moves on by an event interval at every n-th reading only:
+// an event pass at about every n-th line start.
+DrawContext::Clock SparseClock(int n) {
+  auto state = std::make_shared<std::pair<std::chrono::steady_clock::time_point, int>>(std::chrono::seconds(1), 0);
+  return [state, n] {
+    if (++state->second % n == 0) state->first += DrawContext::kEventInterval;
+    return state->first;
+  };
 }
 
 // Where the two paths' drawings differ, if anywhere: the first op that
@@ -307,26 +321,44 @@ class TestRenderOutlines : public QObject {
   // more pieces than the thread keeps at once, damaged records, lines
   // below the detail level, pen lifts carried across pieces and files, a
   // trailing partial record, files missing and empty, with and without a
-  // window, and with the projection changed by an event pass halfway.
+  // window, and with the projection changed by an event pass halfway. On
+  // the raster picture the thread also traces what it projects (pen rules,
+  // merging, device positions): its pixels are the caller's own tracing's.
   void samePictureProjectedAhead_data() {
+    QTest::addColumn<bool>("raster");
     QTest::addColumn<bool>("window");
     QTest::addColumn<int>("stopAtStatus");
     QTest::addColumn<int>("stopAtPass");
     QTest::addColumn<int>("changeAtPass");
-    QTest::newRow("no window") << false << 0 << 0 << 0;
-    QTest::newRow("no window, stop from a status") << false << 40 << 0 << 0;
-    QTest::newRow("no window, stop in the second file") << false << 103 << 0 << 0;
-    QTest::newRow("window") << true << 0 << 0 << 0;
-    QTest::newRow("window, stop in an event pass") << true << 0 << 2500 << 0;
-    QTest::newRow("window, projection changed") << true << 0 << 0 << 1500;
+    QTest::addColumn<int>("resizeAtPass");
+    QTest::addColumn<int>("passEvery");  // line starts, or 1: every line start gets an event pass
+    for (bool raster : {false, true}) {
+      const std::string on = raster ? "raster: " : "recorded: ";
+      auto row = [&](const char* name) -> QTestData& { return QTest::newRow((on + name).c_str()) << raster; };
+      row("no window") << false << 0 << 0 << 0 << 0 << 1;
+      row("no window, stop from a status") << false << 40 << 0 << 0 << 0 << 1;
+      row("no window, stop in the second file") << false << 103 << 0 << 0 << 0 << 1;
+      row("window") << true << 0 << 0 << 0 << 0 << 1;
+      row("window, stop in an event pass") << true << 0 << 2500 << 0 << 0 << 1;
+      row("window, projection changed") << true << 0 << 0 << 1500 << 0 << 1;
+      // Most pieces then go to the picture in one run, as traced ahead.
+      row("window, a pass every 150 line starts") << true << 0 << 0 << 0 << 0 << 150;
+      row("window, a pass every 150, stop in one") << true << 0 << 12 << 0 << 0 << 150;
+      row("window, a pass every 150, projection changed") << true << 0 << 0 << 7 << 0 << 150;
+      row("window, a pass every 150, picture resized") << true << 0 << 0 << 0 << 9 << 150;
+    }
   }
   void samePictureProjectedAhead() {
+    QFETCH(bool, raster);
     QFETCH(bool, window);
     QFETCH(int, stopAtStatus);
     QFETCH(int, stopAtPass);
     QFETCH(int, changeAtPass);
+    QFETCH(int, resizeAtPass);
+    QFETCH(int, passEvery);
     // 60,000 records: lines of 1 to 40 points wandering over the globe,
-    // every 97th record off the globe, every 13th below the detail level.
+    // every 97th record off the globe, every 13th below the detail level;
+    // then a line of 6,000 points across several pieces.
     Records coast;
     for (int i = 0; coast.size() < 60000; ++i) {
       const int n = 1 + i % 40;
@@ -344,6 +376,10 @@ class TestRenderOutlines : public QObject {
     coast[3071] = {3, -3780, -9720};  // near home's antipode
     for (size_t r = 3072; r < 5120; ++r) coast[r].Code = 1;
     coast[5120].Code = 3;
+    // A coast that winds on in small steps: many vertices to a pixel.
+    for (int k = 0; k < 6000; ++k)
+      coast.push_back({static_cast<int16_t>(k == 0 ? 1001 : 3), static_cast<int16_t>(2400 + k % 700 + (k / 7) % 5),
+                       static_cast<int16_t>(k / 2 - 1500 + (k % 11) * (k % 3))});
     Folder folder;
     folder.Write("coast.pnt", coast);
     {
@@ -356,10 +392,7 @@ class TestRenderOutlines : public QObject {
     folder.Write("country.pnt", {});
     folder.Write("lake.pnt", Records(coast.begin() + 1000, coast.begin() + 9000));
 
-    std::vector<Op> ops[2];
-    std::vector<std::string> statuses[2];
-    for (int path = 0; path < 2; ++path) {
-      LayerFixture f(20000, false, folder.Path());
+    auto draw = [&](auto& f, int processors, std::vector<std::string>& statuses) {
       f.set.OutlineDatabase = 1;
       f.set.OutlineDetail = 2;
       f.set.ShowLakes = 1;
@@ -368,17 +401,40 @@ class TestRenderOutlines : public QObject {
       f.observer.stopAtPass = stopAtPass;
       f.observer.onPass = [&](int pass) {
         if (pass == changeAtPass) f.painter.Proj().SetMaxDist(5000);
+        if (pass == resizeAtPass) f.painter.SetUpSurfaces(12000, f.set.RangeKm);
       };
-      f.ctx = std::make_unique<DrawContext>(f.set, f.painter, f.run, f.observer,
-                                            RunOptions{.processors = path == 0 ? 2 : 3}, folder.Path());
-      f.ctx->clock = SteppingClock();
+      f.ctx = std::make_unique<DrawContext>(f.set, f.painter, f.run, f.observer, RunOptions{.processors = processors},
+                                            folder.Path());
+      f.ctx->clock = passEvery > 1 ? SparseClock(passEvery) : SteppingClock();
       f.Draw(DrawOutlines);
-      ops[path] = f.screen.ops;
-      statuses[path] = f.observer.statuses;
+      statuses = f.observer.statuses;
       QCOMPARE(f.run.StopRequested(), stopAtStatus != 0 || stopAtPass != 0);
+    };
+    std::vector<std::string> statuses[2];
+    if (raster) {
+      std::vector<uint32_t> pixels[2];
+      for (int path = 0; path < 2; ++path) {
+        LayerFixtureOn<RasterSurface> f(20000, false, folder.Path());
+        draw(f, path == 0 ? 2 : 3, statuses[path]);
+        if (QTest::currentTestFailed()) return;
+        const std::span<const uint32_t> drawn = f.screen.Pixels();
+        pixels[path].assign(drawn.begin(), drawn.end());
+      }
+      QVERIFY(pixels[0].size() > 100000);
+      size_t differ = 0;
+      for (size_t i = 0; i < pixels[0].size(); ++i) differ += pixels[0][i] != pixels[1][i];
+      QCOMPARE(differ, size_t{0});
+    } else {
+      std::vector<Op> ops[2];
+      for (int path = 0; path < 2; ++path) {
+        LayerFixture f(20000, false, folder.Path());
+        draw(f, path == 0 ? 2 : 3, statuses[path]);
+        if (QTest::currentTestFailed()) return;
+        ops[path] = f.screen.ops;
+      }
+      QVERIFY(ops[0].size() > 10000);
+      QCOMPARE(Difference(ops[0], ops[1]), std::string());
     }
-    QVERIFY(ops[0].size() > 10000);
-    QCOMPARE(Difference(ops[0], ops[1]), std::string());
     QCOMPARE(statuses[1], statuses[0]);
   }
 };

@@ -6,7 +6,13 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "render/draw_run.h"
 #include "render/raster_surface.h"
@@ -192,6 +198,117 @@ class TestRenderRaster : public QObject {
     QCOMPARE(QList<uint>(got.begin(), got.end()), codes);
   }
 
+  // Runs traced ahead on another thread draw what the caller's own tracing
+  // draws, whether or not each goes on from the run the tracer traced
+  // before it: runs cut inside lines, lifts, points off the device, many
+  // vertices to a pixel, and the dotted pen's travel.
+  void tracedAheadDrawsAsTracedHere_data() {
+    QTest::addColumn<bool>("dotted");
+    QTest::addColumn<int>("traceEvery");  // every n-th run is traced ahead
+    QTest::addColumn<int>("elsewhere");   // runs of another walk the tracer traces first
+    QTest::newRow("each run after the last") << false << 1 << 0;
+    QTest::newRow("every other run traced here") << false << 2 << 0;
+    QTest::newRow("tracer started elsewhere") << false << 1 << 3;
+    QTest::newRow("dotted, each run after the last") << true << 1 << 0;
+    QTest::newRow("dotted, every third run traced here") << true << 3 << 2;
+  }
+  void tracedAheadDrawsAsTracedHere() {
+    QFETCH(bool, dotted);
+    QFETCH(int, traceEvery);
+    QFETCH(int, elsewhere);
+    auto walk = [](double phase) {
+      std::vector<PlotPoint> w;
+      for (int i = 0; i < 12 * 1024; ++i) {
+        const double t = i + phase;
+        w.push_back({500 + 350 * std::sin(t * 0.0021) + 2 * std::sin(t * 0.9),
+                     500 + 350 * std::sin(t * 0.0013 + 1) + 2 * std::cos(t * 0.7), i % 677 == 0});
+        if (i % 1499 == 1498) w.back().x = 1e7;  // beyond the device's range
+      }
+      return w;
+    };
+    const std::vector<PlotPoint> points = walk(0), other = walk(5000);
+    // Runs of 1 to 1024 points.
+    std::vector<std::pair<size_t, size_t>> runs;
+    const size_t lengths[] = {1024, 700, 1, 64, 65, 1000, 3, 1024, 129};
+    for (size_t at = 0, k = 0; at < points.size(); ++k) {
+      const size_t n = std::min(lengths[k % std::size(lengths)], points.size() - at);
+      runs.push_back({at, n});
+      at += n;
+    }
+    std::vector<uint32_t> pictures[2];
+    for (bool ahead : {false, true}) {
+      RasterSurface p;
+      p.SetThreaded(true);
+      PixelScale(p);
+      p.SetForeColor(0x203040);
+      if (dotted) p.SetPenStyle(PenStyle::Dot);
+      std::vector<std::unique_ptr<TracedRun>> traced(runs.size());
+      if (ahead) {
+        std::unique_ptr<RunTracer> tracer = p.NewTracer();
+        QVERIFY(tracer);
+        std::thread thread([&] {
+          const std::unique_ptr<TracedRun> scratch = tracer->NewRun();
+          bool pen = true;
+          for (int k = 0; k < elsewhere; ++k) pen = tracer->Trace(other.data() + 1024 * k, 1024, pen, *scratch);
+          for (size_t k = 0; k < runs.size(); k += size_t(traceEvery)) {
+            traced[k] = tracer->NewRun();
+            pen = tracer->Trace(points.data() + runs[k].first, runs[k].second, pen, *traced[k]);
+          }
+        });
+        thread.join();
+      }
+      bool penUp = true;
+      for (size_t k = 0; k < runs.size(); ++k) {
+        const PlotPoint* run = points.data() + runs[k].first;
+        if (traced[k]) {
+          QVERIFY(p.PlotRunTraced(run, runs[k].second, *traced[k], penUp));
+        } else {
+          p.PlotRun(run, runs[k].second, penUp);
+        }
+      }
+      pictures[ahead] = Copy(p.Pixels());
+    }
+    const auto white = std::count(pictures[0].begin(), pictures[0].end(), 0xFFFFFFFFu);
+    QVERIFY(white < std::ptrdiff_t(pictures[0].size()) - 5000);  // the walk is drawn
+    QVERIFY(pictures[0] == pictures[1]);
+  }
+
+  // A tracer that reached the caller's anchor and tip with a vertex left
+  // out between them that the caller kept out of its polyline: from there
+  // on the two would merge differently, so the caller traces the run itself.
+  void tracedAheadKeepsTheCallersMerging() {
+    std::vector<uint32_t> pictures[2];
+    for (bool ahead : {false, true}) {
+      RasterSurface p;
+      p.SetThreaded(true);
+      PixelScale(p);
+      p.SetForeColor(0);
+      const PlotPoint drawn[] = {{100, 100, true}, {110, 100, false}};
+      // (105, 100.09) lies within 0.1 px of the line to (110, 100) and
+      // not of the line to (120, 99.9), which passes (110, 100) closely.
+      const PlotPoint traced[] = {{100, 100, true}, {105, 100.09, false}, {110, 100, false}};
+      const PlotPoint next[] = {{120, 99.9, false}, {140, 110, false}};
+      bool penUp = true;
+      if (ahead) {
+        std::unique_ptr<RunTracer> tracer = p.NewTracer();
+        QVERIFY(tracer);
+        const std::unique_ptr<TracedRun> first = tracer->NewRun(), other = tracer->NewRun(), run = tracer->NewRun();
+        // The first run is traced here (nothing queued yet), and lent to
+        // no drawing thread.
+        tracer->Trace(drawn, 2, true, *first);
+        QVERIFY(p.PlotRunTraced(drawn, 2, *first, penUp));
+        const bool pen = tracer->Trace(traced, 3, true, *other);
+        tracer->Trace(next, 2, pen, *run);
+        QVERIFY(p.PlotRunTraced(next, 2, *run, penUp));
+      } else {
+        p.PlotRun(drawn, 2, penUp);
+        p.PlotRun(next, 2, penUp);
+      }
+      pictures[ahead] = Copy(p.Pixels());
+    }
+    QVERIFY(pictures[0] == pictures[1]);
+  }
+
   // Points drawn on the second thread give the very same picture, with
   // every other operation in between in its place.
   void drawingThreadChangesNothing() {
@@ -222,6 +339,72 @@ class TestRenderRaster : public QObject {
       picture.MoveTo(-6000, 2000);
       picture.Print("Vornel 59");
       pictures[threaded] = Copy(picture.Pixels());
+    }
+    QVERIFY(pictures[0] == pictures[1]);
+  }
+
+  // Readying pages and glyphs ahead of a drawing keeps the font in use:
+  // the picture is the one drawn without it.
+  void preparingChangesNothing() {
+    std::vector<uint32_t> pictures[2];
+    for (bool prepared : {false, true}) {
+      RasterSurface p;
+      PixelScale(p);
+      p.SetForeColor(0);
+      p.SetFont("Arial", 14, true);
+      p.MoveTo(100, 100);
+      p.Print("Vornel 59");
+      if (prepared) {
+        p.PrepareDrawing();
+        p.PrepareGlyphs("Arial", 8, false, "0123456789 Vornel\u00B0");
+      }
+      p.MoveTo(100, 300);
+      p.Print("Vornel 59");
+      p.LineTo(900, 900);
+      pictures[prepared] = Copy(p.Pixels());
+    }
+    QVERIFY(pictures[0] == pictures[1]);
+  }
+
+  // A look while the drawing thread draws shows every colour laid so far,
+  // not the one still being drawn, and inverted pixels at once; the
+  // picture drawn after it is the one drawn without looks.
+  void lookShowsWhatIsLaid() {
+    std::vector<uint32_t> pictures[2];
+    for (bool looks : {false, true}) {
+      RasterSurface p;
+      PixelScale(p);
+      p.SetThreaded(true);
+      auto row = [&p](double y) {
+        PlotPoint pts[200];
+        for (int i = 0; i < 200; ++i) pts[i] = {100 + 4.0 * i, y, i == 0};
+        bool penUp = true;
+        p.PlotRun(pts, 200, penUp);
+      };
+      auto look = [&p] {
+        const std::span<const uint32_t> px = p.DrawnPixels();
+        const int w = p.DeviceWidth(), h = p.DeviceHeight();
+        return QImage(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32).copy();
+      };
+      p.SetForeColor(0x0000FF);
+      row(100);
+      p.SetForeColor(0x00FF00);  // the red goes onto the pixels in turn
+      row(300);
+      if (looks) {
+        const QImage seen = look();
+        QCOMPARE(Painted(seen, 100, 0, 1000), 797);
+        QCOMPARE(Painted(seen, 300, 0, 1000), 0);
+      }
+      p.SetDrawMode(DrawMode::Invert);
+      row(500);
+      if (looks) {
+        const QImage seen = look();
+        QCOMPARE(Painted(seen, 300, 0, 1000), 797);
+        QVERIFY(Painted(seen, 500, 0, 1000) > 700);  // all but the segment that waits for the next point
+      }
+      p.SetDrawMode(DrawMode::Copy);
+      row(700);
+      pictures[looks] = Copy(p.Pixels());
     }
     QVERIFY(pictures[0] == pictures[1]);
   }

@@ -1,7 +1,8 @@
 // The raster picture's fast paths draw exactly what its plain paths draw:
 // the drawing thread what the caller's thread draws, PlotRun what one call
-// a point draws. Seeded random drawings of every kind, compared pixel by
-// pixel; a difference names the first pixel and how many differ.
+// a point draws, the AVX-encoded code what the plain SSE2 code draws.
+// Seeded random drawings of every kind, compared pixel by pixel; a
+// difference names the first pixel and how many differ.
 #include <QTest>
 #include <cstdint>
 #include <random>
@@ -26,12 +27,13 @@ enum class Path { Caller, Thread, PointByPoint };
 // A drawing of `k.lines` polylines on a 400-pixel picture, with the other
 // operations (colours, pens, modes, text, circles, dots, reads of the
 // picture) in between, so the queue is busy whenever one of them comes.
-std::vector<uint32_t> Draw(const Kind& k, Path path, int threads = 1) {
+std::vector<uint32_t> Draw(const Kind& k, Path path, int threads = 1, bool vectorEncoding = true) {
   RasterSurface s(96);
   s.ResizeTwips(6000);  // 400 pixels
   s.SetScale(0, 0, s.DeviceWidth(), s.DeviceHeight());
   s.SetThreaded(path == Path::Thread);
   s.SetDrawingThreads(threads);
+  s.SetVectorEncoding(vectorEncoding);
   s.SetVertexMerging(k.merging);
   s.SetBackColor(0xFFFFFF);
   s.SetPenWidth(k.penWidth);
@@ -147,6 +149,18 @@ class TestRenderRasterExactPixels : public QObject {
         const QString diff = Difference(Draw(k, Path::Thread, threads), caller);
         QVERIFY2(diff.isEmpty(), qPrintable(QString("%1 threads: %2").arg(threads).arg(diff)));
       }
+  }
+
+  void vectorEncodingDrawsWhatThePlainCodeDraws_data() { Kinds(); }
+  void vectorEncodingDrawsWhatThePlainCodeDraws() {
+    if (!__builtin_cpu_supports("avx")) QSKIP("this processor has no AVX: the plain code draws everything");
+    const Kind k = Fetch();
+    // The caller's own drawing and the one drawing thread's steps (the
+    // lent polylines' merge tests among them).
+    for (Path path : {Path::Caller, Path::Thread}) {
+      const QString diff = Difference(Draw(k, path), Draw(k, path, 1, false));
+      QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
   }
 
   void plotRunDrawsWhatOneCallAPointDraws_data() { Kinds(); }
