@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,10 @@ class TeeSurface : public Surface {
   }
   double CurrentX() const override { return real.CurrentX(); }
   double CurrentY() const override { return real.CurrentY(); }
+  std::vector<std::vector<PlotPoint>> runs;  // every PlotRun's points
   void PlotRun(const PlotPoint* points, size_t count, bool& penUp) override {
     std::vector<PlotPoint> copy(points, points + count);
+    runs.push_back(copy);
     const bool up = penUp;
     calls.push_back([copy, up](RasterSurface& s) {
       bool pen = up;
@@ -100,7 +104,7 @@ class TeeSurface : public Surface {
 
 std::string g_folder;
 
-const std::vector<TeeSurface::Call>& DefaultMapCalls() {
+TeeSurface& DefaultMap() {
   static RasterSurface picture(96);
   static TeeSurface tee(picture);
   if (tee.calls.empty()) {
@@ -113,8 +117,10 @@ const std::vector<TeeSurface::Call>& DefaultMapCalls() {
     RunDrawing(ctx);
     picture.Pixels();
   }
-  return tee.calls;
+  return tee;
 }
+
+const std::vector<TeeSurface::Call>& DefaultMapCalls() { return DefaultMap().calls; }
 
 // `range(0)`: segments drawn with the processor's AVX encoding (1) or the
 // plain SSE2 code (0).
@@ -142,8 +148,34 @@ void BM_RasterReplayThreaded(benchmark::State& state) {
   }
 }
 
+// The caller's tracing of the default map's points as a thread does it
+// ahead (RunTracer::Trace, runs of at most RunTracer::kMaxRun points), on
+// one thread, without drawing; items: points.
+void BM_TraceAheadDefaultMap(benchmark::State& state) {
+  const TeeSurface& tee = DefaultMap();
+  RasterSurface picture(96);
+  picture.SetThreaded(true);
+  for (const TeeSurface::Call& c : tee.calls) c(picture);
+  picture.Pixels();
+  const std::unique_ptr<RunTracer> tracer = picture.NewTracer();
+  const std::unique_ptr<TracedRun> run = tracer->NewRun();
+  size_t points = 0;
+  for (auto _ : state) {
+    bool pen = true;
+    for (const std::vector<PlotPoint>& r : tee.runs)
+      for (size_t at = 0; at < r.size(); at += RunTracer::kMaxRun) {
+        const size_t n = std::min(r.size() - at, RunTracer::kMaxRun);
+        pen = tracer->Trace(r.data() + at, n, pen, *run);
+        points += n;
+      }
+    benchmark::DoNotOptimize(pen);
+  }
+  state.SetItemsProcessed(int64_t(points));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TraceAheadDefaultMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterReplayDefaultMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterReplayThreaded)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <bit>
 #include <cstring>
@@ -30,6 +31,15 @@ constexpr int kMaxSide = 32768;
 // its chunk could outgrow this is cut into more bands.
 constexpr size_t kMaxChunkData = size_t(1) << 30;
 constexpr int kMaxStripes = 8;
+// Pauses the writer spins for the bands' threads before it sleeps (about
+// 1 ms on the build machine).
+constexpr int kSpinsForBands = 16384;
+
+void Pause() {
+#ifdef __SSE2__
+  _mm_pause();
+#endif
+}
 
 // Band k of n: its first row and its number of rows.
 int FirstRowOf(int height, int n, int k) { return int(int64_t(height) * k / n); }
@@ -264,18 +274,43 @@ Status WritePng(const std::string& path, const uint32_t* pixels, int width, int 
     std::memcpy(chunk + 4, "IDAT", 4);
     crc[size_t(k)] = PngCrc32(0, chunk + 4, 4 + written[size_t(k)]);
   };
+  // The bands' threads are waited for by their count of bands left, not by
+  // their end: a thread's exit and the wake-up after it took another
+  // 0.2-0.6 ms. They are joined on the way out, long ended by then.
+  std::atomic<int> left{0};
   std::vector<std::thread> threads;
+  struct Joined {
+    std::vector<std::thread>& threads;
+    ~Joined() {
+      for (std::thread& t : threads) t.join();
+    }
+  } joined{threads};
   threads.reserve(size_t(threadBands));
   for (int k = 1; k < threadBands; ++k) {
+    left.fetch_add(1, std::memory_order_relaxed);
     try {
-      threads.push_back(StartThread([&band, k] { band(k); }));
+      threads.push_back(StartThread([&band, &left, k] {
+        band(k);
+        left.fetch_sub(1, std::memory_order_release);
+        left.notify_one();
+      }));
     } catch (const std::system_error&) {
+      left.fetch_sub(1, std::memory_order_relaxed);
       break;  // no more threads to be had: the rest here
     }
   }
   band(0);
   for (int k = int(threads.size()) + 1; k < bands; ++k) band(k);
-  for (std::thread& t : threads) t.join();
+  // The other bands end about when this one does: a short spin before
+  // sleeping.
+  for (int spins = 0, n; (n = left.load(std::memory_order_acquire)) > 0;) {
+    if (spins < kSpinsForBands) {
+      ++spins;
+      Pause();
+    } else {
+      left.wait(n, std::memory_order_acquire);
+    }
+  }
   // The checksum of all the rows (big-endian) ends the last band's chunk,
   // and its CRC goes on over it.
   uint32_t sum = 1;

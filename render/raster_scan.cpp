@@ -121,8 +121,7 @@ inline void RasterSurface::SegmentOn(Target t, double ax, double ay, double bx, 
   // segment's band of pixels (within the pen width of its ends) lies
   // beyond them all. Nearly every segment of a map lies on the picture.
   double& dash = t.tracer.dash;
-  if (bandCount_ == 1 && Blended() && pen_.style != PenStyle::Dot)
-    return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
+  if (solid_) return DrawBlended(a, b, dash, 0, height_ - 1, bands_[0]);
   const double m = pen_.width + 2.0;
   int stripe = -1;  // the one stripe of this band the segment lies in
   if (t.band >= 0 && bandCount_ > 1 && pen_.style != PenStyle::Dot) {

@@ -80,6 +80,7 @@ void RasterSurface::LayoutBands(size_t count) {
   bands_.assign(std::max<size_t>(count, 1), Band{});
   const size_t n = bands_.size(), W = size_t(width_);
   bandCount_ = int(n);
+  UpdateSolid();
   const Replay first = replays_[0];
   replays_.resize(n, first);
   stripeOwner_.assign((size_t(height_) >> kStripeShift) + 1, 0);
@@ -179,17 +180,20 @@ void RasterSurface::SetPenStyle(PenStyle style) {
   if (style == pen_.style) return;
   Commit();
   pen_.style = style;
+  UpdateSolid();
 }
 
 void RasterSurface::SetDrawMode(DrawMode mode) {
   if (mode == pen_.mode) return;
   Commit();
   pen_.mode = mode;
+  UpdateSolid();
 }
 
 void RasterSurface::SetAntialiasing(bool on) {
   Commit();
   antialias_ = on;
+  UpdateSolid();
 }
 
 void RasterSurface::SetVectorEncoding(bool on) {

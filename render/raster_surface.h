@@ -356,6 +356,10 @@ class RasterSurface : public Surface {
   void BlendNow(int x, int y, int alpha);
   void Invert(int x, int y);
   bool Blended() const { return antialias_ && pen_.mode == DrawMode::Copy; }
+  // solid_: segments are blended, with a solid pen, on one band (the
+  // common case: Segment tests one flag for it). Set again wherever the
+  // bands, the pen style, the draw mode or the blending change.
+  void UpdateSolid() { solid_ = bandCount_ == 1 && Blended() && pen_.style != PenStyle::Dot; }
   void EnsureFont() const;
 
   double dpi_;
@@ -381,6 +385,7 @@ class RasterSurface : public Surface {
   PenState pen_;
   uint32_t forePixel_ = 0xFF000000u;
   bool antialias_ = true;
+  bool solid_ = true;  // UpdateSolid
   // Segment draws through SegmentVex (the processor has AVX).
   bool vex_;
 
