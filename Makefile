@@ -16,7 +16,7 @@ FUZZ_BUILD   ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
 DATA     = $(BUILD)/mapper.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat
 
-.PHONY: all deps fuzz-deps build data run test test-asan package bench fuzz clean
+.PHONY: all deps fuzz-deps build data run test build-asan test-asan package bench fuzz clean
 
 all: build
 
@@ -74,10 +74,14 @@ package: data
 	cd $(BUILD) && cpack -G DEB
 
 # The tests again in a separate build with AddressSanitizer and UBSan
-# (without the benchmarks, which only the release build runs).
-test-asan: data
+# (without the benchmarks, which only the release build runs). The build
+# alone is `make build-asan`: it needs no map data, so CI runs it beside
+# the release tests.
+build-asan: deps
 	cmake -S . -B $(BUILD)-asan $(call GENERATOR,$(BUILD)-asan) -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
+
+test-asan: data build-asan
 	@for f in $(BUILD)/*.pnt $(BUILD)/prefix.dat $(BUILD)/cty.dat; do [ -f "$$f" ] && cp -p "$$f" $(BUILD)-asan/; done; true
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 

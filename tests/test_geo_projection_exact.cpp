@@ -188,9 +188,13 @@ class TestGeoProjectionExact : public QObject {
       for (auto [la, lo] : points) {
         const Result ref = ReferenceProject(s, la, lo, mode);
         const Result got = FastProject(s, la, lo, mode);
-        const QString where = QString("at %1, %2 (mode %3)").arg(la, 0, 'g', 17).arg(lo, 0, 'g', 17).arg(mode);
+        // Spelt out only for a failure: formatting it for every point took
+        // most of the test's time.
+        const auto where = [&, la = la, lo = lo] {
+          return QString("at %1, %2 (mode %3)").arg(la, 0, 'g', 17).arg(lo, 0, 'g', 17).arg(mode);
+        };
         if (got.flag != ref.flag || got.penUp != ref.penUp || got.prnPenUp != ref.prnPenUp)
-          QFAIL(qPrintable("decision differs " + where));
+          QFAIL(qPrintable("decision differs " + where()));
         if (ref.flag >= 900) continue;
         ++drawn;
         // Within 1e-9 km and 1e-12 rad and what rounding allows; the
@@ -200,11 +204,11 @@ class TestGeoProjectionExact : public QObject {
         const double tol = 1e-9 + d * (1e-12 + ref.dq), tolA = 1e-12 + ref.dq / sinA;
         if (std::fabs(got.x - ref.x) > tol || std::fabs(got.y - ref.y) > tol)
           QFAIL(qPrintable(QString("position differs %1: x %2 / %3, y %4 / %5")
-                               .arg(where).arg(got.x, 0, 'g', 17).arg(ref.x, 0, 'g', 17)
+                               .arg(where()).arg(got.x, 0, 'g', 17).arg(ref.x, 0, 'g', 17)
                                .arg(got.y, 0, 'g', 17).arg(ref.y, 0, 'g', 17)));
         if (AngleApart(got.azimuth, ref.azimuth) > tolA)
           QFAIL(qPrintable(QString("azimuth differs %1: %2 / %3")
-                               .arg(where).arg(got.azimuth, 0, 'g', 17).arg(ref.azimuth, 0, 'g', 17)));
+                               .arg(where()).arg(got.azimuth, 0, 'g', 17).arg(ref.azimuth, 0, 'g', 17)));
         worstKm = std::max({worstKm, std::fabs(got.x - ref.x), std::fabs(got.y - ref.y)});
       }
     }
