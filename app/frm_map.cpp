@@ -107,8 +107,13 @@ class frmMap::RunView : public RunObserver {
   }
   void RunStarted() override {
     ShowStatus();
-    const MenuBarBatch batch(w_);
-    w_.SetStartCaption(true);
+    {
+      // The caption reaches the bar before the paint below; held to the
+      // end of this call, it came at the first event pass, which painted
+      // the bar again.
+      const MenuBarBatch batch(w_);
+      w_.SetStartCaption(true);
+    }
     w_.ShowProgress();  // the picture has its new size
     w_.LayoutStep();
     // The new caption, the switched-off commands and the wiped picture

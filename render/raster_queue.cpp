@@ -57,7 +57,6 @@ void RasterSurface::Relayout() {
 }
 
 void RasterSurface::StartThreads() {
-  tracers_.resize(bands_.size());
   spin_ = buffered_ && UsableProcessors() > int(bands_.size()) + 2;
   const size_t start = first_ + queue_.size();
   try {

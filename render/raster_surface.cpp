@@ -83,6 +83,10 @@ void RasterSurface::LayoutBands(size_t count) {
   UpdateSolid();
   const Replay first = replays_[0];
   replays_.resize(n, first);
+  // The drawing threads' tracers are made here, not as the threads start:
+  // they start at a chunk's hand-over, which may come while the caller
+  // traces on a reference to its own, tracers_[0].
+  tracers_.resize(n);
   stripeOwner_.assign((size_t(height_) >> kStripeShift) + 1, 0);
   for (size_t s = 0; s < stripeOwner_.size(); ++s) stripeOwner_[s] = int(s % n);
   std::vector<size_t> rows(n, 0);

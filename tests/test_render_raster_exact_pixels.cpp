@@ -20,6 +20,7 @@ struct Kind {
   double step, margin;  // random-walk steps up to `step` pixels, from anywhere in [-margin, 400 + margin]
   int penWidth;
   bool dotted, merging;
+  int ticks;  // short straight lines drawn first, as the rim's ticks are
 };
 
 enum class Path { Caller, Thread, PointByPoint };
@@ -42,6 +43,12 @@ std::vector<uint32_t> Draw(const Kind& k, Path path, int threads = 1, bool vecto
   std::mt19937 rng(7);
   // Doubles from the raw generator: its numbers are fixed by the standard.
   auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+  // Each a polyline of its own, queued from Line alone: the surface's
+  // first chunk goes to the drawing threads in the middle of one.
+  for (int i = 0; i < k.ticks; ++i) {
+    const double x = 20 + (i % 20) * 18.5, y = 15 + (i / 20) * 25.25;
+    s.Line(x, y, x + 7.5, y + 3.6);
+  }
   std::vector<PlotPoint> run;
   bool penUp = true;
   for (int l = 0; l < k.lines; ++l) {
@@ -111,13 +118,15 @@ void Kinds() {
   QTest::addColumn<int>("penWidth");
   QTest::addColumn<bool>("dotted");
   QTest::addColumn<bool>("merging");
-  QTest::newRow("thin, dense outline steps") << 600 << 0.7 << 0.0 << 1 << false << true;
-  QTest::newRow("thin, long steps") << 300 << 30.0 << 20.0 << 1 << false << true;
-  QTest::newRow("thin, across the edges") << 300 << 200.0 << 300.0 << 1 << false << true;
-  QTest::newRow("thin, no merging") << 300 << 2.0 << 5.0 << 1 << false << false;
-  QTest::newRow("thin, far off the picture") << 100 << 30000.0 << 40000.0 << 1 << false << true;
-  QTest::newRow("dotted") << 200 << 8.0 << 5.0 << 1 << true << true;
-  QTest::newRow("wide") << 150 << 6.0 << 5.0 << 3 << false << true;
+  QTest::addColumn<int>("ticks");
+  QTest::newRow("thin, dense outline steps") << 600 << 0.7 << 0.0 << 1 << false << true << 0;
+  QTest::newRow("thin, long steps") << 300 << 30.0 << 20.0 << 1 << false << true << 0;
+  QTest::newRow("thin, across the edges") << 300 << 200.0 << 300.0 << 1 << false << true << 0;
+  QTest::newRow("thin, no merging") << 300 << 2.0 << 5.0 << 1 << false << false << 0;
+  QTest::newRow("thin, far off the picture") << 100 << 30000.0 << 40000.0 << 1 << false << true << 0;
+  QTest::newRow("dotted") << 200 << 8.0 << 5.0 << 1 << true << true << 0;
+  QTest::newRow("wide") << 150 << 6.0 << 5.0 << 3 << false << true << 0;
+  QTest::newRow("thin, straight lines first") << 100 << 2.0 << 5.0 << 1 << false << true << 300;
 }
 
 Kind Fetch() {
@@ -127,7 +136,8 @@ Kind Fetch() {
   QFETCH(int, penWidth);
   QFETCH(bool, dotted);
   QFETCH(bool, merging);
-  return {lines, step, margin, penWidth, dotted, merging};
+  QFETCH(int, ticks);
+  return {lines, step, margin, penWidth, dotted, merging, ticks};
 }
 
 }  // namespace
